@@ -1,0 +1,64 @@
+# Front door: `make test` sets up a fresh Debian 12 machine, builds and runs every test;
+# `make run` starts the pupil program on the bundled curriculum.
+BUILD      ?= build
+ASAN_BUILD ?= build-asan
+JOBS       ?= $(shell nproc)
+PACKAGES   := $(shell grep -v '^\#' setup/debian-packages.txt)
+
+.PHONY: all setup build test unit asan run teacher clean
+
+all: build
+
+# Installs what a fresh machine lacks: the Debian packages of setup/debian-packages.txt,
+# then the npm sources of the curriculum (pinned in setup/package-lock.json).
+setup:
+	@missing=$$(for p in $(PACKAGES); do dpkg-query -W -f='$${Status}\n' $$p 2>/dev/null | grep -q 'ok installed' || echo $$p; done); \
+	if [ -n "$$missing" ]; then \
+	  if [ "$$(id -u)" = 0 ]; then \
+	    echo "setup: installing $$missing"; \
+	    apt-get update -qq && DEBIAN_FRONTEND=noninteractive apt-get install -y -qq $$missing >/dev/null || exit 1; \
+	  else \
+	    echo "setup: missing Debian packages; run as root:"; \
+	    echo "  apt-get install -y $$missing"; exit 1; \
+	  fi; \
+	fi
+	@if [ -f setup/package.json ]; then \
+	  if ! command -v npm >/dev/null; then \
+	    if [ "$$(id -u)" = 0 ]; then DEBIAN_FRONTEND=noninteractive apt-get install -y -qq npm >/dev/null || exit 1; \
+	    else echo "setup: npm is missing; run as root:"; echo "  apt-get install -y npm"; exit 1; fi; \
+	  fi; \
+	  mkdir -p $(BUILD)/sources && cp setup/package.json setup/package-lock.json $(BUILD)/sources/ && \
+	  if [ ! -f $(BUILD)/sources/node_modules/.package-lock.json ] || ! cmp -s setup/package-lock.json $(BUILD)/sources/.installed-lock.json; then \
+	    (cd $(BUILD)/sources && npm ci --no-audit --no-fund --loglevel=error) && cp setup/package-lock.json $(BUILD)/sources/.installed-lock.json || exit 1; \
+	  fi; \
+	fi
+
+$(BUILD)/build.ninja:
+	cmake -S . -B $(BUILD) -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo
+
+build: setup $(BUILD)/build.ninja
+	cmake --build $(BUILD) -j $(JOBS)
+
+# Everything: the normal build with all its tests, then the sanitizer build of the unit tests.
+test: build
+	ctest --test-dir $(BUILD) --output-on-failure -j $(JOBS)
+	$(MAKE) --no-print-directory asan
+
+unit: build
+	ctest --test-dir $(BUILD) --output-on-failure -j $(JOBS) -L unit
+
+asan: setup
+	cmake -S . -B $(ASAN_BUILD) -G Ninja -DCMAKE_BUILD_TYPE=Debug -DMOJITAN_SANITIZE=ON -DMOJITAN_UNIT_ONLY=ON
+	cmake --build $(ASAN_BUILD) -j $(JOBS)
+	ctest --test-dir $(ASAN_BUILD) --output-on-failure -j $(JOBS) -L unit
+
+run: build
+	@if [ -x $(BUILD)/bin/mojitan ]; then cd $(BUILD)/data && ../bin/mojitan; \
+	else echo "run: the pupil program is not built yet; see README.md for what exists"; fi
+
+teacher: build
+	@if [ -x $(BUILD)/bin/mojitan-teacher ]; then cd $(BUILD)/data && ../bin/mojitan-teacher; \
+	else echo "teacher: the teacher program is not built yet; see README.md for what exists"; fi
+
+clean:
+	rm -rf $(BUILD) $(ASAN_BUILD)

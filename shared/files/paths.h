@@ -1,0 +1,31 @@
+#pragma once
+// Windows-style paths as the programs build them ("種類.txt", "漢字データ\右.txt",
+// "Q:\mjtn\7.dat"), mapped onto the native file system.
+//
+// The CP932 path is decoded to UTF-8 first and only then split at "\": the trail byte of
+// 表, 十, 能, 予, ソ … is 0x5C, and a byte-wise split would cut those characters in two.
+// File names on disk are UTF-8; file contents stay CP932.
+
+#include <filesystem>
+#include <source_location>
+#include <string_view>
+
+namespace mojitan {
+
+// Drive letter L is the folder <drive root>/<l>. The root comes from the build setting
+// MOJITAN_DRIVE_ROOT; tests point it at a temporary folder.
+void setDriveRoot(const std::filesystem::path& root);
+const std::filesystem::path& driveRoot();
+
+// The native path of a program path. Fails with 55 for a path longer than 260 bytes or not
+// valid CP932, and with 72 when it names a drive whose folder does not exist.
+std::filesystem::path nativePath(std::string_view cp932Path,
+                                 std::source_location step = std::source_location::current());
+
+// A name read from a data file (a category name, a kanji entry) that is about to become part
+// of a file name. Fails with 55 when it could leave its folder: a separator, "..", a drive
+// colon or a control byte.
+void checkNameStaysInFolder(std::string_view cp932Name,
+                            std::source_location step = std::source_location::current());
+
+} // namespace mojitan
