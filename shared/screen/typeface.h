@@ -1,0 +1,42 @@
+#pragma once
+// The window's typeface: "HG教科書体" bold when installed, otherwise Klee One SemiBold.
+// Glyphs are rendered by FreeType into character cells of 9h × 18v (half-width) or
+// 18h × 18v (full-width) pixels and cached per (character, cell width, h, v).
+
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace mojitan {
+
+// Coverage (0–255) of one character laid into its cell; left/top are the offset of the
+// bitmap from the cell's top-left corner (may be negative or reach past the cell).
+struct GlyphBitmap {
+    int left = 0, top = 0, width = 0, height = 0;
+    std::vector<std::uint8_t> coverage;  // width × height, row-major
+};
+
+class Typeface {
+public:
+    // Finds the face through fontconfig, accepting a match only when its family is the one
+    // asked for. Throws std::runtime_error naming the package to install when neither is there.
+    static Typeface& programTypeface();
+
+    ~Typeface();
+    Typeface(const Typeface&) = delete;
+    Typeface& operator=(const Typeface&) = delete;
+
+    const std::string& familyName() const;
+    const std::string& filePath() const;
+
+    // cellBytes is 1 for a half-width and 2 for a full-width character.
+    const GlyphBitmap& glyph(char32_t codePoint, int cellBytes, int h, int v);
+
+private:
+    struct Impl;
+    explicit Typeface(std::unique_ptr<Impl> impl);
+    std::unique_ptr<Impl> impl_;
+};
+
+} // namespace mojitan
