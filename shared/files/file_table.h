@@ -1,0 +1,49 @@
+#pragma once
+// Open files by number (1–255), as the programs name them: text files read item by item,
+// record files of fixed-length records. One table for the whole process.
+
+#include <cstddef>
+#include <source_location>
+#include <string>
+#include <string_view>
+
+namespace mojitan {
+
+constexpr int FIRST_FILE_NUMBER = 1;
+constexpr int LAST_FILE_NUMBER = 255;
+
+// An open text file: its bytes, held whole, and the reading position.
+struct TextFile {
+    std::string bytes;
+    std::size_t position = 0;
+    std::size_t lineStart = 0;  // where the current CR LF line began, for the line length limit
+};
+
+// Opens an existing text file for reading. 63 when it or its folder is missing, 52 when the
+// number is in use, 50 for a number outside 1–255.
+void openTextFile(int number, std::string_view cp932Path,
+                  std::source_location step = std::source_location::current());
+
+// The open text file of a number: 57 when the number is not open, 54 when it is a record file.
+TextFile& openTextFileFor(int number, std::source_location step = std::source_location::current());
+
+// Opens a record file for reading and writing: created empty when missing, never truncated.
+// 63 when its folder does not exist, 72 without its drive, 75 without access, 52 when the
+// number is in use.
+void openRecordFile(int number, std::string_view cp932Path, int recordLength,
+                    std::source_location step = std::source_location::current());
+
+// Record n (from 1): one read of recordLength bytes; 54 when the file is shorter.
+std::string readRecord(int number, int n, std::source_location step = std::source_location::current());
+
+// Writes record n in one write at offset (n − 1) × recordLength; shorter data is padded with
+// blanks, longer data fails with 68, a write that lands only in part with 67.
+void writeRecord(int number, int n, std::string_view bytes,
+                 std::source_location step = std::source_location::current());
+
+void closeAllFiles();
+
+// Creates one folder: 64 when it exists, 63 when its parent does not, 72 without its drive.
+void createFolder(std::string_view cp932Path, std::source_location step = std::source_location::current());
+
+} // namespace mojitan

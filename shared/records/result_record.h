@@ -1,0 +1,57 @@
+#pragma once
+// The 5-byte result of one finished kanji on the class share: the mistake masks of strokes
+// 1–8, 9–16, 17–24 (first stroke of a group in bit 7) and the kanji's last two bytes.
+
+#include <array>
+#include <cstdint>
+#include <optional>
+#include <source_location>
+#include <string>
+#include <string_view>
+
+namespace mojitan {
+
+constexpr int RESULT_RECORD_LENGTH = 5;
+constexpr int RESULT_FILE_NUMBER = 2;
+constexpr int RECORDED_STROKES = 24;
+
+struct ResultRecord {
+    std::array<std::uint8_t, 3> masks{};
+    std::array<char, 2> kanji{' ', ' '};
+
+    // flags[s] is 1 when stroke s (1–24) was traced wrongly at least once; index 0 and
+    // entries past 24 are not used.
+    template <typename Flags>
+    static ResultRecord encode(const Flags& flags, std::string_view kanjiText) {
+        ResultRecord record;
+        for (int s = 1; s <= RECORDED_STROKES && s < static_cast<int>(std::size(flags)); ++s)
+            if (flags[s] != 0) record.setMistaken(s);
+        record.setKanji(kanjiText);
+        return record;
+    }
+
+    void setMistaken(int stroke);
+    bool mistaken(int stroke) const;
+    // A one-byte text is followed by a blank; of a longer one the last two bytes are kept.
+    void setKanji(std::string_view kanjiText);
+    bool isFor(std::string_view kanjiText) const;
+
+    std::string bytes() const;
+    static ResultRecord fromBytes(std::string_view fiveBytes);
+};
+
+// "<L>:\mjtn" and "<L>:\mjtn\<pc>.dat" (CP932) for a drive letter and a PC number text.
+std::string resultFolderPath(std::string_view driveLetter);
+std::string resultFilePath(std::string_view driveLetter, std::string_view pcNumber);
+
+// The writer: creates the folder (an existing one is fine), opens the PC's file (created if
+// missing, never truncated), writes record 1, closes all files.
+void writeResultRecord(std::string_view driveLetter, std::string_view pcNumber, const ResultRecord& record,
+                       std::source_location step = std::source_location::current());
+
+// The reader: opens the PC's file the same way (so a missing one is created empty) and reads
+// record 1; a file shorter than one record holds no result.
+std::optional<ResultRecord> readResultRecord(std::string_view driveLetter, std::string_view pcNumber,
+                                             std::source_location step = std::source_location::current());
+
+} // namespace mojitan

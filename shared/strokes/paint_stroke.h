@@ -1,0 +1,26 @@
+#pragma once
+// Painting a traced stroke with the stroke brush: a filled disc of radius 10 in colour 0,
+// repeated along every segment of the stroke at unit steps.
+
+#include <functional>
+
+#include "shared/strokes/kanji_strokes.h"
+
+namespace mojitan {
+
+constexpr float BRUSH_RADIUS = 10.0f;
+constexpr int BRUSH_COLOUR = 0;
+
+// Draws one brush disc centred at (x, y); the programs pass their drawEllipse.
+using BrushPainter = std::function<void(float x, float y)>;
+
+enum class StrokePaint {
+    STROKE_ENDED,  // the stroke's END_OF_STROKE marker was reached
+    KANJI_ENDED,   // END_OF_KANJI stood where the next point was expected: end the kanji
+};
+
+// Paints stroke s of the loaded kanji. Never reads outside the storage, whatever the file
+// held (strokes of one point, odd numbers of values, no marker before the last slot).
+StrokePaint paintStroke(const KanjiStrokes& strokes, int s, const BrushPainter& brush);
+
+} // namespace mojitan
