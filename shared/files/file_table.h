@@ -7,6 +7,8 @@
 #include <string>
 #include <string_view>
 
+#include "shared/files/failure.h"
+
 namespace mojitan {
 
 constexpr int FIRST_FILE_NUMBER = 1;
@@ -46,4 +48,9 @@ void closeAllFiles();
 // Creates one folder: 64 when it exists, 63 when its parent does not, 72 without its drive.
 void createFolder(std::string_view cp932Path, std::source_location step = std::source_location::current());
 
+} // namespace mojitan
+
+namespace mojitan {
+// How an operating-system error (errno) is reported.
+FailureCode failureForSystemError(int errorNumber);
 } // namespace mojitan

@@ -1,0 +1,79 @@
+#include "shared/files/paths.h"
+
+#include <stdexcept>
+#include <string>
+
+#include "shared/files/cp932.h"
+#include "shared/files/failure.h"
+
+#ifndef MOJITAN_DRIVE_ROOT
+#define MOJITAN_DRIVE_ROOT "/mnt"
+#endif
+
+namespace mojitan {
+
+namespace {
+
+constexpr size_t MAX_PATH_BYTES = 260;
+
+std::filesystem::path& driveRootSetting() {
+    static std::filesystem::path root = MOJITAN_DRIVE_ROOT;
+    return root;
+}
+
+bool isDriveLetter(char c) { return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z'); }
+
+std::string decodedOrRefused(std::string_view cp932, std::source_location step) {
+    try {
+        return cp932ToUtf8(cp932);
+    } catch (const std::invalid_argument&) {
+        fail(FailureCode::BAD_FILE_NAME, step, "name is not valid CP932");
+    }
+}
+
+} // namespace
+
+void setDriveRoot(const std::filesystem::path& root) { driveRootSetting() = root; }
+
+const std::filesystem::path& driveRoot() { return driveRootSetting(); }
+
+std::filesystem::path nativePath(std::string_view cp932Path, std::source_location step) {
+    if (cp932Path.size() > MAX_PATH_BYTES) fail(FailureCode::BAD_FILE_NAME, step, "path longer than 260 bytes");
+    if (cp932Path.empty()) fail(FailureCode::BAD_FILE_NAME, step, "empty path");
+    // Decoding first: only a real backslash character separates, never a trail byte.
+    std::string utf8 = decodedOrRefused(cp932Path, step);
+
+    std::filesystem::path native;
+    std::string_view rest = utf8;
+    if (rest.size() >= 2 && isDriveLetter(rest[0]) && rest[1] == ':') {
+        char letter = static_cast<char>(rest[0] | 0x20);
+        native = driveRoot() / std::string(1, letter);
+        std::error_code error;
+        if (!std::filesystem::is_directory(native, error))
+            fail(FailureCode::DRIVE_NOT_READY, step, "drive " + std::string(1, rest[0]) + ": has no folder " + native.string());
+        rest.remove_prefix(2);
+    } else if (!rest.empty() && (rest[0] == '\\' || rest[0] == '/')) {
+        native = "/";
+    }
+
+    size_t start = 0;
+    while (start <= rest.size()) {
+        size_t end = rest.find_first_of("\\/", start);
+        if (end == std::string_view::npos) end = rest.size();
+        std::string_view component = rest.substr(start, end - start);
+        if (!component.empty()) native /= std::string(component);
+        start = end + 1;
+    }
+    return native;
+}
+
+void checkNameStaysInFolder(std::string_view cp932Name, std::source_location step) {
+    std::string utf8 = decodedOrRefused(cp932Name, step);
+    for (unsigned char c : utf8) {
+        if (c < 0x20 || c == 0x7F) fail(FailureCode::BAD_FILE_NAME, step, "control character in a name");
+        if (c == '\\' || c == '/' || c == ':') fail(FailureCode::BAD_FILE_NAME, step, "separator in a name: " + utf8);
+    }
+    if (utf8.find("..") != std::string::npos) fail(FailureCode::BAD_FILE_NAME, step, "\"..\" in a name: " + utf8);
+}
+
+} // namespace mojitan
