@@ -59,6 +59,14 @@ public:
 
 private:
     void touch() { ++version_; }
+    // Paints pixels xa … xb of row y (clipped; xa ≤ xb); returns whether any lay inside.
+    bool paintSpan(int y, int xa, int xb, Rgb colour, bool xorMode);
+    void plot(int x, int y, Rgb colour) {
+        if (x >= 0 && x < DRAWING_WIDTH && y >= 0 && y < DRAWING_HEIGHT)
+            pixels_[static_cast<std::size_t>(y) * DRAWING_WIDTH + x] = colour;
+    }
+    // One-pixel line, both end pixels; a dash-dot pattern starts afresh at (x1, y1).
+    void strokeLine(int x1, int y1, int x2, int y2, Rgb colour, bool dashDot);
     std::vector<Rgb> pixels_;
     std::uint64_t version_ = 0;
 };

@@ -30,7 +30,9 @@ public:
     const std::string& familyName() const;
     const std::string& filePath() const;
 
-    // cellBytes is 1 for a half-width and 2 for a full-width character.
+    // cellBytes is 1 for a half-width and 2 for a full-width character; h and v are 1 or
+    // more (std::invalid_argument otherwise). The reference stays valid until the next call:
+    // the cache is bounded and drops the glyphs used least recently. Not thread-safe.
     const GlyphBitmap& glyph(char32_t codePoint, int cellBytes, int h, int v);
 
 private:
