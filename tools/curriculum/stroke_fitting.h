@@ -10,10 +10,10 @@
 
 namespace mojitan::curriculum {
 
-// Glyph coverage over the whole 800 × 600 drawing area; ink = coverage of 50% or more.
+// Glyph coverage over the whole 800 × 600 drawing area; ink = coverage of 128 or more.
 struct GlyphInk {
     std::vector<std::uint8_t> coverage;  // 800 × 600, row-major
-    bool ink(int x, int y) const;
+    bool ink(int x, int y) const;        // false outside the area
 };
 
 struct FittedKanji {
@@ -22,6 +22,19 @@ struct FittedKanji {
     std::vector<Polyline> strokes;  // window pixels, 2–19 points each, one decimal at most
 };
 
+// Maps the source strokes (109 × 109 box, in order) onto the glyph: a global fit of scale
+// and offset, then every stroke pulled onto the glyph's own stroke and its ends carried out to
+// the glyph's stroke ends, then sampled into 2–19 points. Order and number of strokes stay the
+// source's. Thread-safe.
 FittedKanji fitStrokes(const GlyphInk& glyph, const std::vector<Polyline>& sourceStrokes);
+
+// Fits many kanji: renders each glyph on the calling thread (the typeface is not
+// thread-safe) and fits on `threads` workers. result[i] belongs to sources[i]; a kanji the
+// typeface lacks, or without strokes, comes back !ok with its problem.
+std::vector<FittedKanji> fitKanjiList(const std::vector<KanjiSource>& sources, int threads = 2);
+
+// The lines of the stroke data file for the fitted strokes, without line ends: one stroke per
+// line, "x,y,x,y,…,*", each coordinate with at most one decimal ("212.5", "300").
+std::vector<std::string> strokeLines(const FittedKanji& fitted);
 
 } // namespace mojitan::curriculum

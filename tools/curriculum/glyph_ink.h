@@ -1,0 +1,28 @@
+#pragma once
+// The model kanji exactly as the programs draw it: drawText at (200, 100), 20 × 20, in the
+// program typeface, into a drawing surface of our own. Its ink is what the stroke data must
+// lie on.
+
+#include <string>
+
+#include "tools/curriculum/stroke_fitting.h"
+
+namespace mojitan::curriculum {
+
+constexpr int MODEL_LEFT = 200;
+constexpr int MODEL_TOP = 100;
+constexpr int MODEL_MAGNIFICATION = 20;
+constexpr int MODEL_CELL = 18 * MODEL_MAGNIFICATION;  // 360 × 360 for a full-width character
+
+// Draws the kanji (CP932, one double-byte character) white on black through Surface::drawText
+// and keeps the coverage of every pixel. Uses Typeface::programTypeface(), whose glyph cache
+// is not thread-safe: call it from one thread at a time.
+// Throws std::invalid_argument when the text is not one double-byte character, and
+// std::runtime_error when the typeface has no glyph for it (nothing would be drawn).
+GlyphInk renderModelGlyph(const std::string& kanjiCp932);
+
+// Whether the program typeface has a glyph of its own for the character (not the
+// replacement box). Same thread rule as renderModelGlyph.
+bool typefaceHasGlyph(char32_t codePoint);
+
+} // namespace mojitan::curriculum
