@@ -73,7 +73,7 @@ void checkNameStaysInFolder(std::string_view cp932Name, std::source_location ste
         if (c < 0x20 || c == 0x7F) fail(FailureCode::BAD_FILE_NAME, step, "control character in a name");
         if (c == '\\' || c == '/' || c == ':') fail(FailureCode::BAD_FILE_NAME, step, "separator in a name: " + utf8);
     }
-    if (utf8.find("..") != std::string::npos) fail(FailureCode::BAD_FILE_NAME, step, "\"..\" in a name: " + utf8);
+    if (utf8 == "..") fail(FailureCode::BAD_FILE_NAME, step, "\"..\" as a name");
 }
 
 } // namespace mojitan
