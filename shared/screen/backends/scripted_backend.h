@@ -1,0 +1,128 @@
+#pragma once
+// A headless backend with a virtual clock, for tests and for tools that run a program flow
+// without a display. Nothing here sleeps: pause jumps the clock to its end, every step
+// boundary ticks it by a small fixed amount, and a button poll that would wait jumps it to
+// the next scripted event (at most by the poll's bound). A whole pupil session therefore
+// runs in milliseconds of real time, and identically every time.
+//
+// Input comes from a Script, a timeline of events in virtual milliseconds since the
+// backend was made; each event is delivered once the clock has reached its time:
+//
+//     Script script;
+//     script.at(100).moveTo(150, 450).press()
+//           .wait(40).dragTo(300, 450, 200)      // button held, moves every 10 ms
+//           .release()
+//           .at(900).snapshot(dir / "after-drag.png")
+//           .at(1000).key()
+//           .at(1200).close();
+//     auto backend = std::make_unique<ScriptedBackend>(std::move(script));
+//     ScriptedBackend& scripted = *backend;      // keep a handle for the clock and counters
+//     Screen screen(std::move(backend));
+//     screen.openWindow("Mojitan　児童用"_sj);
+//     EXPECT_THROW(runTheProgram(screen), WindowClosed);
+//
+// Positions are drawing-area pixels; a position outside 0–799 × 0–599 is outside the
+// window. Presses and releases happen at the pointer's current position, and movements
+// carry the button state, as a real mouse reports them.
+
+#include <cstdint>
+#include <filesystem>
+#include <stdexcept>
+#include <string>
+#include <vector>
+
+#include "shared/screen/backend.h"
+
+namespace mojitan {
+
+class Script {
+public:
+    struct Entry {
+        std::int64_t micros = 0;
+        BackendEvent event;
+        std::filesystem::path snapshot;  // non-empty: a snapshot instead of an input event
+    };
+
+    // Sets the time of the following entries, in virtual ms since the backend was made.
+    // Time never runs backwards: an earlier time than the current one is an error.
+    Script& at(double ms);
+    // Moves the time of the following entries on by ms.
+    Script& wait(double ms);
+
+    Script& moveTo(int x, int y);
+    Script& press();
+    Script& release();
+    // Moves in a straight line to (x, y) in steps of 10 ms over durationMs (at least one
+    // step), the button as it is; the time moves on by the duration.
+    Script& dragTo(int x, int y, double durationMs);
+    // Press and release at the current position, held for holdMs; the time moves on by it.
+    Script& click(double holdMs = 50);
+    Script& key();
+    Script& close();
+    // Writes the surface as it is when the clock reaches this time to a PNG file.
+    Script& snapshot(std::filesystem::path file);
+
+    const std::vector<Entry>& entries() const { return entries_; }
+    double cursorMs() const { return double(cursor_) / 1000.0; }
+
+private:
+    Script& add(BackendEvent::Type type);
+    static bool insideArea(int x, int y);
+
+    std::vector<Entry> entries_;
+    std::int64_t cursor_ = 0;
+    int x_ = 0, y_ = 0;
+    bool held_ = false;
+};
+
+// Thrown when the program is still running long after the script has run out (a test
+// that forgot to close the window, or a program that never reaches the scripted state).
+class ScriptExhausted : public std::runtime_error {
+public:
+    using std::runtime_error::runtime_error;
+};
+
+struct ScriptedOptions {
+    // Virtual time every step boundary costs.
+    std::int64_t stepMicros = 100;
+    // Virtual time the program may go on after the last scripted entry before
+    // ScriptExhausted is thrown.
+    std::int64_t graceMicros = 3'600'000'000;  // an hour
+};
+
+class ScriptedBackend : public Backend {
+public:
+    explicit ScriptedBackend(Script script = {}, ScriptedOptions options = {});
+
+    void openWindow(std::string_view cp932Caption, const Surface& surface) override;
+    bool nextEvent(BackendEvent& event, std::int64_t waitMicros) override;
+    void present(const Surface& surface) override;
+    std::int64_t nowMicros() override { return clock_; }
+    void sleepUntil(std::int64_t deadlineMicros) override;
+    void stepTick() override;
+
+    // Virtual time in ms.
+    double nowMs() const { return double(clock_) / 1000.0; }
+    bool windowOpen() const { return surface_ != nullptr; }
+    const std::string& caption() const { return caption_; }  // CP932, as given
+    std::uint64_t presentCount() const { return presents_; }
+    std::uint64_t presentedVersion() const { return presentedVersion_; }
+    std::uint64_t stepCount() const { return steps_; }
+    // Scripted input events not delivered yet.
+    std::size_t eventsLeft() const;
+
+private:
+    void advanceTo(std::int64_t micros);
+    void writeSnapshotsUpTo(std::int64_t micros);
+
+    std::vector<Script::Entry> inputs_, snapshots_;
+    std::size_t nextInput_ = 0, nextSnapshot_ = 0;
+    ScriptedOptions options_;
+    std::int64_t clock_ = 0;
+    std::int64_t lastEntryMicros_ = 0;
+    const Surface* surface_ = nullptr;
+    std::string caption_;
+    std::uint64_t presents_ = 0, presentedVersion_ = 0, steps_ = 0;
+};
+
+} // namespace mojitan

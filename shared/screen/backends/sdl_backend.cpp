@@ -1,0 +1,222 @@
+#include "shared/screen/backends/sdl_backend.h"
+
+#include <SDL.h>
+
+#include <algorithm>
+#include <chrono>
+#include <stdexcept>
+#include <string>
+#include <thread>
+
+#include "shared/files/cp932.h"
+#include "shared/screen/surface.h"
+
+namespace mojitan {
+
+namespace {
+
+static_assert(sizeof(Rgb) == 3, "the surface's pixels are handed to SDL as packed RGB24");
+
+// During a pause window events are served this often, so an uncovered window is repainted
+// and the connection to the display stays alive.
+constexpr std::int64_t PAUSE_SLICE_MICROS = 10'000;
+
+[[noreturn]] void sdlFailure(const std::string& what) {
+    throw std::runtime_error(what + ": " + SDL_GetError());
+}
+
+// Where the 800 × 600 picture lies in the window: as large as fits, centred.
+SDL_Rect viewFor(int windowW, int windowH) {
+    SDL_Rect view{0, 0, DRAWING_WIDTH, DRAWING_HEIGHT};
+    if (windowW <= 0 || windowH <= 0) return view;
+    if (std::int64_t(windowW) * DRAWING_HEIGHT <= std::int64_t(windowH) * DRAWING_WIDTH) {
+        view.w = windowW;
+        view.h = static_cast<int>(std::int64_t(windowW) * DRAWING_HEIGHT / DRAWING_WIDTH);
+    } else {
+        view.h = windowH;
+        view.w = static_cast<int>(std::int64_t(windowH) * DRAWING_WIDTH / DRAWING_HEIGHT);
+    }
+    view.x = (windowW - view.w) / 2;
+    view.y = (windowH - view.h) / 2;
+    return view;
+}
+
+class SdlBackend : public Backend {
+public:
+    SdlBackend() {
+        // Without it SDL drops a click that arrives just after the window takes focus, and a
+        // child's first click must count.
+        SDL_SetHint(SDL_HINT_MOUSE_FOCUS_CLICKTHROUGH, "1");
+        // The window surface on its own (shared-memory images on X11); the texture path
+        // would bring up the OpenGL renderer, which alone costs ~100 MB on Mesa.
+        SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
+        if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) sdlFailure("cannot start the window system");
+        // Keys are only ever waited for, never typed: keep the input method out of it.
+        SDL_StopTextInput();
+    }
+
+    ~SdlBackend() override {
+        if (frame_ != nullptr) SDL_FreeSurface(frame_);
+        if (window_ != nullptr) SDL_DestroyWindow(window_);
+        SDL_QuitSubSystem(SDL_INIT_VIDEO);
+    }
+
+    SdlBackend(const SdlBackend&) = delete;
+    SdlBackend& operator=(const SdlBackend&) = delete;
+
+    void openWindow(std::string_view cp932Caption, const Surface& surface) override {
+        const std::string caption = cp932ToUtf8(cp932Caption);
+        window_ = SDL_CreateWindow(caption.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, DRAWING_WIDTH,
+                                   DRAWING_HEIGHT, SDL_WINDOW_RESIZABLE);
+        if (window_ == nullptr) sdlFailure("cannot open the window");
+        SDL_Surface* windowSurface = SDL_GetWindowSurface(window_);
+        if (windowSurface == nullptr) sdlFailure("cannot draw into the window");
+        // The last presented picture, in the window's own pixel format: exposes and resizes
+        // are repainted from it.
+        frame_ = SDL_CreateRGBSurfaceWithFormat(0, DRAWING_WIDTH, DRAWING_HEIGHT, 32, windowSurface->format->format);
+        if (frame_ == nullptr) sdlFailure("cannot hold the picture");
+        SDL_SetSurfaceBlendMode(frame_, SDL_BLENDMODE_NONE);
+        present(surface);
+    }
+
+    bool nextEvent(BackendEvent& event, std::int64_t waitMicros) override {
+        const std::int64_t deadline = nowMicros() + std::max<std::int64_t>(0, waitMicros);
+        for (;;) {
+            const std::int64_t remaining = deadline - nowMicros();
+            SDL_Event sdlEvent;
+            int got;
+            if (remaining > 0)
+                got = SDL_WaitEventTimeout(&sdlEvent, static_cast<int>((remaining + 999) / 1000));
+            else
+                got = SDL_PollEvent(&sdlEvent);
+            if (!got) {
+                if (closeSeenInPause_) {
+                    closeSeenInPause_ = false;
+                    event = BackendEvent{BackendEvent::Type::CLOSE};
+                    return true;
+                }
+                return false;
+            }
+            if (translate(sdlEvent, event)) return true;
+        }
+    }
+
+    void present(const Surface& surface) override {
+        if (SDL_ConvertPixels(DRAWING_WIDTH, DRAWING_HEIGHT, SDL_PIXELFORMAT_RGB24, surface.pixels(),
+                              DRAWING_WIDTH * 3, frame_->format->format, frame_->pixels, frame_->pitch) != 0)
+            sdlFailure("cannot convert the picture");
+        repaint();
+    }
+
+    std::int64_t nowMicros() override {
+        return std::chrono::duration_cast<std::chrono::microseconds>(std::chrono::steady_clock::now() - start_)
+            .count();
+    }
+
+    void sleepUntil(std::int64_t deadlineMicros) override {
+        for (;;) {
+            const std::int64_t remaining = deadlineMicros - nowMicros();
+            if (remaining <= 0) return;
+            // Serve only window events; input stays queued in order for after the pause.
+            SDL_PumpEvents();
+            SDL_Event sdlEvent;
+            while (SDL_PeepEvents(&sdlEvent, 1, SDL_GETEVENT, SDL_WINDOWEVENT, SDL_WINDOWEVENT) > 0) {
+                if (sdlEvent.window.event == SDL_WINDOWEVENT_CLOSE)
+                    closeSeenInPause_ = true;
+                else
+                    windowEvent(sdlEvent.window);
+            }
+            std::this_thread::sleep_for(std::chrono::microseconds(std::min(remaining, PAUSE_SLICE_MICROS)));
+        }
+    }
+
+private:
+    // Input events become BackendEvents; window events are served here and give false.
+    bool translate(const SDL_Event& sdlEvent, BackendEvent& event) {
+        switch (sdlEvent.type) {
+        case SDL_MOUSEMOTION:
+            event = mapped(BackendEvent::Type::POINTER_MOVE, sdlEvent.motion.x, sdlEvent.motion.y);
+            event.leftHeld = (sdlEvent.motion.state & SDL_BUTTON_LMASK) != 0;
+            return true;
+        case SDL_MOUSEBUTTONDOWN:
+        case SDL_MOUSEBUTTONUP:
+            if (sdlEvent.button.button != SDL_BUTTON_LEFT) return false;
+            event = mapped(sdlEvent.type == SDL_MOUSEBUTTONDOWN ? BackendEvent::Type::LEFT_PRESS
+                                                                : BackendEvent::Type::LEFT_RELEASE,
+                           sdlEvent.button.x, sdlEvent.button.y);
+            return true;
+        case SDL_KEYDOWN:
+            if (sdlEvent.key.repeat != 0) return false;
+            event = BackendEvent{BackendEvent::Type::KEY_PRESS};
+            return true;
+        case SDL_QUIT:
+            event = BackendEvent{BackendEvent::Type::CLOSE};
+            return true;
+        case SDL_WINDOWEVENT:
+            if (sdlEvent.window.event == SDL_WINDOWEVENT_CLOSE) {
+                event = BackendEvent{BackendEvent::Type::CLOSE};
+                return true;
+            }
+            windowEvent(sdlEvent.window);
+            return false;
+        default:
+            return false;
+        }
+    }
+
+    void windowEvent(const SDL_WindowEvent& windowEvent) {
+        switch (windowEvent.event) {
+        case SDL_WINDOWEVENT_EXPOSED:
+        case SDL_WINDOWEVENT_SIZE_CHANGED:
+        case SDL_WINDOWEVENT_RESIZED:
+        case SDL_WINDOWEVENT_RESTORED:
+        case SDL_WINDOWEVENT_MAXIMIZED:
+        case SDL_WINDOWEVENT_SHOWN:
+            repaint();
+            break;
+        default:
+            break;
+        }
+    }
+
+    // A window position in drawing-area pixels, and whether it lies on the picture.
+    BackendEvent mapped(BackendEvent::Type type, int windowX, int windowY) const {
+        int windowW = DRAWING_WIDTH, windowH = DRAWING_HEIGHT;
+        SDL_GetWindowSize(window_, &windowW, &windowH);
+        const SDL_Rect view = viewFor(windowW, windowH);
+        BackendEvent event{type};
+        const int dx = windowX - view.x, dy = windowY - view.y;
+        event.inside = dx >= 0 && dx < view.w && dy >= 0 && dy < view.h && windowX < windowW && windowY < windowH;
+        event.x = static_cast<int>(std::int64_t(dx) * DRAWING_WIDTH / view.w);
+        event.y = static_cast<int>(std::int64_t(dy) * DRAWING_HEIGHT / view.h);
+        if (dx < 0) event.x = -1;
+        if (dy < 0) event.y = -1;
+        return event;
+    }
+
+    void repaint() {
+        if (window_ == nullptr || frame_ == nullptr) return;
+        SDL_Surface* windowSurface = SDL_GetWindowSurface(window_);  // renewed by SDL after a resize
+        if (windowSurface == nullptr) return;
+        SDL_Rect view = viewFor(windowSurface->w, windowSurface->h);
+        if (view.x == 0 && view.y == 0 && view.w == DRAWING_WIDTH && view.h == DRAWING_HEIGHT &&
+            windowSurface->w == DRAWING_WIDTH && windowSurface->h == DRAWING_HEIGHT) {
+            SDL_BlitSurface(frame_, nullptr, windowSurface, nullptr);
+        } else {
+            SDL_FillRect(windowSurface, nullptr, SDL_MapRGB(windowSurface->format, 0, 0, 0));
+            SDL_BlitScaled(frame_, nullptr, windowSurface, &view);
+        }
+        SDL_UpdateWindowSurface(window_);
+    }
+
+    SDL_Window* window_ = nullptr;
+    SDL_Surface* frame_ = nullptr;
+    bool closeSeenInPause_ = false;
+    std::chrono::steady_clock::time_point start_ = std::chrono::steady_clock::now();
+};
+
+} // namespace
+
+std::unique_ptr<Backend> makeSdlBackend() { return std::make_unique<SdlBackend>(); }
+
+} // namespace mojitan

@@ -1,0 +1,15 @@
+#pragma once
+// The real window, through SDL2: the caption, an 800 × 600 client area that keeps its
+// picture, resizable with the picture scaled in proportion (letterboxed) and pointer
+// positions mapped back to drawing-area pixels, mouse and keyboard input, and closing.
+
+#include <memory>
+
+#include "shared/screen/backend.h"
+
+namespace mojitan {
+
+// Throws std::runtime_error when SDL cannot start (no display).
+std::unique_ptr<Backend> makeSdlBackend();
+
+} // namespace mojitan

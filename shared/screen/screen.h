@@ -1,0 +1,127 @@
+#pragma once
+// The operations the programs call: window, drawing, text grid, mouse, time. Every
+// operation is a step boundary: queued input is taken in (MouseState, the armed
+// left-press handler, a close request), a pending handler runs, and the picture is
+// presented when it has changed, at most once per display frame.
+//
+// A program's main looks like
+//     Screen screen(makeSdlBackend());
+//     screen.openWindow("Mojitan　児童用"_sj);
+//     try { ...the program... } catch (const WindowClosed&) { return 0; }
+// and a test builds the same Screen on a ScriptedBackend (backends/scripted_backend.h).
+
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <source_location>
+#include <string_view>
+#include <vector>
+
+#include "shared/screen/backend.h"
+#include "shared/screen/image.h"
+#include "shared/screen/mouse_state.h"
+#include "shared/screen/surface.h"
+#include "shared/screen/text_grid.h"
+
+namespace mojitan {
+
+class Typeface;
+
+// Thrown at the first step boundary after the window was closed; main catches it and ends
+// the program with status 0. Deliberately not a std::exception, so that no handler meant
+// for failures swallows it.
+struct WindowClosed {};
+
+class Screen {
+public:
+    using Step = std::source_location;
+
+    // Longest pause: 65535 ticks of 10 ms.
+    static constexpr long MAX_PAUSE_TICKS = 65535;
+    static constexpr std::int64_t PAUSE_TICK_MICROS = 10'000;
+    // At most one present per display frame.
+    static constexpr std::int64_t FRAME_MICROS = 1'000'000 / 60;
+    // How long a button poll that finds nothing queued may wait for input. The wait ends as
+    // soon as an event arrives, so it costs no latency; it keeps a waiting loop off the CPU.
+    static constexpr std::int64_t POLL_WAIT_MICROS = 10'000;
+
+    explicit Screen(std::unique_ptr<Backend> backend);
+    ~Screen();
+    Screen(const Screen&) = delete;
+    Screen& operator=(const Screen&) = delete;
+
+    // Creates the window and selects the typeface; called once at program start. Throws
+    // std::runtime_error when no usable typeface is installed.
+    void openWindow(std::string_view cp932Caption, Step step = Step::current());
+
+    // Drawing (positions in drawing-area pixels, colours palette numbers 0–15).
+    void clearWindow(Step step = Step::current());
+    void drawText(double x, double y, std::string_view cp932Text, int h, int v, int colour,
+                  Step step = Step::current());
+    void fillBox(double x1, double y1, double x2, double y2, int colour, Step step = Step::current());
+    void drawBox(double x1, double y1, double x2, double y2, int colour, bool dashDot = false,
+                 Step step = Step::current());
+    void drawLine(double x1, double y1, double x2, double y2, int colour, bool dashDot = false,
+                  Step step = Step::current());
+    void drawEllipse(double cx, double cy, double r, double aspect, int colour, bool filled,
+                     bool xorMode = false, Step step = Step::current());
+    Image loadImage(std::string_view cp932Path, Step step = Step::current());
+    void showImage(const Image& image, double x, double y, Step step = Step::current());
+
+    // Mouse. Levels as recorded in MouseState at this moment; a press and release between
+    // two readings are not seen.
+    bool leftButtonDown(Step step = Step::current());
+    int pointerX(Step step = Step::current());
+    int pointerY(Step step = Step::current());
+
+    // Waits ticks × 10 ms (0–65535, otherwise failure 5). Input arriving meanwhile stays
+    // queued and is taken in at the end, in order.
+    void pause(long ticks, Step step = Step::current());
+
+    // The left-press handler (see LeftPressHandler). The routine may throw, e.g. to restart
+    // a program; the exception leaves the Screen operation at which it ran.
+    void armLeftPress(std::function<void()> handler, Step step = Step::current());
+    void disarmLeftPress(Step step = Step::current());
+
+    // Text grid.
+    void setTextPosition(int column, int row, Step step = Step::current());
+    void setTextColour(int colour, Step step = Step::current());
+    void printLine(const std::vector<PrintItem>& items, Step step = Step::current());
+    // From the current text position: a line end, "中断しました", a blank, the module name
+    // and "[<stepNumber>行]", a line end and "任意のキーを押してください"; then waits until a
+    // key is pressed or the window is closed, and returns.
+    void haltWithNotice(std::string_view cp932ModuleName, int stepNumber, Step step = Step::current());
+
+    // For tests and tools.
+    const Surface& surface() const { return surface_; }
+    const MouseState& mouseState() const { return mouse_; }
+    const TextGrid& textGrid() const { return textGrid_; }
+    LeftPressHandler::State leftPressState() const { return handler_.state(); }
+    Backend& backend() { return *backend_; }
+
+private:
+    enum class Wait { NEVER, MAY_WAIT };
+    void stepBoundary(Wait wait = Wait::NEVER);
+    void takeInEvents(std::int64_t waitMicros);
+    void apply(const BackendEvent& event);
+    void presentIfDue();
+    bool presentPending() const;
+    std::int64_t untilPresentDue();
+    void requireOpen() const;
+
+    std::unique_ptr<Backend> backend_;
+    Surface surface_;
+    Typeface* typeface_ = nullptr;
+    MouseState mouse_;
+    LeftPressHandler handler_;
+    TextGrid textGrid_;
+    bool open_ = false;
+    bool closed_ = false;
+    bool keyPressed_ = false;
+    bool pausedSincePoll_ = false;
+    std::uint64_t presentedVersion_ = 0;
+    std::int64_t lastPresentMicros_ = 0;
+    bool presentedOnce_ = false;
+};
+
+} // namespace mojitan
