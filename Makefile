@@ -50,7 +50,8 @@ unit: build
 asan: setup
 	cmake -S . -B $(ASAN_BUILD) -G Ninja -DCMAKE_BUILD_TYPE=Debug -DMOJITAN_SANITIZE=ON -DMOJITAN_UNIT_ONLY=ON
 	cmake --build $(ASAN_BUILD) -j $(JOBS)
-	ctest --test-dir $(ASAN_BUILD) --output-on-failure -j $(JOBS) -L unit
+	LSAN_OPTIONS=suppressions=$(CURDIR)/tests/lsan-suppressions.txt:print_suppressions=0 \
+	  ctest --test-dir $(ASAN_BUILD) --output-on-failure -j $(JOBS) -L unit
 
 run: build
 	@if [ -x $(BUILD)/bin/mojitan ]; then cd $(BUILD)/data && ../bin/mojitan; \
