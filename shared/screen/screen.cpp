@@ -37,7 +37,7 @@ void Screen::openWindow(std::string_view cp932Caption, Step) {
 
 // ---- step boundaries ------------------------------------------------------------------
 
-void Screen::stepBoundary(Wait wait) {
+void Screen::stepBoundary(Wait wait, Handler handler) {
     requireOpen();
     backend_->stepTick();
     std::int64_t waitMicros = 0;
@@ -48,7 +48,7 @@ void Screen::stepBoundary(Wait wait) {
     takeInEvents(waitMicros);
     if (closed_) throw WindowClosed{};
     presentIfDue();
-    handler_.runIfPending();
+    if (handler == Handler::RUN) handler_.runIfPending();
 }
 
 void Screen::takeInEvents(std::int64_t waitMicros) {
@@ -184,7 +184,8 @@ void Screen::armLeftPress(std::function<void()> handler, Step) {
 }
 
 void Screen::disarmLeftPress(Step) {
-    stepBoundary();
+    // Presses that have arrived are taken in and dropped with the handler, unserved.
+    stepBoundary(Wait::NEVER, Handler::HOLD);
     handler_.disarm();
 }
 

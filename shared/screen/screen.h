@@ -101,7 +101,8 @@ public:
 
 private:
     enum class Wait { NEVER, MAY_WAIT };
-    void stepBoundary(Wait wait = Wait::NEVER);
+    enum class Handler { RUN, HOLD };
+    void stepBoundary(Wait wait = Wait::NEVER, Handler handler = Handler::RUN);
     void takeInEvents(std::int64_t waitMicros);
     void apply(const BackendEvent& event);
     void presentIfDue();

@@ -15,11 +15,10 @@
 //           .at(900).snapshot(dir / "after-drag.png")
 //           .at(1000).key()
 //           .at(1200).close();
-//     auto backend = std::make_unique<ScriptedBackend>(std::move(script));
-//     ScriptedBackend& scripted = *backend;      // keep a handle for the clock and counters
-//     Screen screen(std::move(backend));
-//     screen.openWindow("Mojitan　児童用"_sj);
-//     EXPECT_THROW(runTheProgram(screen), WindowClosed);
+//     ScriptedScreen run(std::move(script));     // a Screen on a ScriptedBackend
+//     run.screen.openWindow("Mojitan　児童用"_sj);
+//     EXPECT_THROW(runTheProgram(run.screen), WindowClosed);
+//     EXPECT_LT(run.backend.nowMs(), 1300);
 //
 // Positions are drawing-area pixels; a position outside 0–799 × 0–599 is outside the
 // window. Presses and releases happen at the pointer's current position, and movements
@@ -27,11 +26,13 @@
 
 #include <cstdint>
 #include <filesystem>
+#include <memory>
 #include <stdexcept>
 #include <string>
 #include <vector>
 
 #include "shared/screen/backend.h"
+#include "shared/screen/screen.h"
 
 namespace mojitan {
 
@@ -123,6 +124,19 @@ private:
     const Surface* surface_ = nullptr;
     std::string caption_;
     std::uint64_t presents_ = 0, presentedVersion_ = 0, steps_ = 0;
+};
+
+// A Screen on a ScriptedBackend, with the backend at hand for its clock and counters.
+class ScriptedScreen {
+    std::unique_ptr<ScriptedBackend> owner_;
+
+public:
+    explicit ScriptedScreen(Script script = {}, ScriptedOptions options = {})
+        : owner_(std::make_unique<ScriptedBackend>(std::move(script), options)), backend(*owner_),
+          screen(std::move(owner_)) {}
+
+    ScriptedBackend& backend;
+    Screen screen;
 };
 
 } // namespace mojitan
