@@ -52,24 +52,6 @@ void Surface::clear(Rgb colour) {
     touch();
 }
 
-bool Surface::paintSpan(int y, int xa, int xb, Rgb colour, bool xorMode) {
-    if (y < 0 || y >= DRAWING_HEIGHT) return false;
-    xa = std::max(xa, 0);
-    xb = std::min(xb, DRAWING_WIDTH - 1);
-    if (xa > xb) return false;
-    Rgb* p = pixels_.data() + static_cast<std::size_t>(y) * DRAWING_WIDTH;
-    if (xorMode) {
-        for (int x = xa; x <= xb; ++x) {
-            p[x].r ^= colour.r;
-            p[x].g ^= colour.g;
-            p[x].b ^= colour.b;
-        }
-    } else {
-        std::fill(p + xa, p + xb + 1, colour);
-    }
-    return true;
-}
-
 void Surface::fillBox(double x1, double y1, double x2, double y2, int colour, std::source_location step) {
     Rgb c = Palette::colour(colour, step);
     int xa = toPixel(x1), xb = toPixel(x2), ya = toPixel(y1), yb = toPixel(y2);
