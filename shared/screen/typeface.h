@@ -10,6 +10,9 @@
 
 namespace mojitan {
 
+// Where a rule needs "the ink" of a glyph: the pixels covered half or more.
+constexpr std::uint8_t INK_COVERAGE = 128;
+
 // Coverage (0–255) of one character laid into its cell; left/top are the offset of the
 // bitmap from the cell's top-left corner (may be negative or reach past the cell).
 struct GlyphBitmap {
