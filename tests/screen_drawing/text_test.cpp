@@ -168,11 +168,12 @@ TEST(Text, BadMagnificationOrColourFailsWithCode5) {
 }
 
 TEST(Text, DamagedBytesStillTakeTheirCells) {
-    // A lone lead byte and an undefined single byte still occupy cells, and the text
-    // after them stays in place.
-    std::string text = "\x81" "A";
-    Surface s = written(text, 1, 1);
-    EXPECT_TRUE(touchedIn(s, 118, 0, 799, 599).empty());
+    // An unassigned single byte takes a half-width cell, so the letter after it stays in
+    // the second cell; a lead byte at the very end takes one cell and draws nothing odd.
+    Surface s = written(std::string("\xA0") + "A" + "\x81", 1, 1);
+    auto letter = inkIn(s, 109, 100, 117, 117);
+    EXPECT_GT(letter.count, 5);
+    EXPECT_TRUE(touchedIn(s, 118 + 9, 0, 799, 599).empty());
 }
 
 // The model kanji's geometry is what the stroke data is fitted to: at (200, 100) and 20 × 20
