@@ -45,11 +45,11 @@ protected:
 
     std::string nextLine() { return probe_->readLine(PATIENCE).value_or("<nothing>"); }
 
-    // The next line starting with the word, skipping the others.
+    // The next line that is the word or starts with it, skipping the others.
     std::string nextLineStarting(const std::string& word) {
         for (;;) {
             const std::string line = nextLine();
-            if (line == "<nothing>" || line.rfind(word + " ", 0) == 0) return line;
+            if (line == "<nothing>" || line == word || line.rfind(word + " ", 0) == 0) return line;
         }
     }
 
@@ -63,7 +63,7 @@ protected:
 
     void closeAndExpectStatusZero() {
         x_->sendDeleteWindow(window_);
-        EXPECT_EQ(nextLine(), "closed");
+        EXPECT_EQ(nextLineStarting("closed"), "closed");
         EXPECT_EQ(probe_->waitForExit(PATIENCE), std::optional<int>(0));
     }
 

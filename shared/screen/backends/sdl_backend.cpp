@@ -1,6 +1,8 @@
 #include "shared/screen/backends/sdl_backend.h"
 
 #include <SDL.h>
+#include <SDL_syswm.h>
+#include <poll.h>
 
 #include <algorithm>
 #include <chrono>
@@ -76,6 +78,12 @@ public:
         frame_ = SDL_CreateRGBSurfaceWithFormat(0, DRAWING_WIDTH, DRAWING_HEIGHT, 32, windowSurface->format->format);
         if (frame_ == nullptr) sdlFailure("cannot hold the picture");
         SDL_SetSurfaceBlendMode(frame_, SDL_BLENDMODE_NONE);
+#if defined(SDL_VIDEO_DRIVER_X11)
+        SDL_SysWMinfo info;
+        SDL_VERSION(&info.version);
+        if (SDL_GetWindowWMInfo(window_, &info) == SDL_TRUE && info.subsystem == SDL_SYSWM_X11)
+            displayFd_ = ConnectionNumber(info.info.x11.display);
+#endif
         present(surface);
     }
 
@@ -84,11 +92,12 @@ public:
         for (;;) {
             const std::int64_t remaining = deadline - nowMicros();
             SDL_Event sdlEvent;
-            int got;
-            if (remaining > 0)
-                got = SDL_WaitEventTimeout(&sdlEvent, static_cast<int>((remaining + 999) / 1000));
-            else
+            int got = SDL_PollEvent(&sdlEvent);
+            if (!got && remaining > 0) {
+                waitForInput(static_cast<int>((remaining + 999) / 1000));
                 got = SDL_PollEvent(&sdlEvent);
+                if (!got && nowMicros() < deadline) continue;
+            }
             if (!got) {
                 if (closeSeenInPause_) {
                     closeSeenInPause_ = false;
@@ -131,6 +140,19 @@ public:
     }
 
 private:
+    // Blocks until the display connection has something to read, or the time is up. On X11
+    // this waits on the connection itself: SDL_WaitEventTimeout wakes itself with a message
+    // to the window from a second connection, which can reach the server after the window
+    // is gone when the program ends on a close, and Xlib then ends the process with status 1.
+    void waitForInput(int milliseconds) {
+        if (displayFd_ >= 0) {
+            pollfd p{displayFd_, POLLIN, 0};
+            poll(&p, 1, milliseconds);
+        } else {
+            SDL_WaitEventTimeout(nullptr, milliseconds);
+        }
+    }
+
     // Input events become BackendEvents; window events are served here and give false.
     bool translate(const SDL_Event& sdlEvent, BackendEvent& event) {
         switch (sdlEvent.type) {
@@ -212,6 +234,7 @@ private:
     SDL_Window* window_ = nullptr;
     SDL_Surface* frame_ = nullptr;
     bool closeSeenInPause_ = false;
+    int displayFd_ = -1;  // the X connection, when SDL runs on X11
     std::chrono::steady_clock::time_point start_ = std::chrono::steady_clock::now();
 };
 
