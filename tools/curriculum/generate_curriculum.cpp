@@ -1,0 +1,367 @@
+// mojitan-curriculum: builds the programs' data folder from the sources.
+//
+//   mojitan-curriculum --kanjivg DIR --kanjidic FILE --edict FILE --out DIR
+//                      --report FILE --worst FILE [--threads N]
+//
+// For every kanji of grades 1–6: KanjiVG's strokes and an example word, fitted onto the model
+// glyph, written as its stroke data file, loaded back with the programs' own loader and
+// measured. Bad input is left out and named in the report. Exits 1 when the data misses a
+// quality threshold (or a kanji is missing), 2 when it cannot be made at all.
+
+#include <algorithm>
+#include <atomic>
+#include <chrono>
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <iostream>
+#include <map>
+#include <set>
+#include <sstream>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "shared/files/cp932.h"
+#include "shared/files/failure.h"
+#include "shared/files/file_table.h"
+#include "shared/lists/item_reader.h"
+#include "shared/screen/typeface.h"
+#include "shared/strokes/kanji_strokes.h"
+#include "tools/curriculum/attribution.h"
+#include "tools/curriculum/categories.h"
+#include "tools/curriculum/data_files.h"
+#include "tools/curriculum/edict.h"
+#include "tools/curriculum/example_word.h"
+#include "tools/curriculum/glyph_ink.h"
+#include "tools/curriculum/kanjidic.h"
+#include "tools/curriculum/kanjivg.h"
+#include "tools/curriculum/pictures.h"
+#include "tools/curriculum/quality.h"
+#include "tools/curriculum/stroke_fitting.h"
+#include "tools/curriculum/stroke_sampling.h"
+#include "tools/curriculum/utf8_text.h"
+
+namespace fs = std::filesystem;
+using namespace mojitan;
+using namespace mojitan::curriculum;
+
+namespace {
+
+// The elementary-school grade table has this many kanji.
+constexpr std::size_t GRADE_KANJI_COUNT = 1026;
+// The writing area of the main screen: every point must lie in it.
+constexpr double AREA_LEFT = 199, AREA_TOP = 99, AREA_RIGHT = 570, AREA_BOTTOM = 463;
+const fs::path KANJI_FOLDER = u8"漢字データ";
+
+struct Options {
+    fs::path kanjiVg, kanjidic, edict, out, report, worst;
+    int threads = 0;
+};
+
+[[noreturn]] void usage(const std::string& problem) {
+    std::cerr << "mojitan-curriculum: " << problem << "\n"
+              << "usage: mojitan-curriculum --kanjivg DIR --kanjidic FILE --edict FILE --out DIR"
+                 " --report FILE --worst FILE [--threads N]\n";
+    std::exit(2);
+}
+
+Options parseOptions(int argc, char** argv) {
+    Options o;
+    std::map<std::string, fs::path*> paths{{"--kanjivg", &o.kanjiVg}, {"--kanjidic", &o.kanjidic},
+                                           {"--edict", &o.edict},     {"--out", &o.out},
+                                           {"--report", &o.report},   {"--worst", &o.worst}};
+    for (int i = 1; i < argc; ++i) {
+        std::string name = argv[i];
+        if (i + 1 >= argc) usage(name + " needs a value");
+        std::string value = argv[++i];
+        if (auto p = paths.find(name); p != paths.end()) {
+            *p->second = value;
+        } else if (name == "--threads") {
+            try {
+                o.threads = std::stoi(value);
+            } catch (const std::exception&) {
+                usage("--threads needs a number");
+            }
+            if (o.threads < 1) usage("--threads needs a number of at least 1");
+        } else {
+            usage("unknown option " + name);
+        }
+    }
+    for (const auto& [name, path] : paths)
+        if (path->empty()) usage(name + " is missing");
+    if (o.threads == 0) o.threads = static_cast<int>(std::clamp(std::thread::hardware_concurrency(), 1u, 16u));
+    return o;
+}
+
+// Runs work(i) for i in [0, count) on `threads` threads.
+template <typename Work>
+void parallelFor(std::size_t count, int threads, Work work) {
+    std::atomic<std::size_t> next{0};
+    auto run = [&] {
+        for (std::size_t i = next++; i < count; i = next++) work(i);
+    };
+    std::vector<std::thread> pool;
+    for (int t = 1; t < threads; ++t) pool.emplace_back(run);
+    run();
+    for (std::thread& t : pool) t.join();
+}
+
+std::string packageVersion(const fs::path& packageDir) {
+    std::ifstream in(packageDir / "package.json");
+    std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    // "version": "5.0.0" — the one top-level string the attribution needs.
+    std::size_t at = text.find("\"version\"");
+    if (at == std::string::npos) return "unknown";
+    std::size_t open = text.find('"', text.find(':', at) + 1);
+    std::size_t close = text.find('"', open + 1);
+    if (open == std::string::npos || close == std::string::npos) return "unknown";
+    return text.substr(open + 1, close - open - 1);
+}
+
+// What happened to one kanji on its way into the data.
+struct KanjiWork {
+    const KanjidicEntry* entry = nullptr;
+    KanjiSource source;
+    std::string problem;  // set: left out
+    FittedKanji fitted;
+    KanjiStrokes loaded;
+};
+
+// Whether the fitted strokes keep to the limits of the data file and the writing area.
+std::string strokeLimitProblem(const FittedKanji& fitted) {
+    if (fitted.strokes.size() > static_cast<std::size_t>(MAX_STROKES))
+        return "more than " + std::to_string(MAX_STROKES) + " strokes";
+    for (std::size_t s = 0; s < fitted.strokes.size(); ++s) {
+        const Polyline& stroke = fitted.strokes[s];
+        std::string which = "fitted stroke " + std::to_string(s + 1);
+        if (stroke.size() < 2 || stroke.size() > static_cast<std::size_t>(MAX_POINTS_PER_STROKE))
+            return which + " has " + std::to_string(stroke.size()) + " points";
+        for (const Point2& p : stroke)
+            if (!(p.x >= AREA_LEFT && p.x <= AREA_RIGHT && p.y >= AREA_TOP && p.y <= AREA_BOTTOM))
+                return which + " leaves the writing area at (" + coordinateText(p.x) + ", " + coordinateText(p.y) + ")";
+    }
+    return {};
+}
+
+// Loads the written file back exactly as the programs will, and checks that it holds what
+// was meant: the same strokes, points, example word and reading.
+std::string loadBack(KanjiWork& work) {
+    const std::string kanji = toCp932(work.source.kanji);
+    try {
+        work.loaded.clear();
+        loadKanjiStrokes(work.loaded, kanji);
+        std::string word = readItem(STROKE_FILE_NUMBER);
+        std::string reading = readItem(STROKE_FILE_NUMBER);
+        closeAllFiles();
+        if (work.loaded.strokeCount != static_cast<int>(work.fitted.strokes.size()))
+            return "the written file loads " + std::to_string(work.loaded.strokeCount) + " strokes";
+        for (int s = 1; s <= work.loaded.strokeCount; ++s) {
+            const Polyline& stroke = work.fitted.strokes[static_cast<std::size_t>(s - 1)];
+            for (int j = 1; j <= static_cast<int>(stroke.size()); ++j) {
+                const StrokePoint& p = work.loaded.point(s, j);
+                const Point2& q = stroke[static_cast<std::size_t>(j - 1)];
+                if (std::abs(p.x - q.x) > 0.051 || std::abs(p.y - q.y) > 0.051)
+                    return "the written file loads another point " + std::to_string(j) + " of stroke " +
+                           std::to_string(s);
+            }
+            if (work.loaded.point(s, static_cast<int>(stroke.size()) + 1).x != END_OF_STROKE)
+                return "the written file loads more points in stroke " + std::to_string(s);
+        }
+        if (word != toCp932(work.source.exampleWord) || reading != toCp932(work.source.reading))
+            return "the written file loads another example word or reading";
+    } catch (const Failure& f) {
+        closeAllFiles();
+        return "the written file does not load: failure " + std::to_string(f.number()) + " (" + f.what() + ")";
+    }
+    return {};
+}
+
+// Removes what an earlier run left that this run did not write (a kanji now left out, a
+// category that no longer exists, a temporary file of an interrupted run).
+void removeStale(const fs::path& folder, const std::set<fs::path>& written, bool onlyFiles) {
+    for (const fs::directory_entry& e : fs::directory_iterator(folder)) {
+        if (onlyFiles && !e.is_regular_file()) continue;
+        if (!written.contains(e.path().filename())) fs::remove(e.path());
+    }
+}
+
+int generate(const Options& options) {
+    const auto started = std::chrono::steady_clock::now();
+    auto seconds = [&] {
+        return std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count();
+    };
+
+    // Sources.
+    const Kanjidic kanjidic = readKanjidic(options.kanjidic);
+    const std::vector<KanjidicEntry> grades = gradeKanji(kanjidic.entries);
+    const Edict edict = readEdict(options.edict);
+    const ExampleWordChooser chooser(edict.entries, kanjidic.entries);
+    if (!fs::is_directory(options.kanjiVg / "dist" / "main"))
+        throw std::runtime_error("KanjiVG is not installed at " + options.kanjiVg.string() + " (run `make setup`)");
+    std::cout << "sources: " << grades.size() << " grade kanji (KANJIDIC2 " << kanjidic.databaseVersion << "), "
+              << edict.entries.size() << " EDICT entries, KanjiVG " << packageVersion(options.kanjiVg) << "; "
+              << options.threads << " threads\n";
+
+    // The grade table order: grade by grade, each sorted like the official table.
+    std::vector<const KanjidicEntry*> ordered;
+    for (const KanjidicEntry& e : grades) ordered.push_back(&e);
+    std::stable_sort(ordered.begin(), ordered.end(),
+                     [](const KanjidicEntry* a, const KanjidicEntry* b) { return a->grade < b->grade; });
+    for (int grade = 1; grade <= 6; ++grade) {
+        auto first = std::find_if(ordered.begin(), ordered.end(), [&](auto* e) { return e->grade == grade; });
+        auto last = std::find_if(first, ordered.end(), [&](auto* e) { return e->grade != grade; });
+        std::vector<const KanjidicEntry*> part(first, last);
+        sortLikeGradeTable(part);
+        std::copy(part.begin(), part.end(), first);
+    }
+
+    // Strokes and example words, per kanji.
+    std::vector<KanjiWork> works(ordered.size());
+    parallelFor(works.size(), options.threads, [&](std::size_t i) {
+        KanjiWork& w = works[i];
+        w.entry = ordered[i];
+        w.source.kanji = w.entry->kanji;
+        w.source.grade = w.entry->grade;
+        w.source.strokeCount = w.entry->strokeCount;
+        std::u32string code = decodeUtf8(w.entry->kanji);
+        if (code.size() != 1) {
+            w.problem = "not a single character";
+            return;
+        }
+        KanjiVgStrokes strokes = readKanjiVgStrokes(options.kanjiVg, code[0]);
+        if (!strokes.ok) {
+            w.problem = strokes.problem;
+            return;
+        }
+        if (static_cast<int>(strokes.strokes.size()) != w.entry->strokeCount) {
+            w.problem = "KanjiVG has " + std::to_string(strokes.strokes.size()) + " strokes, KANJIDIC2 " +
+                        std::to_string(w.entry->strokeCount);
+            return;
+        }
+        w.source.strokes = std::move(strokes.strokes);
+        std::optional<ExampleWord> word = chooser.choose(*w.entry);
+        if (!word) {
+            w.problem = "no usable example word";
+            return;
+        }
+        w.source.exampleWord = word->word;
+        w.source.reading = word->reading;
+    });
+
+    // Fitting onto the model glyphs.
+    std::vector<KanjiSource> toFit;
+    std::vector<std::size_t> fitIndex;
+    for (std::size_t i = 0; i < works.size(); ++i)
+        if (works[i].problem.empty()) {
+            toFit.push_back(works[i].source);
+            fitIndex.push_back(i);
+        }
+    std::vector<FittedKanji> fitted = fitKanjiList(toFit, options.threads);
+    for (std::size_t k = 0; k < fitIndex.size(); ++k) {
+        KanjiWork& w = works[fitIndex[k]];
+        w.fitted = std::move(fitted[k]);
+        if (!w.fitted.ok) w.problem = w.fitted.problem.empty() ? "the strokes cannot be fitted" : w.fitted.problem;
+        else if (std::string p = strokeLimitProblem(w.fitted); !p.empty()) w.problem = p;
+    }
+    std::cout << "fitted after " << seconds() << " s\n";
+
+    // The stroke data files, each loaded back as the programs load it.
+    fs::create_directories(options.out / KANJI_FOLDER);
+    std::set<fs::path> writtenKanjiFiles;
+    parallelFor(works.size(), options.threads, [&](std::size_t i) {
+        KanjiWork& w = works[i];
+        if (!w.problem.empty()) return;
+        try {
+            writeFileAtomically(options.out / KANJI_FOLDER / fs::path(w.source.kanji + ".txt"),
+                                kanjiDataFileBytes(strokeLines(w.fitted), w.source.exampleWord, w.source.reading));
+        } catch (const std::exception& e) {
+            w.problem = e.what();
+        }
+    });
+    const fs::path previousFolder = fs::current_path();
+    fs::current_path(options.out);  // the loader reads relative to the current folder, as the programs do
+    for (KanjiWork& w : works) {
+        if (!w.problem.empty()) continue;
+        if (std::string p = loadBack(w); !p.empty()) w.problem = p;
+        else writtenKanjiFiles.insert(fs::path(w.source.kanji + ".txt"));
+    }
+    fs::current_path(previousFolder);
+    removeStale(options.out / KANJI_FOLDER, writtenKanjiFiles, false);
+
+    // What made it in, in order; what did not, and why.
+    std::vector<const KanjidicEntry*> included;
+    std::vector<std::string> includedKanji;
+    std::vector<KanjiStrokes> loaded;
+    std::vector<LeftOutKanji> leftOut;
+    for (KanjiWork& w : works) {
+        if (w.problem.empty()) {
+            included.push_back(w.entry);
+            includedKanji.push_back(w.source.kanji);
+            loaded.push_back(w.loaded);
+        } else {
+            leftOut.push_back({w.source.kanji, w.problem});
+        }
+    }
+    if (grades.size() != GRADE_KANJI_COUNT)
+        leftOut.push_back({"", "KANJIDIC2 lists " + std::to_string(grades.size()) + " grade kanji, not " +
+                                   std::to_string(GRADE_KANJI_COUNT)});
+
+    // Categories and their lists.
+    std::set<fs::path> writtenTopFiles;
+    std::vector<Category> categories = makeCategories(included);
+    std::vector<std::string> names;
+    for (const Category& c : categories) {
+        names.push_back(c.name);
+        fs::path file = fs::path(c.name + ".txt");
+        writeFileAtomically(options.out / file, listFileBytes(c.kanji));
+        writtenTopFiles.insert(file);
+    }
+    writeFileAtomically(options.out / u8"種類.txt", listFileBytes(names));
+    writtenTopFiles.insert(u8"種類.txt");
+
+    // Pictures and attribution.
+    Typeface& typeface = Typeface::programTypeface();
+    writeBmp(drawPcNumberPicture(typeface), options.out / "pa1.bmp");
+    writeBmp(drawDrivePicture(typeface), options.out / "pa2.bmp");
+    SourceVersions versions{packageVersion(options.kanjiVg),
+                            kanjidic.databaseVersion + " of " + kanjidic.dateOfCreation, edict.created,
+                            typeface.familyName(), fs::path(typeface.filePath()).filename().string()};
+    writeFileAtomically(options.out / "ATTRIBUTION.txt", attributionText(versions));
+    for (const char* f : {"pa1.bmp", "pa2.bmp", "ATTRIBUTION.txt"}) writtenTopFiles.insert(f);
+    writtenTopFiles.insert(KANJI_FOLDER);
+    removeStale(options.out, writtenTopFiles, true);
+
+    // Quality of what was written.
+    std::vector<KanjiQuality> qualities = measureKanjiList(includedKanji, loaded, options.threads);
+    const double elapsed = seconds();
+    QualitySummary summary = writeQualityReport(options.report, qualities, leftOut, elapsed);
+    writeContactSheet(options.worst, qualities, loaded, worstKanji(qualities));
+
+    std::printf("%zu kanji in %zu categories, %zu left out; skeleton painted median %.1f%%, p5 %.1f%%; "
+                "paint off the ink median %.1f%%, p95 %.1f%%; %d kanji with a stroke end off the ink; %.1f s\n",
+                included.size(), categories.size(), leftOut.size(), 100 * summary.coverageMedian,
+                100 * summary.coverageP5, 100 * summary.offInkMedian, 100 * summary.offInkP95,
+                summary.kanjiWithEndsOffInk, seconds());
+    for (const LeftOutKanji& l : leftOut) std::printf("  left out %s: %s\n", l.kanji.c_str(), l.problem.c_str());
+
+    bool complete = included.size() == GRADE_KANJI_COUNT;
+    if (!complete || !summary.thresholdsMet()) {
+        std::fprintf(stderr, "mojitan-curriculum: the data misses a quality threshold (%s); see %s\n",
+                     complete ? "fit quality" : "not all 1026 kanji are in it", options.report.c_str());
+        return 1;
+    }
+    return 0;
+}
+
+} // namespace
+
+int main(int argc, char** argv) {
+    Options options = parseOptions(argc, argv);
+    try {
+        return generate(options);
+    } catch (const std::exception& e) {
+        std::fprintf(stderr, "mojitan-curriculum: %s\n", e.what());
+        return 2;
+    }
+}
