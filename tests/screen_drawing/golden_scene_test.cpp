@@ -125,6 +125,12 @@ TEST_F(GoldenScene, ModelKanjiFillsItsCell) {
     EXPECT_LE(ink.bottom, 459);
     EXPECT_GT(ink.width(), 250);
     EXPECT_GT(ink.height(), 250);
+    // Smooth: its edges are blends of the two colours, not a hard staircase.
+    auto edge = findPixels(*scene, [](int, int, Rgb p) {
+        return !(p == Palette::colour(15)) && !(p == Palette::colour(14)) && !(p == Palette::colour(1)) &&
+               (p.r == p.g && p.g == p.b && p.r > 192);
+    }, 200, 100, 559, 459);
+    EXPECT_GT(edge.count, 300);
 }
 
 TEST_F(GoldenScene, MessageBarText) {
