@@ -120,6 +120,20 @@ TEST_F(RealWindow, AnEnlargedWindowScalesThePictureAndMapsThePointerBack) {
     closeAndExpectStatusZero();
 }
 
+TEST_F(RealWindow, AnUncoveredWindowShowsItsPictureAgain) {
+    start();
+    const auto [left, top] = x_->screenPosition(window_);
+    // What the screen shows, read from the root window.
+    const Window screen = x_->root();
+    const Window cover = x_->cover(left + 50, top + 50, 300, 300);
+    ASSERT_TRUE(x_->waitForPixel(screen, left + 150, top + 150, 0xFFFFFF, PATIENCE)) << "the cover is up";
+    x_->destroy(cover);
+    EXPECT_TRUE(x_->waitForPixel(screen, left + 150, top + 150, RED, PATIENCE));
+    EXPECT_EQ(x_->pixel(screen, left + 60, top + 60), DARK_BLUE);
+    EXPECT_EQ(x_->pixel(screen, left + 349, top + 349), DARK_BLUE);
+    closeAndExpectStatusZero();
+}
+
 TEST_F(RealWindow, AKeyEndsTheFailureNotice) {
     start("--halt");
     // The report at row 13, the notice at rows 15 and 16, in red; the key only counts once

@@ -124,8 +124,9 @@ int runCommand(const std::vector<std::string>& argv, const std::vector<std::stri
 
 XvfbServer::XvfbServer() {
     // Xvfb picks a free display itself and writes its number to the given descriptor.
+    // Without backing store an uncovered window is back to the program to repaint.
     process_.emplace(std::vector<std::string>{"Xvfb", "-displayfd", "1", "-screen", "0", "1920x1200x24", "-nolisten",
-                                              "tcp", "-noreset"},
+                                              "tcp", "-noreset", "-bs"},
                      std::vector<std::string>{}, true);
     const std::optional<std::string> number = process_->readLine(Seconds(30));
     if (!number || number->empty()) throw std::runtime_error("Xvfb did not start (is the xvfb package installed?)");
@@ -255,6 +256,31 @@ void XConnection::sendDeleteWindow(Window window) {
     event.xclient.data.l[1] = CurrentTime;
     XSendEvent(display_, window, False, NoEventMask, &event);
     XSync(display_, False);
+}
+
+Window XConnection::cover(int x, int y, int width, int height) {
+    XSetWindowAttributes attributes{};
+    attributes.override_redirect = True;
+    attributes.background_pixel = WhitePixel(display_, DefaultScreen(display_));
+    const Window window =
+        XCreateWindow(display_, DefaultRootWindow(display_), x, y, static_cast<unsigned>(width),
+                      static_cast<unsigned>(height), 0, CopyFromParent, InputOutput, CopyFromParent,
+                      CWOverrideRedirect | CWBackPixel, &attributes);
+    XMapRaised(display_, window);
+    XSync(display_, False);
+    return window;
+}
+
+void XConnection::destroy(Window window) {
+    XDestroyWindow(display_, window);
+    XSync(display_, False);
+}
+
+std::pair<int, int> XConnection::screenPosition(Window window) {
+    int x = 0, y = 0;
+    Window child = 0;
+    XTranslateCoordinates(display_, window, DefaultRootWindow(display_), 0, 0, &x, &y, &child);
+    return {x, y};
 }
 
 void XConnection::moveAndResize(Window window, int width, int height) {

@@ -71,6 +71,13 @@ public:
     bool waitForPixel(Window window, int x, int y, unsigned long rgb, Seconds timeout);
     // What a window manager's close button sends.
     void sendDeleteWindow(Window window);
+    // A plain white window over the given part of the screen, kept out of any window
+    // manager's hands; destroying it uncovers what lay beneath.
+    Window cover(int x, int y, int width, int height);
+    void destroy(Window window);
+    Window root() const { return DefaultRootWindow(display_); }
+    // The window's position on the screen.
+    std::pair<int, int> screenPosition(Window window);
     // To the top-left corner of the screen, with the new size (all of it on the screen, so
     // it can be read back and pointed at).
     void moveAndResize(Window window, int width, int height);
