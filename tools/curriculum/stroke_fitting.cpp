@@ -1,0 +1,485 @@
+#include "tools/curriculum/stroke_fitting.h"
+
+#include <algorithm>
+#include <cmath>
+#include <condition_variable>
+#include <deque>
+#include <mutex>
+#include <optional>
+#include <thread>
+
+#include "shared/files/cp932.h"
+#include "shared/strokes/kanji_strokes.h"
+#include "tools/curriculum/distance_map.h"
+#include "tools/curriculum/glyph_field.h"
+#include "tools/curriculum/glyph_ink.h"
+#include "tools/curriculum/stroke_sampling.h"
+
+namespace mojitan::curriculum {
+
+namespace {
+
+constexpr double SOURCE_BOX = 109.0;
+constexpr double SAMPLE_SPACING = 2.0;  // px between the samples a centreline is refined on
+
+Point2 operator+(Point2 a, Point2 b) { return {a.x + b.x, a.y + b.y}; }
+Point2 operator-(Point2 a, Point2 b) { return {a.x - b.x, a.y - b.y}; }
+Point2 operator*(double k, Point2 a) { return {k * a.x, k * a.y}; }
+double length(Point2 a) { return std::hypot(a.x, a.y); }
+Point2 unit(Point2 a) {
+    double l = length(a);
+    return l > 1e-12 ? Point2{a.x / l, a.y / l} : Point2{1, 0};
+}
+
+// Scale and offset per axis, source box → window pixels.
+struct AxisFit {
+    double sx, tx, sy, ty;
+    Point2 apply(Point2 p) const { return {sx * p.x + tx, sy * p.y + ty}; }
+};
+
+// Even spacing along the polyline, both ends kept.
+Polyline resample(const Polyline& line, double spacing) {
+    if (line.size() < 2) return line;
+    double total = 0;
+    for (size_t i = 1; i < line.size(); ++i) total += length(line[i] - line[i - 1]);
+    const int pieces = std::max(1, static_cast<int>(std::lround(total / spacing)));
+    const double step = total / pieces;
+    Polyline out{line.front()};
+    double walked = 0, next = step;
+    for (size_t i = 1; i < line.size(); ++i) {
+        const double seg = length(line[i] - line[i - 1]);
+        while (seg > 0 && next <= walked + seg + 1e-9 && static_cast<int>(out.size()) < pieces) {
+            const double t = (next - walked) / seg;
+            out.push_back(line[i - 1] + t * (line[i] - line[i - 1]));
+            next += step;
+        }
+        walked += seg;
+    }
+    out.push_back(line.back());
+    return out;
+}
+
+class Fitter {
+public:
+    Fitter(const GlyphField& field) : field_(field) {
+        skeletonDistance_ = distanceTo(field.skeleton, field.width, field.height, nearestSkeleton_);
+        for (int y = 0; y < field.height; ++y)
+            for (int x = 0; x < field.width; ++x)
+                if (field.skeleton[static_cast<size_t>(y) * field.width + x])
+                    skeletonPoints_.push_back({double(field.left + x), double(field.top + y)});
+    }
+
+    AxisFit globalFit(const std::vector<Polyline>& source) const;
+    Polyline refineStroke(const Polyline& placed) const;
+
+private:
+    double inside(Point2 p) const { return field_.insideAt(p.x, p.y); }
+    std::optional<Point2> nearestSkeleton(Point2 p) const {
+        const int x = static_cast<int>(std::lround(p.x)), y = static_cast<int>(std::lround(p.y));
+        if (!field_.contains(x, y)) return std::nullopt;
+        const int i = nearestSkeleton_[field_.index(x, y)];
+        if (i < 0) return std::nullopt;
+        return Point2{double(field_.left + i % field_.width), double(field_.top + i / field_.width)};
+    }
+    struct Snapped {
+        Polyline points;
+        std::vector<Point2> normals;
+        std::vector<int> offsets;
+    };
+    Snapped snapToRidge(const Polyline& samples) const;
+    Polyline snapPiecewise(const Polyline& samples) const;
+    Polyline trimToInk(const Polyline& path) const;
+    Polyline extendEnd(const Polyline& path) const;  // carries the last point out
+
+    const GlyphField& field_;
+    std::vector<float> skeletonDistance_;
+    std::vector<int> nearestSkeleton_;
+    std::vector<Point2> skeletonPoints_;
+};
+
+// Scale and offset that bring the source centrelines onto the glyph's skeleton: start with
+// the boxes matched, then iterate closest points both ways (source → skeleton and
+// skeleton → source), so that neither a shrunken nor a swollen fit pays off.
+AxisFit Fitter::globalFit(const std::vector<Polyline>& source) const {
+    std::vector<Point2> model;
+    for (const Polyline& line : source)
+        for (const Point2& p : resample(line, 1.0)) model.push_back(p);
+    double mx0 = 1e9, mx1 = -1e9, my0 = 1e9, my1 = -1e9, sx0 = 1e9, sx1 = -1e9, sy0 = 1e9, sy1 = -1e9;
+    for (const Point2& p : model) {
+        mx0 = std::min(mx0, p.x), mx1 = std::max(mx1, p.x), my0 = std::min(my0, p.y), my1 = std::max(my1, p.y);
+    }
+    for (const Point2& p : skeletonPoints_) {
+        sx0 = std::min(sx0, p.x), sx1 = std::max(sx1, p.x), sy0 = std::min(sy0, p.y), sy1 = std::max(sy1, p.y);
+    }
+    const double nominal = 360.0 / SOURCE_BOX;
+    AxisFit fit{nominal, MODEL_LEFT, nominal, MODEL_TOP};
+    auto boxScale = [&](double m0, double m1, double s0, double s1) {
+        // A one-line glyph (一) has no extent across its line: keep the nominal scale there.
+        if (m1 - m0 < 8 || s1 - s0 < 8 * nominal) return nominal;
+        return std::clamp((s1 - s0) / (m1 - m0), 0.7 * nominal, 1.4 * nominal);
+    };
+    fit.sx = boxScale(mx0, mx1, sx0, sx1);
+    fit.sy = boxScale(my0, my1, sy0, sy1);
+    fit.tx = (sx0 + sx1) / 2 - fit.sx * (mx0 + mx1) / 2;
+    fit.ty = (sy0 + sy1) / 2 - fit.sy * (my0 + my1) / 2;
+
+    std::vector<Point2> modelSparse;
+    for (size_t i = 0; i < model.size(); i += 3) modelSparse.push_back(model[i]);
+    for (int iteration = 0; iteration < 8; ++iteration) {
+        const double reach = iteration < 3 ? 30.0 : 15.0;
+        // Sums of the per-axis least squares: target ≈ s · source + t.
+        double n = 0, ax = 0, bx = 0, axx = 0, axb = 0, ay = 0, by = 0, ayy = 0, ayb = 0;
+        auto add = [&](Point2 src, Point2 target) {
+            n += 1;
+            ax += src.x, bx += target.x, axx += src.x * src.x, axb += src.x * target.x;
+            ay += src.y, by += target.y, ayy += src.y * src.y, ayb += src.y * target.y;
+        };
+        for (const Point2& m : model) {
+            const Point2 p = fit.apply(m);
+            if (auto q = nearestSkeleton(p); q && length(*q - p) < reach) add(m, *q);
+        }
+        for (size_t i = 0; i < skeletonPoints_.size(); i += 3) {
+            const Point2& q = skeletonPoints_[i];
+            double best = 1e18;
+            Point2 bestM{};
+            for (const Point2& m : modelSparse) {
+                const Point2 d = fit.apply(m) - q;
+                const double dd = d.x * d.x + d.y * d.y;
+                if (dd < best) best = dd, bestM = m;
+            }
+            if (best < reach * reach) add(bestM, q);
+        }
+        if (n < 10) break;
+        auto solve = [&](double a, double b, double aa, double ab, double& s, double& t) {
+            const double det = n * aa - a * a;
+            if (det < 1e-6 * n * n) {  // no extent on this axis: move only
+                t = (b - s * a) / n;
+                return;
+            }
+            s = std::clamp((n * ab - a * b) / det, 0.7 * nominal, 1.4 * nominal);
+            t = (b - s * a) / n;
+        };
+        solve(ax, bx, axx, axb, fit.sx, fit.tx);
+        solve(ay, by, ayy, ayb, fit.sy, fit.ty);
+    }
+    return fit;
+}
+
+// Every sample moves along its normal onto the glyph stroke's distance ridge, all samples
+// of the stroke at once (dynamic programming over the offsets), so that the line stays
+// smooth through crossings, where the ridge says nothing about the stroke's own course.
+Fitter::Snapped Fitter::snapToRidge(const Polyline& samples) const {
+    constexpr int REACH = 12;
+    constexpr int STATES = 2 * REACH + 1;
+    constexpr double CAP = 13.0, PRIOR = 0.015, SMOOTH = 0.6;
+    const size_t n = samples.size();
+    std::vector<Point2> normals(n, Point2{0, 1});
+    if (n < 2) return {samples, normals, std::vector<int>(n, 0)};
+    for (size_t i = 0; i < n; ++i) {
+        const size_t a = i >= 3 ? i - 3 : 0, b = std::min(n - 1, i + 3);
+        const Point2 t = unit(samples[b] - samples[a]);
+        normals[i] = {-t.y, t.x};
+    }
+    std::vector<double> cost(n * STATES);
+    std::vector<int> from(n * STATES);
+    auto unary = [&](size_t i, int o) {
+        const double d = inside(samples[i] + double(o) * normals[i]);
+        return -std::min(d, CAP) + PRIOR * o * o;
+    };
+    for (int o = -REACH; o <= REACH; ++o) cost[static_cast<size_t>(o + REACH)] = unary(0, o);
+    for (size_t i = 1; i < n; ++i)
+        for (int o = -REACH; o <= REACH; ++o) {
+            double best = 1e18;
+            int arg = 0;
+            for (int p = -REACH; p <= REACH; ++p) {
+                const double c = cost[(i - 1) * STATES + static_cast<size_t>(p + REACH)] + SMOOTH * (o - p) * (o - p);
+                if (c < best) best = c, arg = p;
+            }
+            cost[i * STATES + static_cast<size_t>(o + REACH)] = best + unary(i, o);
+            from[i * STATES + static_cast<size_t>(o + REACH)] = arg;
+        }
+    int o = 0;
+    double best = 1e18;
+    for (int p = -REACH; p <= REACH; ++p)
+        if (cost[(n - 1) * STATES + static_cast<size_t>(p + REACH)] < best)
+            best = cost[(n - 1) * STATES + static_cast<size_t>(p + REACH)], o = p;
+    Snapped out{Polyline(n), normals, std::vector<int>(n)};
+    for (size_t i = n; i-- > 0;) {
+        out.points[i] = samples[i] + double(o) * normals[i];
+        out.offsets[i] = o;
+        if (i > 0) o = from[i * STATES + static_cast<size_t>(o + REACH)];
+    }
+    return out;
+}
+
+// A stroke that turns sharply (横折, the hook of レ) is snapped piece by piece between its
+// corners, where a normal means nothing, and the pieces are joined again where their
+// offset lines meet: the mitre of the glyph's own corner.
+Polyline Fitter::snapPiecewise(const Polyline& samples) const {
+    constexpr int ARM = 4;                  // samples either side that measure the turn
+    constexpr double CORNER_TURN = 0.85;    // radians, about 50°
+    constexpr size_t SHORTEST_PIECE = 4;    // samples
+    const size_t n = samples.size();
+    std::vector<double> turn(n, 0.0);
+    for (size_t i = ARM; i + ARM < n; ++i) {
+        const Point2 a = unit(samples[i] - samples[i - ARM]), b = unit(samples[i + ARM] - samples[i]);
+        turn[i] = std::acos(std::clamp(a.x * b.x + a.y * b.y, -1.0, 1.0));
+    }
+    std::vector<size_t> cuts{0};
+    for (size_t i = ARM; i + ARM < n; ++i) {
+        if (turn[i] < CORNER_TURN) continue;
+        bool peak = true;
+        for (size_t k = i - ARM; k <= i + ARM; ++k)
+            if (turn[k] > turn[i] || (turn[k] == turn[i] && k < i)) peak = false;
+        if (peak && i - cuts.back() >= SHORTEST_PIECE && n - 1 - i >= SHORTEST_PIECE) cuts.push_back(i);
+    }
+    cuts.push_back(n - 1);
+    Polyline out;
+    Snapped previous;
+    for (size_t c = 0; c + 1 < cuts.size(); ++c) {
+        Snapped piece = snapToRidge(Polyline(samples.begin() + static_cast<long>(cuts[c]),
+                                             samples.begin() + static_cast<long>(cuts[c + 1]) + 1));
+        if (c == 0) {
+            out = piece.points;
+        } else {
+            const Point2 corner = samples[cuts[c]];
+            const Point2 na = previous.normals.back(), nb = piece.normals.front();
+            const double oa = previous.offsets.back(), ob = piece.offsets.front();
+            const double det = na.x * nb.y - na.y * nb.x;
+            Point2 mitre = 0.5 * (out.back() + piece.points.front());
+            if (std::fabs(det) > 0.3) {
+                const Point2 u{(oa * nb.y - na.y * ob) / det, (na.x * ob - oa * nb.x) / det};
+                if (length(u) < 20) mitre = corner + u;
+            }
+            out.back() = mitre;
+            out.insert(out.end(), piece.points.begin() + 1, piece.points.end());
+        }
+        previous = std::move(piece);
+    }
+    return out;
+}
+
+// Cuts the ends of the line that lie off the ink: a source centreline that overshoots the
+// glyph's stroke, or runs through a gap into the next stroke, loses what lies beyond. A
+// short stretch of ink cut off by such a gap goes too; gaps within the line stay (corners).
+Polyline Fitter::trimToInk(const Polyline& path) const {
+    constexpr double ON_INK = 1.0;
+    constexpr size_t STRAY = 6;  // samples: a run this short beyond a gap is another stroke's ink
+    const size_t n = path.size();
+    std::vector<bool> on(n);
+    for (size_t i = 0; i < n; ++i) on[i] = inside(path[i]) >= ON_INK;
+    auto firstKept = [&](auto index) {
+        size_t i = 0;
+        for (;;) {
+            while (i < n && !on[index(i)]) ++i;
+            if (i >= n) return n;
+            size_t j = i;
+            while (j < n && on[index(j)]) ++j;
+            if (j - i >= STRAY || j >= n || i == 0) return i;
+            // A short run after an off-ink start: keep it only when no more ink follows.
+            size_t k = j;
+            while (k < n && !on[index(k)]) ++k;
+            if (k >= n) return i;
+            i = k;
+        }
+    };
+    const size_t start = firstKept([](size_t i) { return i; });
+    if (start >= n) return {};
+    const size_t fromEnd = firstKept([&](size_t i) { return n - 1 - i; });
+    const size_t end = n - 1 - fromEnd;
+    if (end < start) return {};
+    return Polyline(path.begin() + static_cast<long>(start), path.begin() + static_cast<long>(end) + 1);
+}
+
+// Follows the ridge beyond the last point, in the stroke's direction, out to where the
+// glyph's stroke ends, and stops a brush radius short of its tip, so the brush's disc
+// reaches the tip without spilling past it.
+Polyline Fitter::extendEnd(const Polyline& path) const {
+    constexpr double MAX_EXTENSION = 40.0, TIP = 1.0, BACK_OFF = 9.0;
+    if (path.size() < 2) return path;
+    const Point2 last = path.back();
+    size_t k = path.size() - 1;
+    double back = 0;
+    while (k > 0 && back < 8.0) back += length(path[k] - path[k - 1]), --k;
+    Point2 dir = unit(last - path[k]);
+    std::vector<Point2> walk{last};
+    Point2 p = last;
+    for (double walked = 0; walked < MAX_EXTENSION; walked += 1.0) {
+        // The next step goes where the ink is deepest within a modest turn, so the walk
+        // follows a curving sweep to its tip.
+        Point2 bestQ = p + dir;
+        double bestD = inside(bestQ);
+        for (double angle : {-0.5, -0.33, -0.17, 0.17, 0.33, 0.5}) {
+            const double c = std::cos(angle), sn = std::sin(angle);
+            const Point2 r = p + Point2{dir.x * c - dir.y * sn, dir.x * sn + dir.y * c};
+            const double d = inside(r);
+            if (d > bestD + 0.2) bestD = d, bestQ = r;
+        }
+        if (bestD < TIP) break;
+        dir = unit(0.6 * dir + 0.4 * unit(bestQ - p));
+        p = bestQ;
+        walk.push_back(p);
+    }
+    // The tip is where the walk ended; step back along the walk.
+    double fromTip = 0;
+    size_t end = walk.size() - 1;
+    while (end > 0 && fromTip + length(walk[end] - walk[end - 1]) <= BACK_OFF) {
+        fromTip += length(walk[end] - walk[end - 1]);
+        --end;
+    }
+    Polyline out = path;
+    if (end == 0) {
+        // The ink ends within a brush radius of the last point: pull the end back as well,
+        // as far as the stroke allows.
+        double short_ = BACK_OFF - fromTip;
+        while (out.size() > 2 && short_ > 0) {
+            short_ -= length(out[out.size() - 1] - out[out.size() - 2]);
+            if (short_ < 0) break;
+            out.pop_back();
+        }
+        return out;
+    }
+    for (size_t i = 1; i <= end; ++i) out.push_back(walk[i]);
+    return out;
+}
+
+Polyline Fitter::refineStroke(const Polyline& placed) const {
+    Polyline samples = resample(placed, SAMPLE_SPACING);
+    if (samples.size() < 2) samples = {placed.front(), placed.front() + Point2{0.5, 0.5}};
+
+    // The whole stroke first moves to where its centreline lies deepest in the ink.
+    std::vector<std::pair<int, int>> pixels;
+    for (const Point2& p : samples) pixels.push_back({static_cast<int>(std::lround(p.x)), static_cast<int>(std::lround(p.y))});
+    auto score = [&](Point2 shift) {
+        const int sx = static_cast<int>(shift.x), sy = static_cast<int>(shift.y);
+        double s = 0;
+        for (const auto& [x, y] : pixels) s += std::min(field_.insideAt(x + sx, y + sy), 13.0f);
+        return s / samples.size() - 0.01 * (shift.x * shift.x + shift.y * shift.y);
+    };
+    Point2 best{0, 0};
+    double bestScore = score(best);
+    for (int dy = -14; dy <= 14; dy += 2)
+        for (int dx = -14; dx <= 14; dx += 2) {
+            const double s = score({double(dx), double(dy)});
+            if (s > bestScore) bestScore = s, best = {double(dx), double(dy)};
+        }
+    const Point2 coarse = best;
+    for (int dy = -1; dy <= 1; ++dy)
+        for (int dx = -1; dx <= 1; ++dx) {
+            const Point2 shift = coarse + Point2{double(dx), double(dy)};
+            const double s = score(shift);
+            if (s > bestScore) bestScore = s, best = shift;
+        }
+    for (Point2& p : samples) p = p + best;
+
+    Polyline path = trimToInk(snapPiecewise(samples));
+    if (path.size() < 2) return {};
+    path = extendEnd(path);
+    std::reverse(path.begin(), path.end());
+    path = extendEnd(path);
+    std::reverse(path.begin(), path.end());
+    return path;
+}
+
+} // namespace
+
+FittedKanji fitStrokes(const GlyphInk& glyph, const std::vector<Polyline>& sourceStrokes) {
+    FittedKanji result;
+    if (sourceStrokes.empty()) {
+        result.problem = "no strokes";
+        return result;
+    }
+    if (sourceStrokes.size() > static_cast<size_t>(MAX_STROKES)) {
+        result.problem = std::to_string(sourceStrokes.size()) + " strokes, more than the data can hold";
+        return result;
+    }
+    const GlyphField field = makeGlyphField(glyph, INSIDE | SKELETON);
+    if (field.inkPixels == 0) {
+        result.problem = "the glyph has no ink";
+        return result;
+    }
+    Fitter fitter(field);
+    const AxisFit fit = fitter.globalFit(sourceStrokes);
+    for (size_t s = 0; s < sourceStrokes.size(); ++s) {
+        Polyline placed;
+        for (const Point2& p : sourceStrokes[s]) placed.push_back(fit.apply(p));
+        if (placed.empty()) {
+            result.problem = "stroke " + std::to_string(s + 1) + " has no points";
+            return result;
+        }
+        Polyline path = fitter.refineStroke(placed);
+        if (path.size() < 2) {
+            result.problem = "stroke " + std::to_string(s + 1) + " does not lie on the glyph";
+            return result;
+        }
+        Polyline sampled = sampleStroke(path, field);
+        if (sampled.size() < 2) {
+            result.problem = "stroke " + std::to_string(s + 1) + " cannot be sampled onto the ink";
+            return result;
+        }
+        result.strokes.push_back(std::move(sampled));
+    }
+    result.ok = true;
+    return result;
+}
+
+std::vector<FittedKanji> fitKanjiList(const std::vector<KanjiSource>& sources, int threads) {
+    std::vector<FittedKanji> results(sources.size());
+    // Glyphs are rendered here, in order, and handed to the workers through a short queue,
+    // so that only a few 800 × 600 coverage maps exist at a time.
+    std::mutex guard;
+    std::condition_variable changed;
+    std::deque<std::pair<size_t, GlyphInk>> queue;
+    bool finished = false;
+    const size_t queueLimit = static_cast<size_t>(std::max(2, threads * 2));
+    auto work = [&] {
+        for (;;) {
+            std::pair<size_t, GlyphInk> job;
+            {
+                std::unique_lock lock(guard);
+                changed.wait(lock, [&] { return !queue.empty() || finished; });
+                if (queue.empty()) return;
+                job = std::move(queue.front());
+                queue.pop_front();
+            }
+            changed.notify_all();
+            results[job.first] = fitStrokes(job.second, sources[job.first].strokes);
+        }
+    };
+    std::vector<std::thread> workers;
+    for (int t = 0; t < std::max(1, threads); ++t) workers.emplace_back(work);
+    for (size_t i = 0; i < sources.size(); ++i) {
+        GlyphInk glyph;
+        try {
+            glyph = renderModelGlyph(toCp932(sources[i].kanji));
+        } catch (const std::exception& e) {
+            results[i].problem = e.what();
+            continue;
+        }
+        std::unique_lock lock(guard);
+        changed.wait(lock, [&] { return queue.size() < queueLimit; });
+        queue.emplace_back(i, std::move(glyph));
+        lock.unlock();
+        changed.notify_all();
+    }
+    {
+        std::lock_guard lock(guard);
+        finished = true;
+    }
+    changed.notify_all();
+    for (std::thread& w : workers) w.join();
+    return results;
+}
+
+std::vector<std::string> strokeLines(const FittedKanji& fitted) {
+    std::vector<std::string> lines;
+    for (const Polyline& stroke : fitted.strokes) {
+        std::string line;
+        for (const Point2& p : stroke) line += coordinateText(p.x) + "," + coordinateText(p.y) + ",";
+        line += "*";
+        lines.push_back(std::move(line));
+    }
+    return lines;
+}
+
+} // namespace mojitan::curriculum
