@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <vector>
 
 #include "tests/screen_input/scripted_fixture.h"
@@ -157,6 +158,53 @@ TEST(LeftPressHandler, AThrowingHandlerLeavesTheScreenConsistent) {
     EXPECT_THROW(screen.drawLine(0, 0, 10, 10, 5), Restart);
     EXPECT_EQ(runs, 3);
     EXPECT_EQ(screen.surface().pixel(5, 5), Palette::colour((boxes - 1) % 16)) << "the interrupted line is not drawn";
+}
+
+// The pupil program's opening screen in miniature: characters typed 90 ms apart with the
+// handler armed; a press anywhere makes the rest appear at once; then the handler is
+// disarmed, the program waits for the button to come up and takes a press in a choice box.
+TEST(LeftPressHandler, APressDuringTypingSkipsTheRemainingPauses) {
+    Script script;
+    script.at(1000).moveTo(50, 50).click(150).at(1500).moveTo(395, 500).click(30).at(1600).moveTo(200, 500).press();
+    auto run = openScripted(std::move(script));
+    Screen& screen = run->screen;
+    int animationDelay = 8, typedBeforePress = -1, typed = 0;
+    screen.armLeftPress([&] {
+        animationDelay = 0;
+        typedBeforePress = typed;
+    });
+    for (int k = 1; k <= 40; ++k) {
+        screen.drawText(34 * k - 7 - (k > 20 ? 680 : 0), k > 20 ? 90 : 30, "あ"_sj, 2, 2, 13);
+        ++typed;
+        if (animationDelay != 0) screen.pause(animationDelay + 1);
+    }
+    const double typingEnded = run->backend.nowMs();
+    screen.disarmLeftPress();
+    while (screen.leftButtonDown()) {
+    }
+    const double buttonUp = run->backend.nowMs();
+    int x = 0, y = 0;
+    for (;;) {
+        if (screen.leftButtonDown()) {
+            x = screen.pointerX();
+            y = screen.pointerY();
+            if (100 < x && x < 390 && 400 < y && y < 585) break;
+        }
+    }
+    // Characters 1–12 came 90 ms apart; the press at 1000 ms, during the pause after the
+    // 12th, is served when that pause is over, and the rest follow at once.
+    EXPECT_EQ(typedBeforePress, 12);
+    EXPECT_GE(typingEnded, 12 * 90.0);
+    EXPECT_LT(typingEnded, 12 * 90.0 + 10);
+    EXPECT_GE(buttonUp, 1150.0);
+    EXPECT_LT(buttonUp, 1151.0);
+    // The press at x = 395, in the gap between the boxes, chose nothing.
+    EXPECT_EQ(x, 200);
+    EXPECT_EQ(y, 500);
+    EXPECT_GE(run->backend.nowMs(), 1600.0);
+    const std::filesystem::path snapshots = std::filesystem::path(MOJITAN_BINARY_DIR) / "snapshots";
+    std::filesystem::create_directories(snapshots);
+    screen.surface().writePng(snapshots / "typed_opening.png");
 }
 
 TEST(WindowClose, EndsTheProgramAtTheNextStepBoundary) {
