@@ -339,12 +339,15 @@ std::optional<ExampleWord> ownReading(const KanjidicEntry& kanji) {
         std::u32string k = decodeUtf8(kun);
         if (k.find(U'.') == std::u32string::npos && k.find(U'-') == std::u32string::npos) candidates.push_back(k);
     }
-    for (const std::string& kun : kanji.kunReadings) {
-        std::u32string k = decodeUtf8(kun);
-        std::erase(k, U'-');
-        if (std::size_t dot = k.find(U'.'); dot != std::u32string::npos) k.resize(dot);
-        candidates.push_back(k);
-    }
+    // Then the stems of words with okurigana, before those of prefixes and suffixes.
+    for (bool affixes : {false, true})
+        for (const std::string& kun : kanji.kunReadings) {
+            std::u32string k = decodeUtf8(kun);
+            if ((k.find(U'-') != std::u32string::npos) != affixes) continue;
+            std::erase(k, U'-');
+            if (std::size_t dot = k.find(U'.'); dot != std::u32string::npos) k.resize(dot);
+            candidates.push_back(k);
+        }
     for (const std::string& on : kanji.onReadings) candidates.push_back(katakanaToHiragana(decodeUtf8(on)));
     for (const std::u32string& reading : candidates)
         if (fits(reading)) return ExampleWord{kanji.kanji, encodeUtf8(reading), false};

@@ -61,7 +61,8 @@ private:
 };
 
 // The fallback reading: the kanji's first kun reading that stands alone, else the stem of
-// its first kun reading, else its first on reading in hiragana.
+// its first kun reading (without okurigana; affixes last), else its first on reading in
+// hiragana.
 std::optional<ExampleWord> ownReading(const KanjidicEntry& kanji);
 
 } // namespace mojitan::curriculum

@@ -6,7 +6,7 @@
 // For every kanji of grades 1–6: KanjiVG's strokes and an example word, fitted onto the model
 // glyph, written as its stroke data file, loaded back with the programs' own loader and
 // measured. Bad input is left out and named in the report. Exits 1 when the data misses a
-// quality threshold (or a kanji is missing), 2 when it cannot be made at all.
+// quality threshold, 2 when it cannot be made at all.
 
 #include <algorithm>
 #include <atomic>
@@ -345,10 +345,14 @@ int generate(const Options& options) {
                 summary.kanjiWithEndsOffInk, seconds());
     for (const LeftOutKanji& l : leftOut) std::printf("  left out %s: %s\n", l.kanji.c_str(), l.problem.c_str());
 
-    bool complete = included.size() == GRADE_KANJI_COUNT;
-    if (!complete || !summary.thresholdsMet()) {
-        std::fprintf(stderr, "mojitan-curriculum: the data misses a quality threshold (%s); see %s\n",
-                     complete ? "fit quality" : "not all 1026 kanji are in it", options.report.c_str());
+    // Left-out kanji are bad input, named in the report (and caught by the data's tests);
+    // the generator itself fails only when the fit of what it wrote misses a threshold.
+    if (included.size() != GRADE_KANJI_COUNT)
+        std::fprintf(stderr, "mojitan-curriculum: warning: %zu of the %zu grade kanji are in the data\n",
+                     included.size(), GRADE_KANJI_COUNT);
+    if (!summary.thresholdsMet()) {
+        std::fprintf(stderr, "mojitan-curriculum: the stroke data misses a quality threshold; see %s\n",
+                     options.report.c_str());
         return 1;
     }
     return 0;

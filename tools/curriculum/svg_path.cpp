@@ -92,22 +92,20 @@ public:
     }
     void cubicTo(Point2 c1, Point2 c2, Point2 p) {
         Point2 a = last();
-        int n = pieces(distance(a, c1) + distance(c1, c2) + distance(c2, p));
-        for (int i = 1; i <= n; ++i) {
-            double t = static_cast<double>(i) / n, u = 1 - t;
+        curveTo(distance(a, c1) + distance(c1, c2) + distance(c2, p), [=](double t) {
+            double u = 1 - t;
             double b0 = u * u * u, b1 = 3 * u * u * t, b2 = 3 * u * t * t, b3 = t * t * t;
-            current_.push_back({b0 * a.x + b1 * c1.x + b2 * c2.x + b3 * p.x,
-                                b0 * a.y + b1 * c1.y + b2 * c2.y + b3 * p.y});
-        }
+            return Point2{b0 * a.x + b1 * c1.x + b2 * c2.x + b3 * p.x, b0 * a.y + b1 * c1.y + b2 * c2.y + b3 * p.y};
+        });
+        current_.back() = p;  // exactly the end point, whatever the arithmetic
     }
     void quadraticTo(Point2 c, Point2 p) {
         Point2 a = last();
-        int n = pieces(distance(a, c) + distance(c, p));
-        for (int i = 1; i <= n; ++i) {
-            double t = static_cast<double>(i) / n, u = 1 - t;
-            current_.push_back({u * u * a.x + 2 * u * t * c.x + t * t * p.x,
-                                u * u * a.y + 2 * u * t * c.y + t * t * p.y});
-        }
+        curveTo(distance(a, c) + distance(c, p), [=](double t) {
+            double u = 1 - t;
+            return Point2{u * u * a.x + 2 * u * t * c.x + t * t * p.x, u * u * a.y + 2 * u * t * c.y + t * t * p.y};
+        });
+        current_.back() = p;
     }
     std::vector<Polyline> finish() {
         finishSubpath();
@@ -117,6 +115,32 @@ public:
 private:
     static double distance(Point2 a, Point2 b) { return std::hypot(b.x - a.x, b.y - a.y); }
     Point2 last() const { return current_.back(); }
+    // Even steps of the curve parameter first; a step whose points still lie too far apart
+    // (the curve runs faster there) is halved until they do not.
+    template <typename Curve>
+    void curveTo(double controlLength, const Curve& at) {
+        int n = pieces(controlLength);
+        double t0 = 0;
+        Point2 p0 = last();
+        for (int i = 1; i <= n; ++i) {
+            double t1 = static_cast<double>(i) / n;
+            Point2 p1 = at(t1);
+            refine(at, t0, p0, t1, p1, 0);
+            t0 = t1;
+            p0 = p1;
+        }
+    }
+    template <typename Curve>
+    void refine(const Curve& at, double t0, Point2 p0, double t1, Point2 p1, int depth) {
+        if (distance(p0, p1) > maxSpacing_ && depth < 20) {
+            double tm = (t0 + t1) / 2;
+            Point2 pm = at(tm);
+            refine(at, t0, p0, tm, pm, depth + 1);
+            refine(at, tm, pm, t1, p1, depth + 1);
+            return;
+        }
+        current_.push_back(p1);
+    }
     int pieces(double length) const {
         return std::max(1, static_cast<int>(std::ceil(length / maxSpacing_)));
     }
