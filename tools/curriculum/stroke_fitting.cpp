@@ -71,9 +71,19 @@ public:
 
     AxisFit globalFit(const std::vector<Polyline>& source) const;
     Polyline refineStroke(const Polyline& placed) const;
+    // Ink near other strokes' lines counts for little while a stroke is fitted again, so a
+    // stroke that landed on a neighbour's ink moves to ink of its own.
+    void avoid(const std::vector<std::uint32_t>* claims, std::uint32_t own) { claims_ = claims, own_ = own; }
 
 private:
     double inside(Point2 p) const { return field_.insideAt(p.x, p.y); }
+    bool claimedByOthers(int x, int y) const {
+        return claims_ && field_.contains(x, y) && ((*claims_)[field_.index(x, y)] & ~own_) != 0;
+    }
+    double depth(Point2 p) const {
+        const double d = inside(p);
+        return claimedByOthers(static_cast<int>(std::lround(p.x)), static_cast<int>(std::lround(p.y))) ? 0.15 * d : d;
+    }
     std::optional<Point2> nearestSkeleton(Point2 p) const {
         const int x = static_cast<int>(std::lround(p.x)), y = static_cast<int>(std::lround(p.y));
         if (!field_.contains(x, y)) return std::nullopt;
@@ -95,6 +105,8 @@ private:
     std::vector<float> skeletonDistance_;
     std::vector<int> nearestSkeleton_;
     std::vector<Point2> skeletonPoints_;
+    const std::vector<std::uint32_t>* claims_ = nullptr;
+    std::uint32_t own_ = 0;
 };
 
 // Scale and offset that bring the source centrelines onto the glyph's skeleton: start with
@@ -183,7 +195,7 @@ Fitter::Snapped Fitter::snapToRidge(const Polyline& samples) const {
     std::vector<double> cost(n * STATES);
     std::vector<int> from(n * STATES);
     auto unary = [&](size_t i, int o) {
-        const double d = inside(samples[i] + double(o) * normals[i]);
+        const double d = depth(samples[i] + double(o) * normals[i]);
         return -std::min(d, CAP) + PRIOR * o * o;
     };
     for (int o = -REACH; o <= REACH; ++o) cost[static_cast<size_t>(o + REACH)] = unary(0, o);
@@ -346,33 +358,49 @@ Polyline Fitter::extendEnd(const Polyline& path) const {
 Polyline Fitter::refineStroke(const Polyline& placed) const {
     Polyline samples = resample(placed, SAMPLE_SPACING);
     if (samples.size() < 2) samples = {placed.front(), placed.front() + Point2{0.5, 0.5}};
-
-    // The whole stroke first moves to where its centreline lies deepest in the ink.
     std::vector<std::pair<int, int>> pixels;
     for (const Point2& p : samples) pixels.push_back({static_cast<int>(std::lround(p.x)), static_cast<int>(std::lround(p.y))});
-    auto score = [&](Point2 shift) {
-        const int sx = static_cast<int>(shift.x), sy = static_cast<int>(shift.y);
-        double s = 0;
-        for (const auto& [x, y] : pixels) s += std::min(field_.insideAt(x + sx, y + sy), 13.0f);
-        return s / samples.size() - 0.01 * (shift.x * shift.x + shift.y * shift.y);
-    };
-    Point2 best{0, 0};
-    double bestScore = score(best);
-    for (int dy = -14; dy <= 14; dy += 2)
-        for (int dx = -14; dx <= 14; dx += 2) {
-            const double s = score({double(dx), double(dy)});
-            if (s > bestScore) bestScore = s, best = {double(dx), double(dy)};
-        }
-    const Point2 coarse = best;
-    for (int dy = -1; dy <= 1; ++dy)
-        for (int dx = -1; dx <= 1; ++dx) {
-            const Point2 shift = coarse + Point2{double(dx), double(dy)};
-            const double s = score(shift);
-            if (s > bestScore) bestScore = s, best = shift;
-        }
-    for (Point2& p : samples) p = p + best;
 
-    Polyline path = trimToInk(snapPiecewise(samples));
+    // The whole stroke first moves to where its centreline lies deepest in the ink; a stroke
+    // that finds no ink close by (a dot the typeface sets apart) looks farther.
+    auto shifted = [&](int reach, int step, double prior) {
+        auto score = [&](int sx, int sy) {
+            double s = 0;
+            for (const auto& [x, y] : pixels) {
+                const double d = std::min(field_.insideAt(x + sx, y + sy), 13.0f);
+                s += claimedByOthers(x + sx, y + sy) ? 0.15 * d : d;
+            }
+            return s / static_cast<double>(samples.size()) - prior * (sx * sx + sy * sy);
+        };
+        int bx = 0, by = 0;
+        double bestScore = score(0, 0);
+        for (int dy = -reach; dy <= reach; dy += step)
+            for (int dx = -reach; dx <= reach; dx += step)
+                if (const double s = score(dx, dy); s > bestScore) bestScore = s, bx = dx, by = dy;
+        const int cx = bx, cy = by;
+        for (int dy = -step / 2; dy <= step / 2; ++dy)
+            for (int dx = -step / 2; dx <= step / 2; ++dx)
+                if (const double s = score(cx + dx, cy + dy); s > bestScore) bestScore = s, bx = cx + dx, by = cy + dy;
+        Polyline moved = samples;
+        for (Point2& p : moved) p = p + Point2{double(bx), double(by)};
+        return trimToInk(snapPiecewise(moved));
+    };
+    Polyline path = shifted(14, 2, 0.01);
+    if (claims_) {
+        // Fitting again away from the others: the candidate with more ink of its own wins.
+        auto own = [&](const Polyline& line) {
+            int n = 0;
+            for (const Point2& p : line)
+                if (inside(p) >= 2.0 && !claimedByOthers(static_cast<int>(std::lround(p.x)), static_cast<int>(std::lround(p.y))))
+                    ++n;
+            return n;
+        };
+        Polyline wide = shifted(39, 3, 0.002);
+        if (own(wide) > own(path)) path = std::move(wide);
+    } else if (path.size() < std::max<size_t>(2, samples.size() / 3)) {
+        Polyline wide = shifted(39, 3, 0.002);
+        if (wide.size() > path.size()) path = std::move(wide);
+    }
     if (path.size() < 2) return {};
     path = extendEnd(path);
     std::reverse(path.begin(), path.end());
@@ -400,19 +428,61 @@ FittedKanji fitStrokes(const GlyphInk& glyph, const std::vector<Polyline>& sourc
     }
     Fitter fitter(field);
     const AxisFit fit = fitter.globalFit(sourceStrokes);
+    std::vector<Polyline> placed(sourceStrokes.size()), paths(sourceStrokes.size());
     for (size_t s = 0; s < sourceStrokes.size(); ++s) {
-        Polyline placed;
-        for (const Point2& p : sourceStrokes[s]) placed.push_back(fit.apply(p));
-        if (placed.empty()) {
+        for (const Point2& p : sourceStrokes[s]) placed[s].push_back(fit.apply(p));
+        if (placed[s].empty()) {
             result.problem = "stroke " + std::to_string(s + 1) + " has no points";
             return result;
         }
-        Polyline path = fitter.refineStroke(placed);
-        if (path.size() < 2) {
+        paths[s] = fitter.refineStroke(placed[s]);
+    }
+
+    // Two strokes on one glyph stroke, or a stroke across a hole: fit such a stroke again,
+    // away from the others' ink.
+    constexpr int CLAIM_RADIUS = 5;
+    auto claimsOf = [&](size_t except) {
+        std::vector<std::uint32_t> claims(static_cast<size_t>(field.width) * field.height, 0);
+        for (size_t s = 0; s < paths.size(); ++s) {
+            if (s == except) continue;
+            for (const Point2& p : paths[s]) {
+                const int cx = static_cast<int>(std::lround(p.x)), cy = static_cast<int>(std::lround(p.y));
+                for (int dy = -CLAIM_RADIUS; dy <= CLAIM_RADIUS; ++dy)
+                    for (int dx = -CLAIM_RADIUS; dx <= CLAIM_RADIUS; ++dx)
+                        if (dx * dx + dy * dy <= CLAIM_RADIUS * CLAIM_RADIUS && field.contains(cx + dx, cy + dy))
+                            claims[field.index(cx + dx, cy + dy)] |= 1u << s;
+            }
+        }
+        return claims;
+    };
+    auto trouble = [&](size_t s, const std::vector<std::uint32_t>& claims) {
+        if (paths[s].size() < 2) return 1.0;
+        size_t shared = 0, off = 0;
+        for (const Point2& p : paths[s]) {
+            const int x = static_cast<int>(std::lround(p.x)), y = static_cast<int>(std::lround(p.y));
+            if (field.contains(x, y) && claims[field.index(x, y)] != 0) ++shared;
+            if (field.insideAt(p.x, p.y) < 2.0) ++off;
+        }
+        const double n = static_cast<double>(paths[s].size());
+        return std::max(shared / n - 0.6, off / n - 0.3);
+    };
+    for (size_t s = 0; s < paths.size(); ++s) {
+        std::vector<std::uint32_t> claims = claimsOf(s);
+        const double before = trouble(s, claims);
+        if (before <= 0) continue;
+        fitter.avoid(&claims, 1u << s);
+        Polyline again = fitter.refineStroke(placed[s]);
+        fitter.avoid(nullptr, 0);
+        std::swap(again, paths[s]);
+        if (trouble(s, claims) >= before) std::swap(again, paths[s]);
+    }
+
+    for (size_t s = 0; s < paths.size(); ++s) {
+        if (paths[s].size() < 2) {
             result.problem = "stroke " + std::to_string(s + 1) + " does not lie on the glyph";
             return result;
         }
-        Polyline sampled = sampleStroke(path, field);
+        Polyline sampled = sampleStroke(paths[s], field);
         if (sampled.size() < 2) {
             result.problem = "stroke " + std::to_string(s + 1) + " cannot be sampled onto the ink";
             return result;
