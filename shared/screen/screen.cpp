@@ -37,14 +37,11 @@ void Screen::openWindow(std::string_view cp932Caption, Step) {
 
 // ---- step boundaries ------------------------------------------------------------------
 
-void Screen::stepBoundary(Wait wait, Handler handler) {
+void Screen::stepBoundary(std::int64_t maxWaitMicros, Handler handler) {
     requireOpen();
     backend_->stepTick();
-    std::int64_t waitMicros = 0;
-    if (wait == Wait::MAY_WAIT) {
-        waitMicros = POLL_WAIT_MICROS;
-        if (presentPending()) waitMicros = std::min(waitMicros, untilPresentDue());
-    }
+    std::int64_t waitMicros = maxWaitMicros;
+    if (waitMicros > 0 && presentPending()) waitMicros = std::min(waitMicros, untilPresentDue());
     takeInEvents(waitMicros);
     if (closed_) throw WindowClosed{};
     presentIfDue();
@@ -59,6 +56,7 @@ void Screen::takeInEvents(std::int64_t waitMicros) {
 }
 
 void Screen::apply(const BackendEvent& event) {
+    ++eventsTaken_;
     switch (event.type) {
     case BackendEvent::Type::POINTER_MOVE:
         mouse_.pointerMoved(event.x, event.y, event.inside, event.leftHeld);
@@ -144,10 +142,20 @@ void Screen::showImage(const Image& image, double x, double y, Step) {
 // ---- mouse and time ---------------------------------------------------------------------
 
 bool Screen::leftButtonDown(Step) {
-    // A loop that polls the button without pausing may wait here for input; a loop that
-    // paused since its last look has had its wait already.
-    stepBoundary(pausedSincePoll_ ? Wait::NEVER : Wait::MAY_WAIT);
+    // A loop that polls the button without pausing may wait here for input (see
+    // POLL_WAIT_MICROS); a loop that paused since its last look has had its wait already.
+    // Input taken in since the last look (by another operation's boundary) has not been
+    // seen yet: waiting now could let a release pass over a press unseen.
+    std::int64_t wait = 0;
+    if (!pausedSincePoll_ && eventsTaken_ == eventsAtLastLook_) {
+        const bool nothingDrawn = lookedBefore_ && surface_.version() == versionAtLastLook_;
+        wait = nothingDrawn ? IDLE_POLL_WAIT_MICROS : POLL_WAIT_MICROS;
+    }
+    stepBoundary(wait);
     pausedSincePoll_ = false;
+    lookedBefore_ = true;
+    versionAtLastLook_ = surface_.version();
+    eventsAtLastLook_ = eventsTaken_;
     return mouse_.leftButtonDown();
 }
 
@@ -185,7 +193,7 @@ void Screen::armLeftPress(std::function<void()> handler, Step) {
 
 void Screen::disarmLeftPress(Step) {
     // Presses that have arrived are taken in and dropped with the handler, unserved.
-    stepBoundary(Wait::NEVER, Handler::HOLD);
+    stepBoundary(0, Handler::HOLD);
     handler_.disarm();
 }
 

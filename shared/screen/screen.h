@@ -43,7 +43,12 @@ public:
     static constexpr std::int64_t FRAME_MICROS = 1'000'000 / 60;
     // How long a button poll that finds nothing queued may wait for input. The wait ends as
     // soon as an event arrives, so it costs no latency; it keeps a waiting loop off the CPU.
+    // A loop that has drawn since its last look waits at most the short bound (it keeps ~100
+    // passes a second); one where nothing at all happens, the long one. A poll does not wait
+    // when the loop paused since its last look (the pause was its wait) or when input was
+    // taken in meanwhile that it has not seen yet.
     static constexpr std::int64_t POLL_WAIT_MICROS = 10'000;
+    static constexpr std::int64_t IDLE_POLL_WAIT_MICROS = 50'000;
 
     explicit Screen(std::unique_ptr<Backend> backend);
     ~Screen();
@@ -100,9 +105,8 @@ public:
     Backend& backend() { return *backend_; }
 
 private:
-    enum class Wait { NEVER, MAY_WAIT };
     enum class Handler { RUN, HOLD };
-    void stepBoundary(Wait wait = Wait::NEVER, Handler handler = Handler::RUN);
+    void stepBoundary(std::int64_t maxWaitMicros = 0, Handler handler = Handler::RUN);
     void takeInEvents(std::int64_t waitMicros);
     void apply(const BackendEvent& event);
     void presentIfDue();
@@ -120,6 +124,9 @@ private:
     bool closed_ = false;
     bool keyPressed_ = false;
     bool pausedSincePoll_ = false;
+    std::uint64_t eventsTaken_ = 0;
+    bool lookedBefore_ = false;
+    std::uint64_t versionAtLastLook_ = 0, eventsAtLastLook_ = 0;
     std::uint64_t presentedVersion_ = 0;
     std::int64_t lastPresentMicros_ = 0;
     bool presentedOnce_ = false;

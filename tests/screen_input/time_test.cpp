@@ -6,7 +6,9 @@
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <algorithm>
 #include <string>
+#include <vector>
 
 #include "tests/screen_input/scripted_fixture.h"
 #include "tests/support/failure_matchers.h"
@@ -86,9 +88,33 @@ TEST(Polling, ALoopWithoutPauseWaitsForInput) {
     EXPECT_GE(run->backend.nowMs(), 5000.0);
     EXPECT_LT(run->backend.nowMs(), 5000.5);
     const auto steps = run->backend.stepCount() - stepsBefore;
-    // One tick and one wait of 10 ms a look.
-    EXPECT_GE(steps, 5000u / 11);
-    EXPECT_LE(steps, 5000u / 10 + 10);
+    // Nothing happens meanwhile: every look waits the long bound.
+    EXPECT_GE(steps, 5'000'000u / (Screen::IDLE_POLL_WAIT_MICROS + 100));
+    EXPECT_LE(steps, 5'000'000u / Screen::IDLE_POLL_WAIT_MICROS + 2);
+}
+
+// A loop that draws on every pass keeps a lively pace while it waits (about a hundred
+// passes a second, a few more to meet the display frames), far from the idle pace; input
+// still ends each wait at once.
+TEST(Polling, ALoopThatDrawsWaitsTheShortBound) {
+    Script script;
+    script.at(1000).moveTo(400, 400).press().at(1004.5).release();
+    auto run = openScripted(std::move(script));
+    int passes = 0;
+    double firstDown = -1, firstUpAgain = -1;
+    while (run->backend.nowMs() < 2000) {
+        run->screen.fillBox(0, 0, 3, 3, passes % 16);
+        const bool down = run->screen.leftButtonDown();
+        if (down && firstDown < 0) firstDown = run->backend.nowMs();
+        if (!down && firstDown >= 0 && firstUpAgain < 0) firstUpAgain = run->backend.nowMs();
+        ++passes;
+    }
+    EXPECT_GE(passes, 2000 * 1000 / Screen::POLL_WAIT_MICROS - 10);
+    EXPECT_LE(passes, 2000 * 1000 * 3 / Screen::POLL_WAIT_MICROS / 2);
+    EXPECT_GE(firstDown, 1000.0);
+    EXPECT_LT(firstDown, 1000.5);
+    EXPECT_GE(firstUpAgain, 1004.5);
+    EXPECT_LT(firstUpAgain, 1005.0);
 }
 
 TEST(Present, OnlyAChangedPictureAtMostOncePerFrame) {

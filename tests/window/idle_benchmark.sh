@@ -15,5 +15,6 @@ result=$(xvfb-run -a -s "-screen 0 1024x768x24" "$probe" --idle "$seconds" | gre
 echo "$result"
 cpu=$(sed 's/.*cpu_seconds=\([0-9.]*\).*/\1/' <<<"$result")
 rss=$(sed 's/.*peak_rss_kb=\([0-9]*\).*/\1/' <<<"$result")
-awk -v cpu="$cpu" -v s="$seconds" -v rss="$rss" 'BEGIN {
-  printf "idle polling: %.2f%% of one core over %s s, peak RSS %.1f MB\n", 100 * cpu / s, s, rss / 1024 }'
+pause=$(sed 's/.*pause1_ms=\([0-9.]*\).*/\1/' <<<"$result")
+awk -v cpu="$cpu" -v s="$seconds" -v rss="$rss" -v pause="$pause" 'BEGIN {
+  printf "idle polling: %.2f%% of one core over %s s, peak RSS %.1f MB; pause(1) takes %s ms\n", 100 * cpu / s, s, rss / 1024, pause }'

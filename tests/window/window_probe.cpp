@@ -6,7 +6,7 @@
 //     closed      the window was closed (exit status 0)
 // Modes: (none) report clicks until closed; --halt print a failure report and wait for a
 // key ("returned", status 0); --idle SECONDS poll the button without pause for that long,
-// then print "cpu_seconds=… peak_rss_kb=…".
+// then print "cpu_seconds=… peak_rss_kb=…" and the measured length of pause(1).
 
 #include <sys/resource.h>
 
@@ -79,12 +79,18 @@ int idle(Screen& screen, double seconds) {
     }
     rusage after{};
     getrusage(RUSAGE_SELF, &after);
+    // How long a pause of one tick really takes: the pace of the typing and of the waits.
+    const auto pausesStart = std::chrono::steady_clock::now();
+    constexpr int PAUSES = 100;
+    for (int i = 0; i < PAUSES; ++i) screen.pause(1);
+    const double pauseMs =
+        std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - pausesStart).count() / PAUSES;
     auto cpu = [](const rusage& u) {
         return double(u.ru_utime.tv_sec + u.ru_stime.tv_sec) + double(u.ru_utime.tv_usec + u.ru_stime.tv_usec) / 1e6;
     };
     char line[200];
-    std::snprintf(line, sizeof line, "cpu_seconds=%.3f wall_seconds=%.1f polls=%ld peak_rss_kb=%ld",
-                  cpu(after) - cpu(before), seconds, polls, after.ru_maxrss);
+    std::snprintf(line, sizeof line, "cpu_seconds=%.3f wall_seconds=%.1f polls=%ld peak_rss_kb=%ld pause1_ms=%.2f",
+                  cpu(after) - cpu(before), seconds, polls, after.ru_maxrss, pauseMs);
     say(line);
     return 0;
 }
