@@ -5,7 +5,7 @@
 //     up X Y      ... and come up again
 //     closed      the window was closed (exit status 0)
 // Modes: (none) report clicks until closed; --halt print a failure report and wait for a
-// key ("returned", status 0); --idle SECONDS poll the button without pause for that long,
+// key ("returned", status 0); --pause pause 3 s ("paused"), then poll; --idle SECONDS poll the button without pause for that long,
 // then print "cpu_seconds=… peak_rss_kb=…" and the measured length of pause(1).
 
 #include <sys/resource.h>
@@ -54,6 +54,18 @@ int reportClicks(Screen& screen) {
         y = screen.pointerY();
         say("up " + std::to_string(x) + " " + std::to_string(y));
     }
+}
+
+// Input during a pause is taken in after it: the handler's line follows "paused".
+int pauseThenPoll(Screen& screen) {
+    screen.armLeftPress([&] {
+        const int x = screen.pointerX(), y = screen.pointerY();
+        say("press " + std::to_string(x) + " " + std::to_string(y));
+    });
+    say("ready");
+    screen.pause(300);
+    say("paused");
+    for (;;) screen.leftButtonDown();
 }
 
 int haltAfterReport(Screen& screen) {
@@ -105,6 +117,7 @@ int main(int argc, char** argv) {
         try {
             drawPicture(screen);
             if (mode == "--halt") return haltAfterReport(screen);
+            if (mode == "--pause") return pauseThenPoll(screen);
             if (mode == "--idle") return idle(screen, argc > 2 ? std::atof(argv[2]) : 10.0);
             return reportClicks(screen);
         } catch (const WindowClosed&) {

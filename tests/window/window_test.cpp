@@ -134,6 +134,22 @@ TEST_F(RealWindow, AnUncoveredWindowShowsItsPictureAgain) {
     closeAndExpectStatusZero();
 }
 
+TEST_F(RealWindow, AClickDuringAPauseIsTakenInAfterIt) {
+    start("--pause");
+    xdotool({"mousemove", "--window", windowId(), "300", "310", "click", "1"});
+    EXPECT_EQ(nextLine(), "paused");
+    EXPECT_EQ(nextLine(), "press 300 310");
+    closeAndExpectStatusZero();
+}
+
+TEST_F(RealWindow, ClosingDuringAPauseEndsTheProgramAfterIt) {
+    start("--pause");
+    x_->sendDeleteWindow(window_);
+    EXPECT_EQ(nextLine(), "paused");
+    EXPECT_EQ(nextLine(), "closed");
+    EXPECT_EQ(probe_->waitForExit(PATIENCE), std::optional<int>(0));
+}
+
 TEST_F(RealWindow, AKeyEndsTheFailureNotice) {
     start("--halt");
     // The report at row 13, the notice at rows 15 and 16, in red; the key only counts once
