@@ -84,7 +84,8 @@ public:
     void pause(long ticks, Step step = Step::current());
 
     // The left-press handler (see LeftPressHandler). The routine may throw, e.g. to restart
-    // a program; the exception leaves the Screen operation at which it ran.
+    // a program; the exception leaves the Screen operation at which it ran. Disarming drops
+    // every press not served yet, also those that arrived just before it.
     void armLeftPress(std::function<void()> handler, Step step = Step::current());
     void disarmLeftPress(Step step = Step::current());
 
