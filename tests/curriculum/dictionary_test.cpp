@@ -188,6 +188,30 @@ TEST(ExampleWord, ACommonShortWordOfKanjiTheChildKnows) {
         EXPECT_EQ(chooser.regularReading(r.word, r.reading), r.regular) << encodeUtf8(r.word) << " " << encodeUtf8(r.reading);
 }
 
+TEST(ExampleWord, VerbsBeforeTheNounsMadeFromThemAndNothingUnsuitable) {
+    const std::vector<KanjidicEntry> table = {
+        kanji("持", 3, {"ジ"}, {"も.つ"}), kanji("強", 2, {"キョウ", "ゴウ"}, {"つよ.い", "し.いる"}),
+        kanji("乳", 6, {"ニュウ"}, {"ちち", "ち"}), kanji("牛", 2, {"ギュウ"}, {"うし"}),
+        kanji("首", 2, {"シュ"}, {"くび"}),
+    };
+    const std::vector<EdictEntry> words = dictionary({
+        "持ち [もち] /(n) (1) hold/(n) (2) durability/(P)/",
+        "持つ [もつ] /(v5t,vt) (1) to hold/(P)/",
+        "強いる [しいる] /(v1,vt) to force/(P)/",
+        "強い [つよい] /(adj-i) strong/(P)/",  // not the stem of 強いる: another reading
+        "乳首 [ちくび] /(n) nipple/teat/(P)/",
+        "牛乳 [ぎゅうにゅう] /(n) (cow's) milk/(P)/",
+    });
+    ExampleWordChooser chooser(words, table);
+    EXPECT_FALSE(chooser.penalty(words[0], table[0]));
+    EXPECT_TRUE(chooser.penalty(words[1], table[0]));
+    EXPECT_EQ(chooser.choose(table[0])->word, "持つ");
+    EXPECT_TRUE(chooser.penalty(words[3], table[1]));
+    EXPECT_EQ(chooser.choose(table[1])->word, "強い");
+    EXPECT_FALSE(chooser.penalty(words[4], table[2]));
+    EXPECT_EQ(chooser.choose(table[2])->word, "牛乳");
+}
+
 TEST(ExampleWord, WithoutADictionaryWordTheKanjiWithItsOwnReading) {
     const std::vector<EdictEntry> none;
     const std::vector<KanjidicEntry> table = {

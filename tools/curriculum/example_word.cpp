@@ -43,7 +43,11 @@ const std::vector<std::string_view> FIELDS = {
 // ("kill" but not "skill").
 const std::vector<std::string_view> UNSUITABLE_MEANINGS = {
     "sex", "erotic", "porn", "prostitut", "brothel", "lewd", "obscen", "genital", "murder", "suicid", "kill",
-    "rape", "adulter", "mistress", "concubine", "corpse", "execution", "drunk", "gambl", "whore", "bastard"};
+    "rape", "adulter", "mistress", "concubine", "whore", "bastard",
+    "assassin", "urin", "piss", "feces", "faeces", "excre", "shit", "fart", "uterus", "womb", "breast",
+    "testic", "penis", "vagina", "nipple", "teat",
+    // The kanji alone as a sign of the zodiac (午 うま, 申 さる) is no everyday word.
+    "sign of the chinese zodiac"};
 
 bool hasTag(const std::vector<std::string>& tags, const std::vector<std::string_view>& wanted) {
     for (const std::string& t : tags)
@@ -131,6 +135,34 @@ std::vector<std::u32string> kunStems(const KanjidicEntry& entry) {
     return stems;
 }
 
+// The continuative form of a verb (its stem as a noun): 持つ → 持ち, 決める → 決め.
+// Word and reading, as one key.
+std::string wordKey(const std::string& word, const std::string& reading) { return word + "\t" + reading; }
+
+// The continuative form of a verb (its stem as a noun), word and reading: 持つ もつ → 持ち もち,
+// 決める きめる → 決め きめ.
+std::optional<std::string> continuativeForm(const EdictEntry& verb) {
+    static const std::u32string godanEnds = U"うくぐすつぬぶむる", godanStems = U"いきぎしちにびみり";
+    std::u32string word = decodeUtf8(verb.word), reading = decodeUtf8(verb.reading);
+    if (word.size() < 2 || !isKanji(word.front()) || !isHiragana(word.back()) || reading.empty() ||
+        reading.back() != word.back())
+        return std::nullopt;
+    for (const std::string& tag : verb.firstSenseTags) {
+        if (tag == "v1" && word.back() == U'る') {
+            word.pop_back();
+            reading.pop_back();
+            return wordKey(encodeUtf8(word), encodeUtf8(reading));
+        }
+        if (tag.starts_with("v5") && tag.size() == 3) {
+            std::size_t at = godanEnds.find(word.back());
+            if (at == std::u32string::npos) continue;
+            word.back() = reading.back() = godanStems[at];
+            return wordKey(encodeUtf8(word), encodeUtf8(reading));
+        }
+    }
+    return std::nullopt;
+}
+
 } // namespace
 
 std::vector<std::u32string> readingStems(const KanjidicEntry& entry) {
@@ -193,6 +225,19 @@ ExampleWordChooser::ExampleWordChooser(const std::vector<EdictEntry>& dictionary
         for (const std::u32string& part : found) ++counts[part];
     }
     for (const auto& [word, count] : counts) containedIn_[encodeUtf8(word)] = count;
+
+    // A noun made from a common verb (持ち from 持つ, 決め from 決める) stands for the verb:
+    // the verb is the better example, and it takes over the noun's compounds.
+    for (const auto& [c, indices] : commonByKanji_)
+        for (std::size_t i : indices) {
+            const EdictEntry& verb = dictionary[i];
+            std::optional<std::string> noun = continuativeForm(verb);
+            if (!noun) continue;
+            nounsOfVerbs_.insert(*noun);
+            auto nounCount = containedIn_.find(noun->substr(0, noun->find('\t')));
+            if (nounCount != containedIn_.end())
+                containedIn_[verb.word] = std::max(containedIn_[verb.word], nounCount->second);
+        }
 }
 
 ExampleWordChooser::ReadingKind ExampleWordChooser::readingKind(const std::u32string& word,
@@ -256,6 +301,7 @@ std::optional<double> ExampleWordChooser::penalty(const EdictEntry& entry, const
     if (hasTag(entry.tags, EXCLUDED_ANYWHERE) || hasTag(entry.firstSenseTags, EXCLUDED_MAIN_SENSE))
         return std::nullopt;
     if (unsuitableMeaning(entry)) return std::nullopt;
+    if (nounsOfVerbs_.contains(wordKey(entry.word, entry.reading))) return std::nullopt;
     if (!convertsToCp932(entry.word) || !convertsToCp932(entry.reading)) return std::nullopt;
 
     double score = 0;

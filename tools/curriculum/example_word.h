@@ -4,6 +4,7 @@
 
 #include <map>
 #include <optional>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -58,6 +59,7 @@ private:
     // For each candidate word: how many other headwords contain it. The dictionary has no
     // word frequencies; a word that many compounds and phrases are built on is a basic one.
     std::map<std::string, int> containedIn_;
+    std::set<std::string> nounsOfVerbs_;  // 持ち もち, 決め きめ, …: left to their verbs
 };
 
 // The fallback reading: the kanji's first kun reading that stands alone, else the stem of
