@@ -30,20 +30,40 @@ Polyline simplify(const Polyline& dense, double tolerance) {
     size_t i = 0;
     while (i + 1 < n) {
         size_t chosen = 0, fallback = 0;
+        Point2 chosenPoint{}, fallbackPoint{};
         for (size_t j = n - 1; j > i; --j) {
-            const Point2 a = out.back(), b = rounded(dense[j]);
+            const Point2 a = out.back();
+            Point2 b = rounded(dense[j]);
+            // A level segment shorter than the brush's steep limit paints one disc at its
+            // left end: tilted by a pixel, the loop runs over two rows and reaches both ends.
+            // Its discs then stand up to 19 px apart: a pinched band, but one without a gap.
+            double spacing = 3.0;
+            if (std::fabs(b.x - a.x) < 20 && std::fabs(b.x - a.x) > 1.5 && std::fabs(b.y - a.y) < 1) {
+                const double sign = b.y >= a.y ? 1.0 : -1.0;
+                spacing = 19.5;
+                for (double tilt : {1.0, 1.1, 1.2}) {  // single precision may lose the exact row
+                    b.y = roundCoordinate(a.y + sign * tilt);
+                    if (segmentPaintsClosed(a, b, spacing)) break;
+                }
+            }
             bool within = true;
-            for (size_t k = i + 1; k < j && within; ++k) within = distanceToSegment(dense[k], a, b) <= tolerance;
+            for (size_t k = i + 1; k < j && within; ++k) within = distanceToSegment(dense[k], a, b) <= tolerance + 1.0;
+            for (size_t k = i + 1; k < j && within; ++k)
+                within = distanceToSegment(dense[k], a, rounded(dense[j])) <= tolerance;
             if (!within) continue;
-            if (!fallback) fallback = j;
-            if (segmentPaintsClosed(a, b)) {
+            if (!fallback) fallback = j, fallbackPoint = b;
+            if (segmentPaintsClosed(a, b, spacing)) {
                 chosen = j;
+                chosenPoint = b;
                 break;
             }
             if (fallback - j > 40) break;  // far enough below the longest that fits
         }
-        if (!chosen) chosen = fallback ? fallback : i + 1;
-        out.push_back(rounded(dense[chosen]));
+        if (!chosen) {
+            chosen = fallback ? fallback : i + 1;
+            chosenPoint = fallback ? fallbackPoint : rounded(dense[i + 1]);
+        }
+        out.push_back(chosenPoint);
         i = chosen;
     }
     return out;
