@@ -124,6 +124,7 @@ struct KanjiWork {
     const KanjidicEntry* entry = nullptr;
     KanjiSource source;
     std::string problem;  // set: left out
+    bool ownReading = false;  // the example word is the kanji alone
     FittedKanji fitted;
     KanjiStrokes loaded;
 };
@@ -247,7 +248,13 @@ int generate(const Options& options) {
         }
         w.source.exampleWord = word->word;
         w.source.reading = word->reading;
+        w.ownReading = !word->fromDictionary;
     });
+    std::string ownReadings;
+    for (const KanjiWork& w : works)
+        if (w.ownReading) ownReadings += " " + w.source.kanji + " " + w.source.reading;
+    if (!ownReadings.empty())
+        std::cout << "no dictionary word fits, the kanji with its own reading:" << ownReadings << "\n";
 
     // Fitting onto the model glyphs.
     std::vector<KanjiSource> toFit;
