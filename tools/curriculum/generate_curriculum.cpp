@@ -178,12 +178,30 @@ std::string loadBack(KanjiWork& work) {
     return {};
 }
 
+// Whether a file name is one this generator writes or left behind: a stroke data file or a
+// list file ("<kanji>.txt", "3年生①.txt"), or a temporary file of an interrupted run. Only
+// these are ever removed, so pointing --out at a folder with other files loses none of them.
+bool generatedName(const fs::path& name, bool kanjiFolder) {
+    const std::string text = name.string();
+    if (text.find(".tmp-") != std::string::npos) return true;
+    if (name.extension() != ".txt") return false;
+    const std::string stem = name.stem().string();
+    if (kanjiFolder) {
+        try {
+            return decodeUtf8(stem).size() == 1;
+        } catch (const std::invalid_argument&) {
+            return false;
+        }
+    }
+    return stem.size() > 1 && stem[0] >= '1' && stem[0] <= '6' && stem.substr(1).starts_with("年生");
+}
+
 // Removes what an earlier run left that this run did not write (a kanji now left out, a
 // category that no longer exists, a temporary file of an interrupted run).
-void removeStale(const fs::path& folder, const std::set<fs::path>& written, bool onlyFiles) {
+void removeStale(const fs::path& folder, const std::set<fs::path>& written, bool kanjiFolder) {
     for (const fs::directory_entry& e : fs::directory_iterator(folder)) {
-        if (onlyFiles && !e.is_regular_file()) continue;
-        if (!written.contains(e.path().filename())) fs::remove(e.path());
+        const fs::path name = e.path().filename();
+        if (e.is_regular_file() && !written.contains(name) && generatedName(name, kanjiFolder)) fs::remove(e.path());
     }
 }
 
@@ -294,7 +312,7 @@ int generate(const Options& options) {
         else writtenKanjiFiles.insert(fs::path(w.source.kanji + ".txt"));
     }
     fs::current_path(previousFolder);
-    removeStale(options.out / KANJI_FOLDER, writtenKanjiFiles, false);
+    removeStale(options.out / KANJI_FOLDER, writtenKanjiFiles, true);
 
     // What made it in, in order; what did not, and why.
     std::vector<const KanjidicEntry*> included;
@@ -337,7 +355,7 @@ int generate(const Options& options) {
     writeFileAtomically(options.out / "ATTRIBUTION.txt", attributionText(versions));
     for (const char* f : {"pa1.bmp", "pa2.bmp", "ATTRIBUTION.txt"}) writtenTopFiles.insert(f);
     writtenTopFiles.insert(KANJI_FOLDER);
-    removeStale(options.out, writtenTopFiles, true);
+    removeStale(options.out, writtenTopFiles, false);
 
     // Quality of what was written.
     std::vector<KanjiQuality> qualities = measureKanjiList(includedKanji, loaded, options.threads);
