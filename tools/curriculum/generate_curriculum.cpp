@@ -268,6 +268,7 @@ int generate(const Options& options) {
         w.source.reading = word->reading;
         w.ownReading = !word->fromDictionary;
     });
+    std::cout << "sources and example words ready after " << seconds() << " s\n";
     std::string ownReadings;
     for (const KanjiWork& w : works)
         if (w.ownReading) ownReadings += " " + w.source.kanji + " " + w.source.reading;
