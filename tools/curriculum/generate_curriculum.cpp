@@ -248,6 +248,12 @@ int generate(const Options& options) {
             w.problem = "not a single character";
             return;
         }
+        try {
+            if (toCp932(w.entry->kanji).size() != 2) throw std::invalid_argument("not double-byte");
+        } catch (const std::invalid_argument&) {
+            w.problem = "not a double-byte character of CP932, so no program could name its file";
+            return;
+        }
         KanjiVgStrokes strokes = readKanjiVgStrokes(options.kanjiVg, code[0]);
         if (!strokes.ok) {
             w.problem = strokes.problem;
