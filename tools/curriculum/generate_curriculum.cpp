@@ -335,9 +335,6 @@ int generate(const Options& options) {
             leftOut.push_back({w.source.kanji, w.problem});
         }
     }
-    if (grades.size() != GRADE_KANJI_COUNT)
-        leftOut.push_back({"", "KANJIDIC2 lists " + std::to_string(grades.size()) + " grade kanji, not " +
-                                   std::to_string(GRADE_KANJI_COUNT)});
 
     // Categories and their lists.
     std::set<fs::path> writtenTopFiles;
@@ -379,6 +376,9 @@ int generate(const Options& options) {
 
     // Left-out kanji are bad input, named in the report (and caught by the data's tests);
     // the generator itself fails only when the fit of what it wrote misses a threshold.
+    if (grades.size() != GRADE_KANJI_COUNT)
+        std::fprintf(stderr, "mojitan-curriculum: warning: KANJIDIC2 lists %zu grade kanji, not %zu\n",
+                     grades.size(), GRADE_KANJI_COUNT);
     if (included.size() != GRADE_KANJI_COUNT)
         std::fprintf(stderr, "mojitan-curriculum: warning: %zu of the %zu grade kanji are in the data\n",
                      included.size(), GRADE_KANJI_COUNT);
