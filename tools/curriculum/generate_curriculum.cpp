@@ -22,6 +22,8 @@
 #include <thread>
 #include <vector>
 
+#include <nlohmann/json.hpp>
+
 #include "shared/files/cp932.h"
 #include "shared/files/failure.h"
 #include "shared/files/file_table.h"
@@ -109,14 +111,9 @@ void parallelFor(std::size_t count, int threads, Work work) {
 
 std::string packageVersion(const fs::path& packageDir) {
     std::ifstream in(packageDir / "package.json");
-    std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-    // "version": "5.0.0" — the one top-level string the attribution needs.
-    std::size_t at = text.find("\"version\"");
-    if (at == std::string::npos) return "unknown";
-    std::size_t open = text.find('"', text.find(':', at) + 1);
-    std::size_t close = text.find('"', open + 1);
-    if (open == std::string::npos || close == std::string::npos) return "unknown";
-    return text.substr(open + 1, close - open - 1);
+    nlohmann::json package = nlohmann::json::parse(in, nullptr, false);
+    if (package.is_discarded() || !package.contains("version") || !package["version"].is_string()) return "unknown";
+    return package["version"].get<std::string>();
 }
 
 // What happened to one kanji on its way into the data.
