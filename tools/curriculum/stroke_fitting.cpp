@@ -7,6 +7,7 @@
 #include <mutex>
 #include <optional>
 #include <thread>
+#include <unordered_map>
 
 #include "shared/files/cp932.h"
 #include "shared/strokes/kanji_strokes.h"
@@ -100,6 +101,10 @@ private:
     Polyline snapPiecewise(const Polyline& samples) const;
     Polyline trimToInk(const Polyline& path) const;
     Polyline extendEnd(const Polyline& path) const;  // carries the last point out
+    std::vector<Point2> hookBeyond(const Polyline& path, const std::vector<Point2>& walk) const;
+public:
+    Polyline extendEnds(const Polyline& path) const;
+private:
 
     const GlyphField& field_;
     std::vector<float> skeletonDistance_;
@@ -307,7 +312,7 @@ Polyline Fitter::trimToInk(const Polyline& path) const {
 // glyph's stroke ends, and stops a brush radius short of its tip, so the brush's disc
 // reaches the tip without spilling past it.
 Polyline Fitter::extendEnd(const Polyline& path) const {
-    constexpr double MAX_EXTENSION = 40.0, TIP = 1.0, BACK_OFF = 9.0;
+    constexpr double MAX_EXTENSION = 40.0, TIP = 0.5, BACK_OFF = 9.0;
     if (path.size() < 2) return path;
     const Point2 last = path.back();
     size_t k = path.size() - 1;
@@ -332,6 +337,9 @@ Polyline Fitter::extendEnd(const Polyline& path) const {
         p = bestQ;
         walk.push_back(p);
     }
+    // A hook (はね) leaves the tip at a sharp turn: where the glyph's skeleton goes on from
+    // here onto ink of no other stroke and away from this one, the end follows it.
+    for (const Point2& q : hookBeyond(path, walk)) walk.push_back(q);
     // The tip is where the walk ended; step back along the walk.
     double fromTip = 0;
     size_t end = walk.size() - 1;
@@ -353,6 +361,74 @@ Polyline Fitter::extendEnd(const Polyline& path) const {
     }
     for (size_t i = 1; i <= end; ++i) out.push_back(walk[i]);
     return out;
+}
+
+// The skeleton path from the tip of the walk to the far end of a hook, or nothing: a
+// skeleton end reached over unclaimed skeleton that lies clearly off the stroke's own line.
+std::vector<Point2> Fitter::hookBeyond(const Polyline& path, const std::vector<Point2>& walk) const {
+    constexpr double REACH = 120.0, CLEAR = 4.0;
+    const Point2 tip = walk.back();
+    double halfWidth = 0;
+    for (const Point2& p : walk) halfWidth = std::max(halfWidth, inside(p));
+    for (size_t i = path.size() > 10 ? path.size() - 10 : 0; i < path.size(); ++i) halfWidth = std::max(halfWidth, inside(path[i]));
+    const auto start = nearestSkeleton(tip);
+    if (!start || length(*start - tip) > halfWidth + 1) return {};
+
+    // The stroke's own line near its end, to measure how far off it a skeleton end lies.
+    std::vector<Point2> own(walk.begin(), walk.end());
+    double back = 0;
+    for (size_t i = path.size(); i-- > 1 && back < 80;) {
+        own.push_back(path[i]);
+        back += length(path[i] - path[i - 1]);
+    }
+    auto offOwn = [&](Point2 q) {
+        double d = 1e18;
+        for (const Point2& o : own) d = std::min(d, length(o - q));
+        return d;
+    };
+
+    // Shortest paths over the skeleton from the pixel nearest the tip.
+    const int w = field_.width;
+    auto index = [&](Point2 q) { return static_cast<int>((q.y - field_.top) * w + (q.x - field_.left)); };
+    std::vector<int> order{index(*start)};
+    std::unordered_map<int, std::pair<int, double>> seen{{order[0], {-1, 0.0}}};
+    for (size_t head = 0; head < order.size(); ++head) {
+        const int i = order[head];
+        const double d = seen[i].second;
+        const int x = i % w, y = i / w;
+        for (int dy = -1; dy <= 1; ++dy)
+            for (int dx = -1; dx <= 1; ++dx) {
+                if (!dx && !dy) continue;
+                const int nx = x + dx, ny = y + dy;
+                if (nx < 0 || ny < 0 || nx >= w || ny >= field_.height) continue;
+                const int j = ny * w + nx;
+                if (!field_.skeleton[static_cast<size_t>(j)] || seen.count(j)) continue;
+                if (claimedByOthers(field_.left + nx, field_.top + ny)) continue;
+                const double nd = d + ((dx && dy) ? std::sqrt(2.0) : 1.0);
+                if (nd > REACH) continue;
+                seen[j] = {i, nd};
+                order.push_back(j);
+            }
+    }
+    int best = -1;
+    double bestOff = halfWidth + CLEAR;
+    for (int i : order) {
+        const int x = i % w, y = i / w;
+        int degree = 0;
+        for (int dy = -1; dy <= 1; ++dy)
+            for (int dx = -1; dx <= 1; ++dx)
+                if ((dx || dy) && x + dx >= 0 && y + dy >= 0 && x + dx < w && y + dy < field_.height &&
+                    field_.skeleton[static_cast<size_t>((y + dy) * w + x + dx)])
+                    ++degree;
+        if (degree != 1) continue;
+        const double off = offOwn({double(field_.left + x), double(field_.top + y)});
+        if (off > bestOff) bestOff = off, best = i;
+    }
+    if (best < 0) return {};
+    std::vector<Point2> hook;
+    for (int i = best; i >= 0; i = seen[i].first) hook.push_back({double(field_.left + i % w), double(field_.top + i / w)});
+    std::reverse(hook.begin(), hook.end());
+    return hook;
 }
 
 Polyline Fitter::refineStroke(const Polyline& placed) const {
@@ -402,11 +478,15 @@ Polyline Fitter::refineStroke(const Polyline& placed) const {
         if (wide.size() > path.size()) path = std::move(wide);
     }
     if (path.size() < 2) return {};
-    path = extendEnd(path);
-    std::reverse(path.begin(), path.end());
-    path = extendEnd(path);
-    std::reverse(path.begin(), path.end());
     return path;
+}
+
+Polyline Fitter::extendEnds(const Polyline& path) const {
+    Polyline out = extendEnd(path);
+    std::reverse(out.begin(), out.end());
+    out = extendEnd(out);
+    std::reverse(out.begin(), out.end());
+    return out;
 }
 
 } // namespace
@@ -439,12 +519,12 @@ FittedKanji fitStrokes(const GlyphInk& glyph, const std::vector<Polyline>& sourc
     }
 
     // Two strokes on one glyph stroke, or a stroke across a hole: fit such a stroke again,
-    // away from the others' ink.
+    // away from the others' ink. Claims: per pixel, the strokes whose line runs close by.
     constexpr int CLAIM_RADIUS = 5;
-    auto claimsOf = [&](size_t except) {
-        std::vector<std::uint32_t> claims(static_cast<size_t>(field.width) * field.height, 0);
-        for (size_t s = 0; s < paths.size(); ++s) {
-            if (s == except) continue;
+    std::vector<std::uint32_t> claims;
+    auto claimAll = [&] {
+        claims.assign(static_cast<size_t>(field.width) * field.height, 0);
+        for (size_t s = 0; s < paths.size(); ++s)
             for (const Point2& p : paths[s]) {
                 const int cx = static_cast<int>(std::lround(p.x)), cy = static_cast<int>(std::lround(p.y));
                 for (int dy = -CLAIM_RADIUS; dy <= CLAIM_RADIUS; ++dy)
@@ -452,29 +532,37 @@ FittedKanji fitStrokes(const GlyphInk& glyph, const std::vector<Polyline>& sourc
                         if (dx * dx + dy * dy <= CLAIM_RADIUS * CLAIM_RADIUS && field.contains(cx + dx, cy + dy))
                             claims[field.index(cx + dx, cy + dy)] |= 1u << s;
             }
-        }
-        return claims;
     };
-    auto trouble = [&](size_t s, const std::vector<std::uint32_t>& claims) {
-        if (paths[s].size() < 2) return 1.0;
+    auto trouble = [&](size_t s, const Polyline& path) {
+        if (path.size() < 2) return 1.0;
         size_t shared = 0, off = 0;
-        for (const Point2& p : paths[s]) {
+        const std::uint32_t others = ~(1u << s);
+        for (const Point2& p : path) {
             const int x = static_cast<int>(std::lround(p.x)), y = static_cast<int>(std::lround(p.y));
-            if (field.contains(x, y) && claims[field.index(x, y)] != 0) ++shared;
+            if (field.contains(x, y) && (claims[field.index(x, y)] & others) != 0) ++shared;
             if (field.insideAt(p.x, p.y) < 2.0) ++off;
         }
-        const double n = static_cast<double>(paths[s].size());
+        const double n = static_cast<double>(path.size());
         return std::max(shared / n - 0.6, off / n - 0.3);
     };
+    claimAll();
     for (size_t s = 0; s < paths.size(); ++s) {
-        std::vector<std::uint32_t> claims = claimsOf(s);
-        const double before = trouble(s, claims);
+        const double before = trouble(s, paths[s]);
         if (before <= 0) continue;
         fitter.avoid(&claims, 1u << s);
         Polyline again = fitter.refineStroke(placed[s]);
         fitter.avoid(nullptr, 0);
-        std::swap(again, paths[s]);
-        if (trouble(s, claims) >= before) std::swap(again, paths[s]);
+        if (trouble(s, again) < before) {
+            paths[s] = std::move(again);
+            claimAll();
+        }
+    }
+    // Then every end out to the glyph's stroke end, hooks taken only onto unclaimed ink.
+    for (size_t s = 0; s < paths.size(); ++s) {
+        if (paths[s].size() < 2) continue;
+        fitter.avoid(&claims, 1u << s);
+        paths[s] = fitter.extendEnds(paths[s]);
+        fitter.avoid(nullptr, 0);
     }
 
     for (size_t s = 0; s < paths.size(); ++s) {
