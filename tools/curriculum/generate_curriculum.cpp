@@ -90,8 +90,10 @@ Options parseOptions(int argc, char** argv) {
             usage("unknown option " + name);
         }
     }
-    for (const auto& [name, path] : paths)
+    for (const auto& [name, path] : paths) {
         if (path->empty()) usage(name + " is missing");
+        *path = fs::absolute(*path);  // the loading back runs in the output folder
+    }
     if (o.threads == 0) o.threads = static_cast<int>(std::clamp(std::thread::hardware_concurrency(), 1u, 16u));
     return o;
 }
