@@ -22,7 +22,10 @@ std::string attributionText(const SourceVersions& v) {
     t += "  Both are the property of the Electronic Dictionary Research and Development Group\n";
     t += "  (EDRDG) and are used in conformance with the Group's licence:\n";
     t += "  https://www.edrdg.org/edrdg/licence.html\n";
-    t += "  KANJIDIC2 database version " + v.kanjidic + "; EDICT created " + v.edict + ".\n\n";
+    t += "  KANJIDIC2 database version " + v.kanjidic + "; EDICT created " + v.edict + ".\n";
+    t += "  The example words and readings in 漢字データ are taken from EDICT and, like the\n";
+    t += "  dictionary files, are shared under the Creative Commons Attribution-ShareAlike\n";
+    t += "  licence that the EDRDG licence names.\n\n";
 
     t += "Model glyphs: " + v.typefaceFamily + "\n";
     t += "  The stroke points were fitted to the glyphs of this typeface as the programs draw\n";
