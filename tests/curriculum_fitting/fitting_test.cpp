@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <filesystem>
 
@@ -61,6 +62,31 @@ TEST(FitStrokes, PutsEveryStrokeOnItsBarInTheSourceOrderFromEndToEnd) {
     EXPECT_EQ(q.strokeEndsOffInk, 0);
     EXPECT_GE(q.coverage(), 0.99);
     EXPECT_LE(q.offInk(), 0.02);
+}
+
+TEST(FitStrokes, CarriesTheEndAroundAHookTheSourceLacks) {
+    // 亅: a vertical bar whose foot turns sharply up to the left; the source has the bar only.
+    GlyphInk g;
+    g.coverage.assign(static_cast<size_t>(DRAWING_WIDTH) * DRAWING_HEIGHT, 0);
+    for (int y = 130; y <= 430; ++y)
+        for (int x = 370; x <= 390; ++x) g.coverage[static_cast<size_t>(y) * DRAWING_WIDTH + x] = 255;
+    for (int y = 0; y < DRAWING_HEIGHT; ++y)  // a band 16 px thick from (380, 425) up-left to (320, 385)
+        for (int x = 300; x < 400; ++x) {
+            const double t = std::clamp(((x - 380.0) * -60 + (y - 425.0) * -40) / (60.0 * 60 + 40 * 40), 0.0, 1.0);
+            if (std::hypot(x - (380 - 60 * t), y - (425 - 40 * t)) <= 8) g.coverage[static_cast<size_t>(y) * DRAWING_WIDTH + x] = 255;
+        }
+    Polyline bar;
+    for (int i = 0; i <= 40; ++i) bar.push_back({54.5, 12 + 85.0 * i / 40});
+    const FittedKanji fitted = fitStrokes(g, {bar});
+    ASSERT_TRUE(fitted.ok) << fitted.problem;
+    const Point2 end = fitted.strokes[0].back();
+    // Up the hook, a brush radius short of its tip at (320, 385).
+    EXPECT_LT(end.x, 345);
+    EXPECT_LT(end.y, 408);
+    EXPECT_NEAR(fitted.strokes[0].front().y, 140, 4.0);
+    const KanjiQuality q = measureKanji("亅", g, toKanjiStrokes(fitted.strokes));
+    EXPECT_GE(q.coverage(), 0.97);
+    EXPECT_EQ(q.strokeEndsOffInk, 0);
 }
 
 TEST(FitStrokes, NamesWhatCannotBeFitted) {

@@ -318,28 +318,44 @@ Polyline Fitter::extendEnd(const Polyline& path) const {
     size_t k = path.size() - 1;
     double back = 0;
     while (k > 0 && back < 8.0) back += length(path[k] - path[k - 1]), --k;
-    Point2 dir = unit(last - path[k]);
+    const Point2 outward = unit(last - path[k]);
     std::vector<Point2> walk{last};
-    Point2 p = last;
-    for (double walked = 0; walked < MAX_EXTENSION; walked += 1.0) {
-        // The next step goes where the ink is deepest within a modest turn, so the walk
-        // follows a curving sweep to its tip.
-        Point2 bestQ = p + dir;
-        double bestD = inside(bestQ);
-        for (double angle : {-0.5, -0.33, -0.17, 0.17, 0.33, 0.5}) {
-            const double c = std::cos(angle), sn = std::sin(angle);
-            const Point2 r = p + Point2{dir.x * c - dir.y * sn, dir.x * sn + dir.y * c};
-            const double d = inside(r);
-            if (d > bestD + 0.2) bestD = d, bestQ = r;
+    auto walkOn = [&](Point2 p, Point2 dir) {
+        for (double walked = 0; walked < MAX_EXTENSION; walked += 1.0) {
+            // The next step goes where the ink is deepest within a modest turn, so the walk
+            // follows a curving sweep to its tip.
+            Point2 bestQ = p + dir;
+            double bestD = inside(bestQ);
+            for (double angle : {-0.5, -0.33, -0.17, 0.17, 0.33, 0.5}) {
+                const double c = std::cos(angle), sn = std::sin(angle);
+                const Point2 r = p + Point2{dir.x * c - dir.y * sn, dir.x * sn + dir.y * c};
+                const double d = inside(r);
+                if (d > bestD + 0.2) bestD = d, bestQ = r;
+            }
+            if (bestD < TIP) break;
+            dir = unit(0.6 * dir + 0.4 * unit(bestQ - p));
+            p = bestQ;
+            walk.push_back(p);
         }
-        if (bestD < TIP) break;
-        dir = unit(0.6 * dir + 0.4 * unit(bestQ - p));
-        p = bestQ;
-        walk.push_back(p);
-    }
+    };
+    walkOn(last, outward);
     // A hook (はね) leaves the tip at a sharp turn: where the glyph's skeleton goes on from
-    // here onto ink of no other stroke and away from this one, the end follows it.
-    for (const Point2& q : hookBeyond(path, walk)) walk.push_back(q);
+    // here onto ink of no other stroke and away from this one, the end follows it, smoothed
+    // (skeleton pixels step in stairs), and then on to the tip of the ink.
+    if (const std::vector<Point2> hook = hookBeyond(path, walk); !hook.empty()) {
+        // The walk went on to the tip of the corner; the hook leaves from the skeleton inside it.
+        size_t nearest = 0;
+        for (size_t i = 1; i < walk.size(); ++i)
+            if (length(walk[i] - hook.front()) < length(walk[nearest] - hook.front())) nearest = i;
+        walk.resize(nearest + 1);
+        for (size_t i = 0; i < hook.size(); ++i) {
+            const size_t a = i >= 3 ? i - 3 : 0, b = std::min(hook.size() - 1, i + 3);
+            Point2 sum{0, 0};
+            for (size_t k = a; k <= b; ++k) sum = sum + hook[k];
+            walk.push_back((1.0 / static_cast<double>(b - a + 1)) * sum);
+        }
+        if (hook.size() >= 4) walkOn(walk.back(), unit(hook.back() - hook[hook.size() - 4]));
+    }
     // The tip is where the walk ended; step back along the walk.
     double fromTip = 0;
     size_t end = walk.size() - 1;
@@ -366,21 +382,17 @@ Polyline Fitter::extendEnd(const Polyline& path) const {
 // The skeleton path from the tip of the walk to the far end of a hook, or nothing: a
 // skeleton end reached over unclaimed skeleton that lies clearly off the stroke's own line.
 std::vector<Point2> Fitter::hookBeyond(const Polyline& path, const std::vector<Point2>& walk) const {
-    constexpr double REACH = 120.0, CLEAR = 4.0;
+    constexpr double REACH = 120.0, CLEAR = 6.0;
     const Point2 tip = walk.back();
     double halfWidth = 0;
     for (const Point2& p : walk) halfWidth = std::max(halfWidth, inside(p));
     for (size_t i = path.size() > 10 ? path.size() - 10 : 0; i < path.size(); ++i) halfWidth = std::max(halfWidth, inside(path[i]));
     const auto start = nearestSkeleton(tip);
-    if (!start || length(*start - tip) > halfWidth + 1) return {};
+    if (!start || length(*start - tip) > 1.6 * halfWidth + 2) return {};
 
-    // The stroke's own line near its end, to measure how far off it a skeleton end lies.
+    // The stroke's own line, to measure how far off it a skeleton pixel lies.
     std::vector<Point2> own(walk.begin(), walk.end());
-    double back = 0;
-    for (size_t i = path.size(); i-- > 1 && back < 80;) {
-        own.push_back(path[i]);
-        back += length(path[i] - path[i - 1]);
-    }
+    own.insert(own.end(), path.begin(), path.end());
     auto offOwn = [&](Point2 q) {
         double d = 1e18;
         for (const Point2& o : own) d = std::min(d, length(o - q));
@@ -410,18 +422,12 @@ std::vector<Point2> Fitter::hookBeyond(const Polyline& path, const std::vector<P
                 order.push_back(j);
             }
     }
+    // The reached pixel farthest off the stroke's line is the hook's tip (the skeleton may
+    // end in a small fork there rather than in a single end pixel).
     int best = -1;
     double bestOff = halfWidth + CLEAR;
     for (int i : order) {
-        const int x = i % w, y = i / w;
-        int degree = 0;
-        for (int dy = -1; dy <= 1; ++dy)
-            for (int dx = -1; dx <= 1; ++dx)
-                if ((dx || dy) && x + dx >= 0 && y + dy >= 0 && x + dx < w && y + dy < field_.height &&
-                    field_.skeleton[static_cast<size_t>((y + dy) * w + x + dx)])
-                    ++degree;
-        if (degree != 1) continue;
-        const double off = offOwn({double(field_.left + x), double(field_.top + y)});
+        const double off = offOwn({double(field_.left + i % w), double(field_.top + i / w)});
         if (off > bestOff) bestOff = off, best = i;
     }
     if (best < 0) return {};
