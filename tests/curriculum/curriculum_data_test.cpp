@@ -19,6 +19,7 @@
 #include "tools/curriculum/example_word.h"
 #include "tools/curriculum/kanjidic.h"
 #include "tools/curriculum/pictures.h"
+#include "tools/curriculum/preferred_words.h"
 #include "tools/curriculum/quality.h"
 #include "tools/curriculum/utf8_text.h"
 
@@ -103,11 +104,21 @@ TEST_F(CurriculumData, GradeOneInTheOrderOfTheGradeTable) {
     ASSERT_EQ(categories.front().first, "1年生");
     std::string order;
     for (const std::string& k : categories.front().second) order += k;
-    // The grade table's own order, except 貝: the table lists it under かい, the dictionary's
-    // first on reading is バイ.
     EXPECT_EQ(order,
-              "一右雨円王音下火花学気九休玉金空月犬見五口校左三山子四糸字耳七車手十出女小上森人水正生青夕石赤千川先早"
-              "草足村大男竹中虫町天田土二日入年貝白八百文木本名目立力林六");
+              "一右雨円王音下火花貝学気九休玉金空月犬見五口校左三山子四糸字耳七車手十出女小上森人水正生青夕石赤千川先早"
+              "草足村大男竹中虫町天田土二日入年白八百文木本名目立力林六");
+}
+
+TEST_F(CurriculumData, HandPickedExampleWordsAreInTheDictionaryAndUsed) {
+    for (const PreferredWord& preferred : preferredWords()) {
+        SCOPED_TRACE(preferred.kanji);
+        ASSERT_TRUE(gradeKanji().contains(preferred.kanji));
+        KanjiStrokes strokes;
+        loadKanjiStrokes(strokes, toCp932(preferred.kanji));
+        EXPECT_EQ(cp932ToUtf8(readItem(STROKE_FILE_NUMBER)), preferred.word);
+        EXPECT_EQ(cp932ToUtf8(readItem(STROKE_FILE_NUMBER)), preferred.reading);
+        closeAllFiles();
+    }
 }
 
 TEST_F(CurriculumData, EveryStrokeFileLoadsWithinTheLimitsOfTheScreens) {

@@ -34,8 +34,11 @@ KanaWeight weigh(char32_t c) {
 std::u32string representativeReading(const KanjidicEntry& entry) {
     // The grade table orders each grade by the reading it lists first for a kanji, mostly
     // its first on reading. KANJIDIC2's first on reading (else its first kun reading) is the
-    // nearest key available: it matches the table for most kanji, not for all (貝 is listed
-    // under かい there, but has the on reading バイ here).
+    // nearest key available: it matches the table for most kanji, not for all. Known
+    // exceptions are listed here (貝 stands under かい in the table, its on reading is バイ).
+    static const std::map<std::string, std::string> listedUnder = {{"貝", "カイ"}};
+    if (auto exception = listedUnder.find(entry.kanji); exception != listedUnder.end())
+        return decodeUtf8(exception->second);
     std::string reading = !entry.onReadings.empty()    ? entry.onReadings.front()
                           : !entry.kunReadings.empty() ? entry.kunReadings.front()
                                                        : std::string();

@@ -1,5 +1,7 @@
 #include "tools/curriculum/example_word.h"
 
+#include "tools/curriculum/preferred_words.h"
+
 #include <algorithm>
 #include <cmath>
 #include <set>
@@ -279,30 +281,36 @@ bool ExampleWordChooser::regularReading(const std::u32string& word, const std::u
     return readingKind(word, reading, 0) != ReadingKind::IRREGULAR;
 }
 
-std::optional<double> ExampleWordChooser::penalty(const EdictEntry& entry, const KanjidicEntry& kanji) const {
-    if (!entry.common) return std::nullopt;
+bool ExampleWordChooser::fitsTheFiles(const EdictEntry& entry, const KanjidicEntry& kanji) const {
+    if (!entry.common) return false;
     std::u32string target, word, reading;
     try {
         target = decodeUtf8(kanji.kanji);
         word = decodeUtf8(entry.word);
         reading = decodeUtf8(entry.reading);
     } catch (const std::invalid_argument&) {
-        return std::nullopt;
+        return false;
     }
-    if (target.size() != 1 || word.find(target[0]) == std::u32string::npos) return std::nullopt;
-    if (word.empty() || word.size() > MAX_WORD_CHARACTERS) return std::nullopt;
-    if (reading.empty() || reading.size() > MAX_READING_CHARACTERS) return std::nullopt;
+    if (target.size() != 1 || word.find(target[0]) == std::u32string::npos) return false;
+    if (word.empty() || word.size() > MAX_WORD_CHARACTERS) return false;
+    if (reading.empty() || reading.size() > MAX_READING_CHARACTERS) return false;
     // Kanji and hiragana only: katakana words are loan words, and ASCII would clash with the
     // item syntax of the data files.
     for (char32_t c : word)
-        if (!isKanji(c) && !isHiragana(c) && !isIterationMark(c)) return std::nullopt;
+        if (!isKanji(c) && !isHiragana(c) && !isIterationMark(c)) return false;
     for (char32_t c : reading)
-        if (!isHiragana(c)) return std::nullopt;
+        if (!isHiragana(c)) return false;
+    return convertsToCp932(entry.word) && convertsToCp932(entry.reading);
+}
+
+std::optional<double> ExampleWordChooser::penalty(const EdictEntry& entry, const KanjidicEntry& kanji) const {
+    if (!fitsTheFiles(entry, kanji)) return std::nullopt;
+    const std::u32string target = decodeUtf8(kanji.kanji), word = decodeUtf8(entry.word),
+                         reading = decodeUtf8(entry.reading);
     if (hasTag(entry.tags, EXCLUDED_ANYWHERE) || hasTag(entry.firstSenseTags, EXCLUDED_MAIN_SENSE))
         return std::nullopt;
     if (unsuitableMeaning(entry)) return std::nullopt;
     if (nounsOfVerbs_.contains(wordKey(entry.word, entry.reading))) return std::nullopt;
-    if (!convertsToCp932(entry.word) || !convertsToCp932(entry.reading)) return std::nullopt;
 
     double score = 0;
     // Other kanji: the pupil should already know them (this grade or an earlier one), and
@@ -358,6 +366,15 @@ std::optional<ExampleWord> ExampleWordChooser::choose(const KanjidicEntry& kanji
     double bestScore = 0;
     if (target.size() == 1) {
         auto candidates = commonByKanji_.find(target[0]);
+        std::optional<PreferredWord> preferred = preferredWordFor(kanji.kanji);
+        if (preferred && candidates != commonByKanji_.end())
+            for (std::size_t index : candidates->second) {
+                const EdictEntry& entry = dictionary_[index];
+                // A word picked by hand needs only to fit the files: the meaning filters are
+                // for the scored choice (春 has a sense the filters refuse, 祭り is a noun of 祭る).
+                if (entry.word == preferred->word && entry.reading == preferred->reading && fitsTheFiles(entry, kanji))
+                    return ExampleWord{entry.word, entry.reading, true};
+            }
         if (candidates != commonByKanji_.end()) {
             // Dictionary order breaks ties, so the choice is the same on every run.
             for (std::size_t index : candidates->second) {

@@ -45,6 +45,8 @@ public:
     bool regularReading(const std::u32string& word, const std::u32string& reading) const;
 
 private:
+    // Common, containing the kanji, within the panel's limits, kanji and hiragana, CP932.
+    bool fitsTheFiles(const EdictEntry& entry, const KanjidicEntry& kanji) const;
     enum class ReadingKind { IRREGULAR, ON, KUN };
     ReadingKind readingKind(const std::u32string& word, const std::u32string& reading, char32_t target) const;
 
