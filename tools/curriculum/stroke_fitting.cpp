@@ -71,6 +71,7 @@ public:
     }
 
     AxisFit globalFit(const std::vector<Polyline>& source) const;
+    AxisFit partFit(const std::vector<Polyline>& source, const std::vector<size_t>& part, const AxisFit& whole) const;
     Polyline refineStroke(const Polyline& placed) const;
     // Ink near other strokes' lines counts for little while a stroke is fitted again, so a
     // stroke that landed on a neighbour's ink moves to ink of its own.
@@ -180,6 +181,96 @@ AxisFit Fitter::globalFit(const std::vector<Polyline>& source) const {
         solve(ay, by, ayy, ayb, fit.sy, fit.ty);
     }
     return fit;
+}
+
+// The strokes of one part of the kanji (a radical beside or above the rest) again, from the
+// fit of the whole: typefaces proportion the parts of a kanji differently from the source.
+// Only the skeleton nearer to this part than to the others takes part.
+AxisFit Fitter::partFit(const std::vector<Polyline>& source, const std::vector<size_t>& part, const AxisFit& whole) const {
+    std::vector<Point2> model, others;
+    std::vector<bool> inPart(source.size(), false);
+    for (size_t s : part) inPart[s] = true;
+    for (size_t s = 0; s < source.size(); ++s)
+        for (const Point2& p : resample(source[s], 1.0)) (inPart[s] ? model : others).push_back(p);
+    std::vector<Point2> othersPlaced;
+    for (size_t i = 0; i < others.size(); i += 2) othersPlaced.push_back(whole.apply(others[i]));
+    std::vector<Point2> modelSparse;
+    for (size_t i = 0; i < model.size(); i += 3) modelSparse.push_back(model[i]);
+    AxisFit fit = whole;
+    for (int iteration = 0; iteration < 6; ++iteration) {
+        constexpr double reach = 15.0;
+        double n = 0, ax = 0, bx = 0, axx = 0, axb = 0, ay = 0, by = 0, ayy = 0, ayb = 0;
+        auto add = [&](Point2 src, Point2 target) {
+            n += 1;
+            ax += src.x, bx += target.x, axx += src.x * src.x, axb += src.x * target.x;
+            ay += src.y, by += target.y, ayy += src.y * src.y, ayb += src.y * target.y;
+        };
+        for (const Point2& m : model) {
+            const Point2 p = fit.apply(m);
+            if (auto q = nearestSkeleton(p); q && length(*q - p) < reach) add(m, *q);
+        }
+        for (size_t i = 0; i < skeletonPoints_.size(); i += 3) {
+            const Point2& q = skeletonPoints_[i];
+            double best = 1e18, other = 1e18;
+            Point2 bestM{};
+            for (const Point2& m : modelSparse) {
+                const Point2 d = fit.apply(m) - q;
+                const double dd = d.x * d.x + d.y * d.y;
+                if (dd < best) best = dd, bestM = m;
+            }
+            if (best >= reach * reach) continue;
+            for (const Point2& o : othersPlaced) other = std::min(other, (o.x - q.x) * (o.x - q.x) + (o.y - q.y) * (o.y - q.y));
+            if (best < other) add(bestM, q);
+        }
+        if (n < 10) break;
+        auto solve = [&](double a, double b, double aa, double ab, double wholeScale, double& sc, double& t) {
+            const double det = n * aa - a * a;
+            if (det < 1e-6 * n * n || det < 25.0 * n * n) {  // too little extent to scale: move only
+                t = (b - sc * a) / n;
+                return;
+            }
+            sc = std::clamp((n * ab - a * b) / det, 0.75 * wholeScale, 1.3 * wholeScale);
+            t = (b - sc * a) / n;
+        };
+        solve(ax, bx, axx, axb, whole.sx, fit.sx, fit.tx);
+        solve(ay, by, ayy, ayb, whole.sy, fit.sy, fit.ty);
+    }
+    return fit;
+}
+
+// Two parts side by side or one above the other: the split of the strokes, by their source
+// boxes, that leaves the widest gap (a small overlap allowed), each part two strokes or more.
+std::vector<std::vector<size_t>> splitParts(const std::vector<Polyline>& source, const std::vector<size_t>& strokes) {
+    constexpr double OVERLAP = 2.0;
+    struct Box {
+        double x0 = 1e9, y0 = 1e9, x1 = -1e9, y1 = -1e9;
+    };
+    std::vector<Box> boxes(source.size());
+    for (size_t s : strokes)
+        for (const Point2& p : source[s]) {
+            Box& b = boxes[s];
+            b.x0 = std::min(b.x0, p.x), b.x1 = std::max(b.x1, p.x), b.y0 = std::min(b.y0, p.y), b.y1 = std::max(b.y1, p.y);
+        }
+    double bestGap = -OVERLAP;
+    std::vector<std::vector<size_t>> best;
+    for (int axis = 0; axis < 2; ++axis) {
+        std::vector<size_t> order = strokes;
+        auto lo = [&](size_t s) { return axis == 0 ? boxes[s].x0 : boxes[s].y0; };
+        auto hi = [&](size_t s) { return axis == 0 ? boxes[s].x1 : boxes[s].y1; };
+        std::sort(order.begin(), order.end(), [&](size_t a, size_t b) { return lo(a) < lo(b); });
+        double reach = -1e9;
+        for (size_t k = 0; k + 1 < order.size(); ++k) {
+            reach = std::max(reach, hi(order[k]));
+            const double gap = lo(order[k + 1]) - reach;
+            if (k + 1 >= 2 && order.size() - k - 1 >= 2 && gap > bestGap) {
+                bestGap = gap;
+                best = {std::vector<size_t>(order.begin(), order.begin() + static_cast<long>(k) + 1),
+                        std::vector<size_t>(order.begin() + static_cast<long>(k) + 1, order.end())};
+            }
+        }
+    }
+    if (best.empty()) return {strokes};
+    return best;
 }
 
 // Every sample moves along its normal onto the glyph stroke's distance ridge, all samples
@@ -513,10 +604,22 @@ FittedKanji fitStrokes(const GlyphInk& glyph, const std::vector<Polyline>& sourc
         return result;
     }
     Fitter fitter(field);
-    const AxisFit fit = fitter.globalFit(sourceStrokes);
+    const AxisFit whole = fitter.globalFit(sourceStrokes);
+    // Then each part of the kanji on its own, and the parts of those parts once more.
+    std::vector<AxisFit> fits(sourceStrokes.size(), whole);
+    std::vector<size_t> all(sourceStrokes.size());
+    for (size_t s = 0; s < all.size(); ++s) all[s] = s;
+    for (const std::vector<size_t>& part : splitParts(sourceStrokes, all)) {
+        if (part.size() == all.size()) break;
+        const AxisFit partWhole = fitter.partFit(sourceStrokes, part, whole);
+        for (const std::vector<size_t>& inner : splitParts(sourceStrokes, part)) {
+            const AxisFit f = inner.size() == part.size() ? partWhole : fitter.partFit(sourceStrokes, inner, partWhole);
+            for (size_t s : inner) fits[s] = f;
+        }
+    }
     std::vector<Polyline> placed(sourceStrokes.size()), paths(sourceStrokes.size());
     for (size_t s = 0; s < sourceStrokes.size(); ++s) {
-        for (const Point2& p : sourceStrokes[s]) placed[s].push_back(fit.apply(p));
+        for (const Point2& p : sourceStrokes[s]) placed[s].push_back(fits[s].apply(p));
         if (placed[s].empty()) {
             result.problem = "stroke " + std::to_string(s + 1) + " has no points";
             return result;
@@ -549,7 +652,7 @@ FittedKanji fitStrokes(const GlyphInk& glyph, const std::vector<Polyline>& sourc
             if (field.insideAt(p.x, p.y) < 2.0) ++off;
         }
         const double n = static_cast<double>(path.size());
-        return std::max(shared / n - 0.6, off / n - 0.3);
+        return std::max(shared / n - 0.6, off / n - 0.12);
     };
     claimAll();
     for (size_t s = 0; s < paths.size(); ++s) {
