@@ -4,6 +4,7 @@
 #include <cerrno>
 #include <cstring>
 #include <fstream>
+#include <functional>
 #include <stdexcept>
 #include <unistd.h>
 
@@ -59,19 +60,17 @@ std::string kanjiDataFileBytes(const std::vector<std::string>& strokeLines, cons
     return bytes;
 }
 
-void writeFileAtomically(const std::filesystem::path& file, std::string_view bytes) {
+void writeFileAtomically(const std::filesystem::path& file,
+                         const std::function<void(const std::filesystem::path& temporary)>& writeTemporary) {
     static std::atomic<unsigned> counter{0};
     std::filesystem::path temporary = file;
     temporary += ".tmp-" + std::to_string(::getpid()) + "-" + std::to_string(counter++);
-    {
-        std::ofstream out(temporary, std::ios::binary | std::ios::trunc);
-        if (!out) throw std::runtime_error("cannot create " + temporary.string() + ": " + std::strerror(errno));
-        out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
-        out.close();
-        if (!out) {
-            std::filesystem::remove(temporary);
-            throw std::runtime_error("cannot write " + temporary.string());
-        }
+    try {
+        writeTemporary(temporary);
+    } catch (...) {
+        std::error_code ignored;
+        std::filesystem::remove(temporary, ignored);
+        throw;
     }
     std::error_code error;
     std::filesystem::rename(temporary, file, error);
@@ -80,6 +79,16 @@ void writeFileAtomically(const std::filesystem::path& file, std::string_view byt
         throw std::runtime_error("cannot rename " + temporary.string() + " to " + file.string() + ": " +
                                  error.message());
     }
+}
+
+void writeFileAtomically(const std::filesystem::path& file, std::string_view bytes) {
+    writeFileAtomically(file, [&](const std::filesystem::path& temporary) {
+        std::ofstream out(temporary, std::ios::binary | std::ios::trunc);
+        if (!out) throw std::runtime_error("cannot create " + temporary.string() + ": " + std::strerror(errno));
+        out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
+        out.close();
+        if (!out) throw std::runtime_error("cannot write " + temporary.string());
+    });
 }
 
 } // namespace mojitan::curriculum

@@ -3,6 +3,7 @@
 // never sees half a file.
 
 #include <filesystem>
+#include <functional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -23,7 +24,10 @@ std::string kanjiDataFileBytes(const std::vector<std::string>& strokeLines, cons
                                const std::string& utf8Reading);
 
 // Writes to a temporary name beside the file, then renames it over the file. Throws
-// std::runtime_error naming the file.
+// std::runtime_error naming the file; the temporary file does not stay behind.
 void writeFileAtomically(const std::filesystem::path& file, std::string_view bytes);
+// The same with a writer of the temporary file (one that throws on failure).
+void writeFileAtomically(const std::filesystem::path& file,
+                         const std::function<void(const std::filesystem::path& temporary)>& writeTemporary);
 
 } // namespace mojitan::curriculum

@@ -5,10 +5,10 @@
 #include <memory>
 #include <stdexcept>
 #include <string>
-#include <unistd.h>
 
 #include "shared/files/cp932.h"
 #include "shared/screen/surface.h"
+#include "tools/curriculum/data_files.h"
 
 namespace mojitan::curriculum {
 
@@ -141,19 +141,10 @@ void writeBmp(const Image& image, const std::filesystem::path& file) {
     }
     SDL_UnlockSurface(surface.get());
 
-    std::filesystem::path temporary = file;
-    temporary += ".tmp-" + std::to_string(::getpid());
-    if (SDL_SaveBMP(surface.get(), temporary.c_str()) != 0) {
-        std::filesystem::remove(temporary);
-        throw std::runtime_error("cannot write " + file.string() + ": " + SDL_GetError());
-    }
-    std::error_code error;
-    std::filesystem::rename(temporary, file, error);
-    if (error) {
-        std::filesystem::remove(temporary);
-        throw std::runtime_error("cannot rename " + temporary.string() + " to " + file.string() + ": " +
-                                 error.message());
-    }
+    writeFileAtomically(file, [&](const std::filesystem::path& temporary) {
+        if (SDL_SaveBMP(surface.get(), temporary.c_str()) != 0)
+            throw std::runtime_error("cannot write " + file.string() + ": " + SDL_GetError());
+    });
 }
 
 } // namespace mojitan::curriculum
