@@ -26,7 +26,7 @@ constexpr double SAMPLE_SPACING = 2.0;  // px between the samples a centreline i
 Point2 operator+(Point2 a, Point2 b) { return {a.x + b.x, a.y + b.y}; }
 Point2 operator-(Point2 a, Point2 b) { return {a.x - b.x, a.y - b.y}; }
 Point2 operator*(double k, Point2 a) { return {k * a.x, k * a.y}; }
-double length(Point2 a) { return std::hypot(a.x, a.y); }
+double length(Point2 a) { return std::sqrt(a.x * a.x + a.y * a.y); }
 Point2 unit(Point2 a) {
     double l = length(a);
     return l > 1e-12 ? Point2{a.x / l, a.y / l} : Point2{1, 0};
@@ -486,8 +486,8 @@ std::vector<Point2> Fitter::hookBeyond(const Polyline& path, const std::vector<P
     own.insert(own.end(), path.begin(), path.end());
     auto offOwn = [&](Point2 q) {
         double d = 1e18;
-        for (const Point2& o : own) d = std::min(d, length(o - q));
-        return d;
+        for (const Point2& o : own) d = std::min(d, (o.x - q.x) * (o.x - q.x) + (o.y - q.y) * (o.y - q.y));
+        return std::sqrt(d);
     };
 
     // Shortest paths over the skeleton from the pixel nearest the tip.

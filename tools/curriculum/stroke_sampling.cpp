@@ -18,7 +18,8 @@ double distanceToSegment(Point2 p, Point2 a, Point2 b) {
     const double vx = b.x - a.x, vy = b.y - a.y, wx = p.x - a.x, wy = p.y - a.y;
     const double ll = vx * vx + vy * vy;
     const double t = ll > 0 ? std::clamp((wx * vx + wy * vy) / ll, 0.0, 1.0) : 0.0;
-    return std::hypot(wx - t * vx, wy - t * vy);
+    const double dx = wx - t * vx, dy = wy - t * vy;
+    return std::sqrt(dx * dx + dy * dy);
 }
 
 // Greedy: from each chosen point the farthest next one whose segment stays within
