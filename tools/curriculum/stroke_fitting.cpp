@@ -404,6 +404,7 @@ Polyline Fitter::trimToInk(const Polyline& path) const {
 // reaches the tip without spilling past it.
 Polyline Fitter::extendEnd(const Polyline& path) const {
     constexpr double MAX_EXTENSION = 40.0, TIP = 0.5, BACK_OFF = 9.0;
+    const double TURN_LIMIT = std::cos(0.9);
     if (path.size() < 2) return path;
     const Point2 last = path.back();
     size_t k = path.size() - 1;
@@ -412,6 +413,7 @@ Polyline Fitter::extendEnd(const Polyline& path) const {
     const Point2 outward = unit(last - path[k]);
     std::vector<Point2> walk{last};
     auto walkOn = [&](Point2 p, Point2 dir) {
+        const Point2 heading = dir;
         for (double walked = 0; walked < MAX_EXTENSION; walked += 1.0) {
             // The next step goes where the ink is deepest within a modest turn, so the walk
             // follows a curving sweep to its tip.
@@ -425,6 +427,8 @@ Polyline Fitter::extendEnd(const Polyline& path) const {
             }
             if (bestD < TIP) break;
             dir = unit(0.6 * dir + 0.4 * unit(bestQ - p));
+            // A walk that has turned far from where it set out follows another stroke's ink.
+            if (dir.x * heading.x + dir.y * heading.y < TURN_LIMIT) break;
             p = bestQ;
             walk.push_back(p);
         }
