@@ -22,6 +22,7 @@ namespace {
 
 constexpr double SOURCE_BOX = 109.0;
 constexpr double SAMPLE_SPACING = 2.0;  // px between the samples a centreline is refined on
+constexpr double BRUSH_REACH = 12.0;    // a branch nearer the line than this is painted anyway
 
 Point2 operator+(Point2 a, Point2 b) { return {a.x + b.x, a.y + b.y}; }
 Point2 operator-(Point2 a, Point2 b) { return {a.x - b.x, a.y - b.y}; }
@@ -103,6 +104,10 @@ private:
     Polyline trimToInk(const Polyline& path) const;
     Polyline extendEnd(const Polyline& path) const;  // carries the last point out
     std::vector<Point2> hookBeyond(const Polyline& path, const std::vector<Point2>& walk) const;
+    std::vector<Point2> farthestBranch(Point2 start, const std::vector<Point2>& own, double reach, double least) const;
+public:
+    Polyline intoCorners(const Polyline& path) const;
+private:
 public:
     Polyline extendEnds(const Polyline& path) const;
 private:
@@ -474,30 +479,18 @@ Polyline Fitter::extendEnd(const Polyline& path) const {
     return out;
 }
 
-// The skeleton path from the tip of the walk to the far end of a hook, or nothing: a
-// skeleton end reached over unclaimed skeleton that lies clearly off the stroke's own line.
-std::vector<Point2> Fitter::hookBeyond(const Polyline& path, const std::vector<Point2>& walk) const {
-    constexpr double REACH = 120.0, CLEAR = 6.0;
-    const Point2 tip = walk.back();
-    double halfWidth = 0;
-    for (const Point2& p : walk) halfWidth = std::max(halfWidth, inside(p));
-    for (size_t i = path.size() > 10 ? path.size() - 10 : 0; i < path.size(); ++i) halfWidth = std::max(halfWidth, inside(path[i]));
-    const auto start = nearestSkeleton(tip);
-    if (!start || length(*start - tip) > 1.6 * halfWidth + 2) return {};
-
-    // The stroke's own line, to measure how far off it a skeleton pixel lies.
-    std::vector<Point2> own(walk.begin(), walk.end());
-    own.insert(own.end(), path.begin(), path.end());
+// Over the skeleton, unclaimed by other strokes, from `start` at most `reach` far: the path
+// to the pixel that lies farthest off the stroke's own line (`own`), when that is more than
+// `least`; empty otherwise.
+std::vector<Point2> Fitter::farthestBranch(Point2 start, const std::vector<Point2>& own, double reach, double least) const {
     auto offOwn = [&](Point2 q) {
         double d = 1e18;
         for (const Point2& o : own) d = std::min(d, (o.x - q.x) * (o.x - q.x) + (o.y - q.y) * (o.y - q.y));
         return std::sqrt(d);
     };
-
-    // Shortest paths over the skeleton from the pixel nearest the tip.
     const int w = field_.width;
     auto index = [&](Point2 q) { return static_cast<int>((q.y - field_.top) * w + (q.x - field_.left)); };
-    std::vector<int> order{index(*start)};
+    std::vector<int> order{index(start)};
     std::unordered_map<int, std::pair<int, double>> seen{{order[0], {-1, 0.0}}};
     for (size_t head = 0; head < order.size(); ++head) {
         const int i = order[head];
@@ -512,24 +505,80 @@ std::vector<Point2> Fitter::hookBeyond(const Polyline& path, const std::vector<P
                 if (!field_.skeleton[static_cast<size_t>(j)] || seen.count(j)) continue;
                 if (claimedByOthers(field_.left + nx, field_.top + ny)) continue;
                 const double nd = d + ((dx && dy) ? std::sqrt(2.0) : 1.0);
-                if (nd > REACH) continue;
+                if (nd > reach) continue;
                 seen[j] = {i, nd};
                 order.push_back(j);
             }
     }
-    // The reached pixel farthest off the stroke's line is the hook's tip (the skeleton may
-    // end in a small fork there rather than in a single end pixel).
+    // The reached pixel farthest off the line is the branch's tip (the skeleton may end in a
+    // small fork there rather than in a single end pixel).
     int best = -1;
-    double bestOff = halfWidth + CLEAR;
+    double bestOff = least;
     for (int i : order) {
         const double off = offOwn({double(field_.left + i % w), double(field_.top + i / w)});
         if (off > bestOff) bestOff = off, best = i;
     }
-    if (best < 0) return {};
-    std::vector<Point2> hook;
-    for (int i = best; i >= 0; i = seen[i].first) hook.push_back({double(field_.left + i % w), double(field_.top + i / w)});
-    std::reverse(hook.begin(), hook.end());
-    return hook;
+    std::vector<Point2> branch;
+    for (int i = best; i >= 0; i = seen[i].first) branch.push_back({double(field_.left + i % w), double(field_.top + i / w)});
+    std::reverse(branch.begin(), branch.end());
+    return branch;
+}
+
+// The skeleton path from the tip of the walk to the far end of a hook, or nothing: a
+// skeleton end reached over unclaimed skeleton that lies clearly off the stroke's own line.
+std::vector<Point2> Fitter::hookBeyond(const Polyline& path, const std::vector<Point2>& walk) const {
+    constexpr double REACH = 120.0, CLEAR = 6.0;
+    const Point2 tip = walk.back();
+    double halfWidth = 0;
+    for (const Point2& p : walk) halfWidth = std::max(halfWidth, inside(p));
+    for (size_t i = path.size() > 10 ? path.size() - 10 : 0; i < path.size(); ++i) halfWidth = std::max(halfWidth, inside(path[i]));
+    const auto start = nearestSkeleton(tip);
+    if (!start || length(*start - tip) > 1.6 * halfWidth + 2) return {};
+
+    // The stroke's own line, to measure how far off it a skeleton pixel lies.
+    std::vector<Point2> own(walk.begin(), walk.end());
+    own.insert(own.end(), path.begin(), path.end());
+    return farthestBranch(*start, own, REACH, halfWidth + CLEAR);
+}
+
+// A corner of the glyph's stroke (the foot of レ, of 乚) may run out into a point beyond
+// where the centreline turns: the line makes a detour into it and back, so the brush paints
+// the corner as the typeface draws it.
+Polyline Fitter::intoCorners(const Polyline& path) const {
+    constexpr int ARM = 6;                 // samples either side that measure the turn
+    constexpr double TURN = 0.9, SPUR_REACH = 45.0, BACK_OFF = 9.0, END_ROOM = 10.0;
+    const size_t n = path.size();
+    if (n < 2 * ARM + 1) return path;
+    std::vector<double> turn(n, 0.0);
+    for (size_t i = ARM; i + ARM < n; ++i) {
+        const Point2 a = unit(path[i] - path[i - ARM]), b = unit(path[i + ARM] - path[i]);
+        turn[i] = std::acos(std::clamp(a.x * b.x + a.y * b.y, -1.0, 1.0));
+    }
+    std::vector<Point2> own(path.begin(), path.end());
+    Polyline out;
+    double walked = 0, total = 0;
+    for (size_t i = 1; i < n; ++i) total += length(path[i] - path[i - 1]);
+    for (size_t i = 0; i < n; ++i) {
+        if (i > 0) walked += length(path[i] - path[i - 1]);
+        out.push_back(path[i]);
+        if (i < ARM || i + ARM >= n || turn[i] < TURN || walked < END_ROOM || total - walked < END_ROOM) continue;
+        bool peak = true;
+        for (size_t k = i - ARM; k <= i + ARM; ++k)
+            if (turn[k] > turn[i] || (turn[k] == turn[i] && k < i)) peak = false;
+        if (!peak) continue;
+        const auto start = nearestSkeleton(path[i]);
+        if (!start || length(*start - path[i]) > 6) continue;
+        const std::vector<Point2> spur = farthestBranch(*start, own, SPUR_REACH, BRUSH_REACH);
+        if (spur.size() < 2) continue;
+        // Out to a brush radius short of the point's tip, and back.
+        double fromTip = 0;
+        size_t end = spur.size() - 1;
+        while (end > 0 && fromTip + length(spur[end] - spur[end - 1]) <= BACK_OFF) fromTip += length(spur[end] - spur[end - 1]), --end;
+        if (length(spur[end] - path[i]) < 3) continue;
+        out.push_back(spur[end]);
+        out.push_back(path[i]);
+    }
+    return out;
 }
 
 Polyline Fitter::refineStroke(const Polyline& placed) const {
@@ -674,7 +723,7 @@ FittedKanji fitStrokes(const GlyphInk& glyph, const std::vector<Polyline>& sourc
     for (size_t s = 0; s < paths.size(); ++s) {
         if (paths[s].size() < 2) continue;
         fitter.avoid(&claims, 1u << s);
-        paths[s] = fitter.extendEnds(paths[s]);
+        paths[s] = fitter.intoCorners(fitter.extendEnds(paths[s]));
         fitter.avoid(nullptr, 0);
     }
 
