@@ -82,6 +82,29 @@ void tiltShortLevelSegments(Polyline& points) {
     }
 }
 
+// The walk along the ridge steps from pixel to pixel; a short running mean over an even
+// spacing takes out that stair without rounding the stroke's corners noticeably. Both ends
+// stay where they are.
+Polyline smoothed(const Polyline& line) {
+    constexpr int HALF = 2;
+    Polyline even{line.front()};
+    for (size_t i = 1; i < line.size(); ++i) {
+        const Point2 a = line[i - 1], b = line[i];
+        const double l = std::sqrt((b.x - a.x) * (b.x - a.x) + (b.y - a.y) * (b.y - a.y));
+        const int steps = std::max(1, static_cast<int>(std::ceil(l)));
+        for (int k = 1; k <= steps; ++k) even.push_back({a.x + (b.x - a.x) * k / steps, a.y + (b.y - a.y) * k / steps});
+    }
+    if (even.size() <= 2 * HALF + 1) return line;
+    Polyline out(even.size());
+    for (size_t i = 0; i < even.size(); ++i) {
+        const size_t reach = std::min<size_t>({static_cast<size_t>(HALF), i, even.size() - 1 - i});
+        Point2 sum{0, 0};
+        for (size_t k = i - reach; k <= i + reach; ++k) sum.x += even[k].x, sum.y += even[k].y;
+        out[i] = {sum.x / static_cast<double>(2 * reach + 1), sum.y / static_cast<double>(2 * reach + 1)};
+    }
+    return out;
+}
+
 } // namespace
 
 double roundCoordinate(double value) { return std::round(value * 10.0) / 10.0; }
@@ -121,9 +144,10 @@ Polyline sampleStroke(const Polyline& dense, const GlyphField& field) {
     if (last - first < 1) return {};
     Polyline line(dense.begin() + static_cast<long>(first), dense.begin() + static_cast<long>(last));
     if (line.size() == 1) line.push_back(line.front());
+    line = smoothed(line);
 
     Polyline points;
-    for (double tolerance : {0.6, 0.8, 1.0, 1.3, 1.7, 2.2, 3.0, 4.0, 6.0, 9.0, 14.0, 1e9}) {
+    for (double tolerance : {1.0, 1.3, 1.7, 2.2, 3.0, 4.0, 6.0, 9.0, 14.0, 1e9}) {
         points = simplify(line, tolerance);
         if (points.size() <= static_cast<size_t>(MAX_STROKE_POINTS)) break;
     }
