@@ -3,8 +3,13 @@
 #include <ft2build.h>
 #include FT_FREETYPE_H
 
+#include <algorithm>
+#include <condition_variable>
+#include <deque>
 #include <mutex>
 #include <stdexcept>
+#include <thread>
+#include <utility>
 
 #include "shared/files/cp932.h"
 #include "shared/screen/surface.h"
@@ -65,6 +70,58 @@ GlyphInk renderModelGlyph(const std::string& kanjiCp932) {
     const Rgb* pixels = surface.pixels();
     for (size_t i = 0; i < glyph.coverage.size(); ++i) glyph.coverage[i] = pixels[i].r;
     return glyph;
+}
+
+void forEachModelGlyph(const std::vector<std::string>& kanjiUtf8, int threads,
+                       const std::function<void(std::size_t index, const GlyphInk& glyph)>& work,
+                       const std::function<void(std::size_t index, const std::exception& problem)>& renderFailed) {
+    std::mutex guard;
+    std::condition_variable changed;
+    std::deque<std::pair<std::size_t, GlyphInk>> queue;
+    bool finished = false;
+    const std::size_t queueLimit = static_cast<std::size_t>(std::max(2, threads * 2));
+    auto worker = [&] {
+        for (;;) {
+            std::pair<std::size_t, GlyphInk> job;
+            {
+                std::unique_lock lock(guard);
+                changed.wait(lock, [&] { return !queue.empty() || finished; });
+                if (queue.empty()) return;
+                job = std::move(queue.front());
+                queue.pop_front();
+            }
+            changed.notify_all();
+            work(job.first, job.second);
+        }
+    };
+    std::vector<std::thread> workers;
+    for (int t = 0; t < std::max(1, threads); ++t) workers.emplace_back(worker);
+    std::exception_ptr failure;
+    for (std::size_t i = 0; i < kanjiUtf8.size() && !failure; ++i) {
+        GlyphInk glyph;
+        try {
+            glyph = renderModelGlyph(toCp932(kanjiUtf8[i]));
+        } catch (const std::exception& problem) {
+            try {
+                renderFailed(i, problem);
+            } catch (...) {
+                failure = std::current_exception();
+            }
+            continue;
+        }
+        std::unique_lock lock(guard);
+        changed.wait(lock, [&] { return queue.size() < queueLimit; });
+        queue.emplace_back(i, std::move(glyph));
+        lock.unlock();
+        changed.notify_all();
+    }
+    {
+        std::lock_guard lock(guard);
+        finished = true;
+    }
+    changed.notify_all();
+    for (std::thread& w : workers) w.join();
+    if (failure) std::rethrow_exception(failure);
 }
 
 } // namespace mojitan::curriculum

@@ -3,7 +3,11 @@
 // program typeface, into a drawing surface of our own. Its ink is what the stroke data must
 // lie on.
 
+#include <cstddef>
+#include <exception>
+#include <functional>
 #include <string>
+#include <vector>
 
 #include "tools/curriculum/stroke_fitting.h"
 
@@ -24,5 +28,14 @@ GlyphInk renderModelGlyph(const std::string& kanjiCp932);
 // Whether the program typeface has a glyph of its own for the character (not the
 // replacement box). Same thread rule as renderModelGlyph.
 bool typefaceHasGlyph(char32_t codePoint);
+
+// Renders the model glyph of each kanji (UTF-8) on the calling thread, in order, and hands
+// it to one of `threads` workers through a short queue, so that only a few 800 × 600
+// coverage maps exist at a time. A glyph that cannot be rendered goes to renderFailed, on the
+// calling thread, and the others go on; if renderFailed throws, the workers finish what they
+// have and the exception passes on.
+void forEachModelGlyph(const std::vector<std::string>& kanjiUtf8, int threads,
+                       const std::function<void(std::size_t index, const GlyphInk& glyph)>& work,
+                       const std::function<void(std::size_t index, const std::exception& problem)>& renderFailed);
 
 } // namespace mojitan::curriculum

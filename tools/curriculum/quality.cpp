@@ -4,16 +4,12 @@
 
 #include <algorithm>
 #include <cmath>
-#include <condition_variable>
 #include <cstdio>
-#include <deque>
 #include <fstream>
 #include <map>
-#include <mutex>
 #include <numeric>
 #include <sstream>
 #include <stdexcept>
-#include <thread>
 
 #include "shared/files/cp932.h"
 #include "shared/screen/surface.h"
@@ -113,49 +109,10 @@ std::vector<KanjiQuality> measureKanjiList(const std::vector<std::string>& kanji
                                            const std::vector<KanjiStrokes>& loaded, int threads) {
     if (kanjiUtf8.size() != loaded.size()) throw std::invalid_argument("one loaded stroke set per kanji");
     std::vector<KanjiQuality> results(kanjiUtf8.size());
-    std::mutex guard;
-    std::condition_variable changed;
-    std::deque<std::pair<size_t, GlyphInk>> queue;
-    bool finished = false;
-    const size_t queueLimit = static_cast<size_t>(std::max(2, threads * 2));
-    auto work = [&] {
-        for (;;) {
-            std::pair<size_t, GlyphInk> job;
-            {
-                std::unique_lock lock(guard);
-                changed.wait(lock, [&] { return !queue.empty() || finished; });
-                if (queue.empty()) return;
-                job = std::move(queue.front());
-                queue.pop_front();
-            }
-            changed.notify_all();
-            results[job.first] = measureKanji(kanjiUtf8[job.first], job.second, loaded[job.first]);
-        }
-    };
-    std::vector<std::thread> workers;
-    for (int t = 0; t < std::max(1, threads); ++t) workers.emplace_back(work);
-    std::exception_ptr failure;
-    for (size_t i = 0; i < kanjiUtf8.size() && !failure; ++i) {
-        GlyphInk glyph;
-        try {
-            glyph = renderModelGlyph(toCp932(kanjiUtf8[i]));
-        } catch (...) {
-            failure = std::current_exception();
-            break;
-        }
-        std::unique_lock lock(guard);
-        changed.wait(lock, [&] { return queue.size() < queueLimit; });
-        queue.emplace_back(i, std::move(glyph));
-        lock.unlock();
-        changed.notify_all();
-    }
-    {
-        std::lock_guard lock(guard);
-        finished = true;
-    }
-    changed.notify_all();
-    for (std::thread& w : workers) w.join();
-    if (failure) std::rethrow_exception(failure);
+    forEachModelGlyph(
+        kanjiUtf8, threads,
+        [&](std::size_t i, const GlyphInk& glyph) { results[i] = measureKanji(kanjiUtf8[i], glyph, loaded[i]); },
+        [](std::size_t, const std::exception&) { throw; });
     return results;
 }
 

@@ -2,11 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
-#include <condition_variable>
-#include <deque>
-#include <mutex>
 #include <optional>
-#include <thread>
 #include <unordered_map>
 
 #include "shared/files/cp932.h"
@@ -745,49 +741,12 @@ FittedKanji fitStrokes(const GlyphInk& glyph, const std::vector<Polyline>& sourc
 
 std::vector<FittedKanji> fitKanjiList(const std::vector<KanjiSource>& sources, int threads) {
     std::vector<FittedKanji> results(sources.size());
-    // Glyphs are rendered here, in order, and handed to the workers through a short queue,
-    // so that only a few 800 × 600 coverage maps exist at a time.
-    std::mutex guard;
-    std::condition_variable changed;
-    std::deque<std::pair<size_t, GlyphInk>> queue;
-    bool finished = false;
-    const size_t queueLimit = static_cast<size_t>(std::max(2, threads * 2));
-    auto work = [&] {
-        for (;;) {
-            std::pair<size_t, GlyphInk> job;
-            {
-                std::unique_lock lock(guard);
-                changed.wait(lock, [&] { return !queue.empty() || finished; });
-                if (queue.empty()) return;
-                job = std::move(queue.front());
-                queue.pop_front();
-            }
-            changed.notify_all();
-            results[job.first] = fitStrokes(job.second, sources[job.first].strokes);
-        }
-    };
-    std::vector<std::thread> workers;
-    for (int t = 0; t < std::max(1, threads); ++t) workers.emplace_back(work);
-    for (size_t i = 0; i < sources.size(); ++i) {
-        GlyphInk glyph;
-        try {
-            glyph = renderModelGlyph(toCp932(sources[i].kanji));
-        } catch (const std::exception& e) {
-            results[i].problem = e.what();
-            continue;
-        }
-        std::unique_lock lock(guard);
-        changed.wait(lock, [&] { return queue.size() < queueLimit; });
-        queue.emplace_back(i, std::move(glyph));
-        lock.unlock();
-        changed.notify_all();
-    }
-    {
-        std::lock_guard lock(guard);
-        finished = true;
-    }
-    changed.notify_all();
-    for (std::thread& w : workers) w.join();
+    std::vector<std::string> kanji;
+    for (const KanjiSource& source : sources) kanji.push_back(source.kanji);
+    forEachModelGlyph(
+        kanji, threads,
+        [&](std::size_t i, const GlyphInk& glyph) { results[i] = fitStrokes(glyph, sources[i].strokes); },
+        [&](std::size_t i, const std::exception& problem) { results[i].problem = problem.what(); });
     return results;
 }
 
