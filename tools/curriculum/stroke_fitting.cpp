@@ -116,6 +116,26 @@ private:
     std::uint32_t own_ = 0;
 };
 
+// Sums of the per-axis least squares target ≈ s · source + t over matched point pairs.
+struct AxisLeastSquares {
+    enum Axis { X, Y };
+    double n = 0;
+    double a[2] = {0, 0}, b[2] = {0, 0}, aa[2] = {0, 0}, ab[2] = {0, 0};
+
+    void add(Point2 source, Point2 target) {
+        n += 1;
+        const double s[2] = {source.x, source.y}, t[2] = {target.x, target.y};
+        for (int k = 0; k < 2; ++k) a[k] += s[k], b[k] += t[k], aa[k] += s[k] * s[k], ab[k] += s[k] * t[k];
+    }
+    // The scale (clamped to lo…hi) and offset of one axis; where the source's spread on the
+    // axis is too small (det below minDet · n²) only the offset moves.
+    void solve(Axis k, double minDet, double lo, double hi, double& scale, double& offset) const {
+        const double det = n * aa[k] - a[k] * a[k];
+        if (det >= minDet * n * n) scale = std::clamp((n * ab[k] - a[k] * b[k]) / det, lo, hi);
+        offset = (b[k] - scale * a[k]) / n;
+    }
+};
+
 // Scale and offset that bring the source centrelines onto the glyph's skeleton: start with
 // the boxes matched, then iterate closest points both ways (source → skeleton and
 // skeleton → source), so that neither a shrunken nor a swollen fit pays off.
@@ -146,16 +166,10 @@ AxisFit Fitter::globalFit(const std::vector<Polyline>& source) const {
     for (size_t i = 0; i < model.size(); i += 3) modelSparse.push_back(model[i]);
     for (int iteration = 0; iteration < 8; ++iteration) {
         const double reach = iteration < 3 ? 30.0 : 15.0;
-        // Sums of the per-axis least squares: target ≈ s · source + t.
-        double n = 0, ax = 0, bx = 0, axx = 0, axb = 0, ay = 0, by = 0, ayy = 0, ayb = 0;
-        auto add = [&](Point2 src, Point2 target) {
-            n += 1;
-            ax += src.x, bx += target.x, axx += src.x * src.x, axb += src.x * target.x;
-            ay += src.y, by += target.y, ayy += src.y * src.y, ayb += src.y * target.y;
-        };
+        AxisLeastSquares sums;
         for (const Point2& m : model) {
             const Point2 p = fit.apply(m);
-            if (auto q = nearestSkeleton(p); q && length(*q - p) < reach) add(m, *q);
+            if (auto q = nearestSkeleton(p); q && length(*q - p) < reach) sums.add(m, *q);
         }
         for (size_t i = 0; i < skeletonPoints_.size(); i += 3) {
             const Point2& q = skeletonPoints_[i];
@@ -166,20 +180,12 @@ AxisFit Fitter::globalFit(const std::vector<Polyline>& source) const {
                 const double dd = d.x * d.x + d.y * d.y;
                 if (dd < best) best = dd, bestM = m;
             }
-            if (best < reach * reach) add(bestM, q);
+            if (best < reach * reach) sums.add(bestM, q);
         }
-        if (n < 10) break;
-        auto solve = [&](double a, double b, double aa, double ab, double& s, double& t) {
-            const double det = n * aa - a * a;
-            if (det < 1e-6 * n * n) {  // no extent on this axis: move only
-                t = (b - s * a) / n;
-                return;
-            }
-            s = std::clamp((n * ab - a * b) / det, 0.7 * nominal, 1.4 * nominal);
-            t = (b - s * a) / n;
-        };
-        solve(ax, bx, axx, axb, fit.sx, fit.tx);
-        solve(ay, by, ayy, ayb, fit.sy, fit.ty);
+        if (sums.n < 10) break;
+        // No extent on an axis: move only.
+        sums.solve(AxisLeastSquares::X, 1e-6, 0.7 * nominal, 1.4 * nominal, fit.sx, fit.tx);
+        sums.solve(AxisLeastSquares::Y, 1e-6, 0.7 * nominal, 1.4 * nominal, fit.sy, fit.ty);
     }
     return fit;
 }
@@ -200,15 +206,10 @@ AxisFit Fitter::partFit(const std::vector<Polyline>& source, const std::vector<s
     AxisFit fit = whole;
     for (int iteration = 0; iteration < 6; ++iteration) {
         constexpr double reach = 15.0;
-        double n = 0, ax = 0, bx = 0, axx = 0, axb = 0, ay = 0, by = 0, ayy = 0, ayb = 0;
-        auto add = [&](Point2 src, Point2 target) {
-            n += 1;
-            ax += src.x, bx += target.x, axx += src.x * src.x, axb += src.x * target.x;
-            ay += src.y, by += target.y, ayy += src.y * src.y, ayb += src.y * target.y;
-        };
+        AxisLeastSquares sums;
         for (const Point2& m : model) {
             const Point2 p = fit.apply(m);
-            if (auto q = nearestSkeleton(p); q && length(*q - p) < reach) add(m, *q);
+            if (auto q = nearestSkeleton(p); q && length(*q - p) < reach) sums.add(m, *q);
         }
         for (size_t i = 0; i < skeletonPoints_.size(); i += 3) {
             const Point2& q = skeletonPoints_[i];
@@ -221,20 +222,12 @@ AxisFit Fitter::partFit(const std::vector<Polyline>& source, const std::vector<s
             }
             if (best >= reach * reach) continue;
             for (const Point2& o : othersPlaced) other = std::min(other, (o.x - q.x) * (o.x - q.x) + (o.y - q.y) * (o.y - q.y));
-            if (best < other) add(bestM, q);
+            if (best < other) sums.add(bestM, q);
         }
-        if (n < 10) break;
-        auto solve = [&](double a, double b, double aa, double ab, double wholeScale, double& sc, double& t) {
-            const double det = n * aa - a * a;
-            if (det < 1e-6 * n * n || det < 25.0 * n * n) {  // too little extent to scale: move only
-                t = (b - sc * a) / n;
-                return;
-            }
-            sc = std::clamp((n * ab - a * b) / det, 0.75 * wholeScale, 1.3 * wholeScale);
-            t = (b - sc * a) / n;
-        };
-        solve(ax, bx, axx, axb, whole.sx, fit.sx, fit.tx);
-        solve(ay, by, ayy, ayb, whole.sy, fit.sy, fit.ty);
+        if (sums.n < 10) break;
+        // Too little extent to scale a part (a spread of under 5 pixels): move only.
+        sums.solve(AxisLeastSquares::X, 25.0, 0.75 * whole.sx, 1.3 * whole.sx, fit.sx, fit.tx);
+        sums.solve(AxisLeastSquares::Y, 25.0, 0.75 * whole.sy, 1.3 * whole.sy, fit.sy, fit.ty);
     }
     return fit;
 }
