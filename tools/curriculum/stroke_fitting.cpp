@@ -57,6 +57,8 @@ Polyline resample(const Polyline& line, double spacing) {
     return out;
 }
 
+struct AxisLeastSquares;
+
 class Fitter {
 public:
     Fitter(const GlyphField& field) : field_(field) {
@@ -69,6 +71,8 @@ public:
 
     AxisFit globalFit(const std::vector<Polyline>& source) const;
     AxisFit partFit(const std::vector<Polyline>& source, const std::vector<size_t>& part, const AxisFit& whole) const;
+    void addModelToSkeleton(AxisLeastSquares& sums, const std::vector<Point2>& model, const AxisFit& fit,
+                            double reach) const;
     Polyline refineStroke(const Polyline& placed) const;
     // Ink near other strokes' lines counts for little while a stroke is fitted again, so a
     // stroke that landed on a neighbour's ink moves to ink of its own.
@@ -136,6 +140,28 @@ struct AxisLeastSquares {
     }
 };
 
+// The source point whose placement by `fit` lies nearest to q, and its squared distance.
+std::pair<double, Point2> nearestPlaced(const std::vector<Point2>& source, const AxisFit& fit, Point2 q) {
+    double best = 1e18;
+    Point2 bestSource{};
+    for (const Point2& m : source) {
+        const Point2 d = fit.apply(m) - q;
+        const double dd = d.x * d.x + d.y * d.y;
+        if (dd < best) best = dd, bestSource = m;
+    }
+    return {best, bestSource};
+}
+
+// Every source point, placed by `fit`, paired with the skeleton pixel nearest to it when that
+// lies within reach.
+void Fitter::addModelToSkeleton(AxisLeastSquares& sums, const std::vector<Point2>& model, const AxisFit& fit,
+                                double reach) const {
+    for (const Point2& m : model) {
+        const Point2 p = fit.apply(m);
+        if (auto q = nearestSkeleton(p); q && length(*q - p) < reach) sums.add(m, *q);
+    }
+}
+
 // Scale and offset that bring the source centrelines onto the glyph's skeleton: start with
 // the boxes matched, then iterate closest points both ways (source → skeleton and
 // skeleton → source), so that neither a shrunken nor a swollen fit pays off.
@@ -167,19 +193,10 @@ AxisFit Fitter::globalFit(const std::vector<Polyline>& source) const {
     for (int iteration = 0; iteration < 8; ++iteration) {
         const double reach = iteration < 3 ? 30.0 : 15.0;
         AxisLeastSquares sums;
-        for (const Point2& m : model) {
-            const Point2 p = fit.apply(m);
-            if (auto q = nearestSkeleton(p); q && length(*q - p) < reach) sums.add(m, *q);
-        }
+        addModelToSkeleton(sums, model, fit, reach);
         for (size_t i = 0; i < skeletonPoints_.size(); i += 3) {
             const Point2& q = skeletonPoints_[i];
-            double best = 1e18;
-            Point2 bestM{};
-            for (const Point2& m : modelSparse) {
-                const Point2 d = fit.apply(m) - q;
-                const double dd = d.x * d.x + d.y * d.y;
-                if (dd < best) best = dd, bestM = m;
-            }
+            const auto [best, bestM] = nearestPlaced(modelSparse, fit, q);
             if (best < reach * reach) sums.add(bestM, q);
         }
         if (sums.n < 10) break;
@@ -207,20 +224,12 @@ AxisFit Fitter::partFit(const std::vector<Polyline>& source, const std::vector<s
     for (int iteration = 0; iteration < 6; ++iteration) {
         constexpr double reach = 15.0;
         AxisLeastSquares sums;
-        for (const Point2& m : model) {
-            const Point2 p = fit.apply(m);
-            if (auto q = nearestSkeleton(p); q && length(*q - p) < reach) sums.add(m, *q);
-        }
+        addModelToSkeleton(sums, model, fit, reach);
         for (size_t i = 0; i < skeletonPoints_.size(); i += 3) {
             const Point2& q = skeletonPoints_[i];
-            double best = 1e18, other = 1e18;
-            Point2 bestM{};
-            for (const Point2& m : modelSparse) {
-                const Point2 d = fit.apply(m) - q;
-                const double dd = d.x * d.x + d.y * d.y;
-                if (dd < best) best = dd, bestM = m;
-            }
+            const auto [best, bestM] = nearestPlaced(modelSparse, fit, q);
             if (best >= reach * reach) continue;
+            double other = 1e18;
             for (const Point2& o : othersPlaced) other = std::min(other, (o.x - q.x) * (o.x - q.x) + (o.y - q.y) * (o.y - q.y));
             if (best < other) sums.add(bestM, q);
         }
