@@ -6,12 +6,14 @@
 #include <string>
 #include <string_view>
 
+#include "shared/layout.h"
+
 namespace mojitan {
 
 constexpr float END_OF_STROKE = 999.0f;
 constexpr float END_OF_KANJI = -1.0f;
 constexpr int MAX_STROKES = 24;
-constexpr int MAX_POINTS_PER_STROKE = 19;
+constexpr int MAX_POINTS_PER_STROKE = layout::MAX_STROKE_POINTS;
 constexpr int STROKE_SLOTS = 26;  // strokes 0–25
 constexpr int POINT_SLOTS = 21;   // points 0–20
 constexpr int STROKE_FILE_NUMBER = 1;

@@ -4,12 +4,13 @@
 
 #include <functional>
 
+#include "shared/layout.h"
 #include "shared/strokes/kanji_strokes.h"
 
 namespace mojitan {
 
-constexpr float BRUSH_RADIUS = 10.0f;
-constexpr int BRUSH_COLOUR = 0;
+using layout::BRUSH_COLOUR;
+using layout::BRUSH_RADIUS;
 
 // Draws one brush disc centred at (x, y); the programs pass their drawEllipse.
 using BrushPainter = std::function<void(float x, float y)>;
