@@ -1,7 +1,7 @@
 // mojitan-curriculum: builds the programs' data folder from the sources.
 //
 //   mojitan-curriculum --kanjivg DIR --kanjidic FILE --edict FILE --out DIR
-//                      --report FILE --worst FILE [--threads N]
+//                      --report FILE --worst FILE --sheets DIR [--threads N]
 //
 // For every kanji of grades 1–6: KanjiVG's strokes and an example word, fitted onto the model
 // glyph, written as its stroke data file, loaded back with the programs' own loader and
@@ -41,6 +41,7 @@
 #include "tools/curriculum/pictures.h"
 #include "tools/curriculum/quality.h"
 #include "tools/curriculum/stroke_fitting.h"
+#include "tools/curriculum/stroke_order_sheet.h"
 #include "tools/curriculum/stroke_sampling.h"
 #include "tools/curriculum/utf8_text.h"
 
@@ -57,14 +58,14 @@ constexpr double AREA_LEFT = 199, AREA_TOP = 99, AREA_RIGHT = 570, AREA_BOTTOM =
 const fs::path KANJI_FOLDER = u8"漢字データ";
 
 struct Options {
-    fs::path kanjiVg, kanjidic, edict, out, report, worst;
+    fs::path kanjiVg, kanjidic, edict, out, report, worst, sheets;
     int threads = 0;
 };
 
 [[noreturn]] void usage(const std::string& problem) {
     std::cerr << "mojitan-curriculum: " << problem << "\n"
               << "usage: mojitan-curriculum --kanjivg DIR --kanjidic FILE --edict FILE --out DIR"
-                 " --report FILE --worst FILE [--threads N]\n";
+                 " --report FILE --worst FILE --sheets DIR [--threads N]\n";
     std::exit(2);
 }
 
@@ -72,7 +73,8 @@ Options parseOptions(int argc, char** argv) {
     Options o;
     std::map<std::string, fs::path*> paths{{"--kanjivg", &o.kanjiVg}, {"--kanjidic", &o.kanjidic},
                                            {"--edict", &o.edict},     {"--out", &o.out},
-                                           {"--report", &o.report},   {"--worst", &o.worst}};
+                                           {"--report", &o.report},   {"--worst", &o.worst},
+                                           {"--sheets", &o.sheets}};
     for (int i = 1; i < argc; ++i) {
         std::string name = argv[i];
         if (i + 1 >= argc) usage(name + " needs a value");
@@ -204,6 +206,42 @@ void removeStale(const fs::path& folder, const std::set<fs::path>& written, bool
     }
 }
 
+// The stroke-order sheet of every category, and a review sheet of the strokes the tracer
+// fails (with the tracer's points); sheets of an earlier run that this one did not write go.
+void writeSheets(const fs::path& folder, const std::vector<Category>& categories,
+                 const std::vector<std::string>& kanji, const std::vector<KanjiStrokes>& loaded,
+                 const std::vector<KanjiQuality>& qualities) {
+    fs::create_directories(folder);
+    std::map<std::string, std::size_t> index;
+    for (std::size_t i = 0; i < kanji.size(); ++i) index[kanji[i]] = i;
+    std::set<fs::path> written;
+    for (const Category& c : categories) {
+        std::vector<SheetKanji> tiles;
+        for (const std::string& k : c.kanji)
+            if (auto i = index.find(k); i != index.end()) tiles.push_back({k, &loaded[i->second], nullptr, {}});
+        const fs::path name = fs::path(c.name + ".png");
+        writeStrokeOrderSheet(folder / name, c.name + " (" + std::to_string(tiles.size()) + "字)", tiles);
+        written.insert(name);
+    }
+    std::vector<SheetKanji> review;
+    for (std::size_t i = 0; i < qualities.size(); ++i) {
+        SheetKanji tile{kanji[i], &loaded[i], &qualities[i].tracer, {}};
+        for (std::size_t k = 0; k < qualities[i].traces.size(); ++k) {
+            const StrokeTrace& t = qualities[i].traces[k];
+            if (!t.startPasses() || !t.endPasses() || t.wrongOrderPasses || t.retraces())
+                tile.marked.push_back(static_cast<int>(k + 1));
+        }
+        if (!tile.marked.empty()) review.push_back(std::move(tile));
+    }
+    const fs::path reviewName = "tracer-review.png";
+    writeStrokeOrderSheet(folder / reviewName,
+                          "点検 (" + std::to_string(review.size()) + "字): 緑 押す 赤 離す", review);
+    written.insert(reviewName);
+    for (const fs::directory_entry& e : fs::directory_iterator(folder))
+        if (e.is_regular_file() && e.path().extension() == ".png" && !written.contains(e.path().filename()))
+            fs::remove(e.path());
+}
+
 int generate(const Options& options) {
     const auto started = std::chrono::steady_clock::now();
     auto seconds = [&] {
@@ -324,12 +362,14 @@ int generate(const Options& options) {
     std::vector<const KanjidicEntry*> included;
     std::vector<std::string> includedKanji;
     std::vector<KanjiStrokes> loaded;
+    std::vector<const FittedKanji*> includedFits;
     std::vector<LeftOutKanji> leftOut;
     for (KanjiWork& w : works) {
         if (w.problem.empty()) {
             included.push_back(w.entry);
             includedKanji.push_back(w.source.kanji);
             loaded.push_back(w.loaded);
+            includedFits.push_back(&w.fitted);
         } else {
             leftOut.push_back({w.source.kanji, w.problem});
         }
@@ -362,9 +402,14 @@ int generate(const Options& options) {
 
     // Quality of what was written.
     std::vector<KanjiQuality> qualities = measureKanjiList(includedKanji, loaded, options.threads);
+    for (std::size_t i = 0; i < qualities.size(); ++i) {
+        qualities[i].tracer = includedFits[i]->tracer;
+        qualities[i].traces = judgeTracer(loaded[i], includedFits[i]->tracer, includedFits[i]->mapped);
+    }
     const double elapsed = seconds();
     QualitySummary summary = writeQualityReport(options.report, qualities, leftOut, elapsed);
     writeContactSheet(options.worst, qualities, loaded, worstKanji(qualities));
+    writeSheets(options.sheets, categories, includedKanji, loaded, qualities);
 
     std::printf("%zu kanji in %zu categories, %zu left out; skeleton painted median %.1f%%, p5 %.1f%%; "
                 "paint off the ink median %.1f%%, p95 %.1f%%; %d kanji with a stroke end off the ink; %.1f s\n",

@@ -5,7 +5,7 @@
 #include <cstdint>
 #include <vector>
 
-#include "tools/curriculum/stroke_fitting.h"
+#include "tools/curriculum/glyph_ink.h"
 
 namespace mojitan::curriculum {
 

@@ -4,14 +4,20 @@
 // lie on.
 
 #include <cstddef>
+#include <cstdint>
 #include <exception>
 #include <functional>
 #include <string>
 #include <vector>
 
-#include "tools/curriculum/stroke_fitting.h"
 
 namespace mojitan::curriculum {
+
+// Glyph coverage over the whole 800 × 600 drawing area; ink = coverage of 128 or more.
+struct GlyphInk {
+    std::vector<std::uint8_t> coverage;  // 800 × 600, row-major
+    bool ink(int x, int y) const;        // false outside the area
+};
 
 constexpr int MODEL_LEFT = 200;
 constexpr int MODEL_TOP = 100;

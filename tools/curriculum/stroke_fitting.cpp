@@ -10,6 +10,7 @@
 #include "tools/curriculum/distance_map.h"
 #include "tools/curriculum/glyph_field.h"
 #include "tools/curriculum/glyph_ink.h"
+#include "tools/curriculum/pixel_geometry.h"
 #include "tools/curriculum/stroke_sampling.h"
 
 namespace mojitan::curriculum {
@@ -20,42 +21,12 @@ constexpr double SOURCE_BOX = 109.0;
 constexpr double SAMPLE_SPACING = 2.0;  // px between the samples a centreline is refined on
 constexpr double BRUSH_REACH = 12.0;    // a branch nearer the line than this is painted anyway
 
-Point2 operator+(Point2 a, Point2 b) { return {a.x + b.x, a.y + b.y}; }
-Point2 operator-(Point2 a, Point2 b) { return {a.x - b.x, a.y - b.y}; }
-Point2 operator*(double k, Point2 a) { return {k * a.x, k * a.y}; }
-double length(Point2 a) { return std::sqrt(a.x * a.x + a.y * a.y); }
-Point2 unit(Point2 a) {
-    double l = length(a);
-    return l > 1e-12 ? Point2{a.x / l, a.y / l} : Point2{1, 0};
-}
 
 // Scale and offset per axis, source box → window pixels.
 struct AxisFit {
     double sx, tx, sy, ty;
     Point2 apply(Point2 p) const { return {sx * p.x + tx, sy * p.y + ty}; }
 };
-
-// Even spacing along the polyline, both ends kept.
-Polyline resample(const Polyline& line, double spacing) {
-    if (line.size() < 2) return line;
-    double total = 0;
-    for (size_t i = 1; i < line.size(); ++i) total += length(line[i] - line[i - 1]);
-    const int pieces = std::max(1, static_cast<int>(std::lround(total / spacing)));
-    const double step = total / pieces;
-    Polyline out{line.front()};
-    double walked = 0, next = step;
-    for (size_t i = 1; i < line.size(); ++i) {
-        const double seg = length(line[i] - line[i - 1]);
-        while (seg > 0 && next <= walked + seg + 1e-9 && static_cast<int>(out.size()) < pieces) {
-            const double t = (next - walked) / seg;
-            out.push_back(line[i - 1] + t * (line[i] - line[i - 1]));
-            next += step;
-        }
-        walked += seg;
-    }
-    out.push_back(line.back());
-    return out;
-}
 
 struct AxisLeastSquares;
 
@@ -168,7 +139,7 @@ void Fitter::addModelToSkeleton(AxisLeastSquares& sums, const std::vector<Point2
 AxisFit Fitter::globalFit(const std::vector<Polyline>& source) const {
     std::vector<Point2> model;
     for (const Polyline& line : source)
-        for (const Point2& p : resample(line, 1.0)) model.push_back(p);
+        for (const Point2& p : resampled(line, 1.0)) model.push_back(p);
     double mx0 = 1e9, mx1 = -1e9, my0 = 1e9, my1 = -1e9, sx0 = 1e9, sx1 = -1e9, sy0 = 1e9, sy1 = -1e9;
     for (const Point2& p : model) {
         mx0 = std::min(mx0, p.x), mx1 = std::max(mx1, p.x), my0 = std::min(my0, p.y), my1 = std::max(my1, p.y);
@@ -215,7 +186,7 @@ AxisFit Fitter::partFit(const std::vector<Polyline>& source, const std::vector<s
     std::vector<bool> inPart(source.size(), false);
     for (size_t s : part) inPart[s] = true;
     for (size_t s = 0; s < source.size(); ++s)
-        for (const Point2& p : resample(source[s], 1.0)) (inPart[s] ? model : others).push_back(p);
+        for (const Point2& p : resampled(source[s], 1.0)) (inPart[s] ? model : others).push_back(p);
     std::vector<Point2> othersPlaced;
     for (size_t i = 0; i < others.size(); i += 2) othersPlaced.push_back(whole.apply(others[i]));
     std::vector<Point2> modelSparse;
@@ -580,7 +551,7 @@ Polyline Fitter::intoCorners(const Polyline& path) const {
 }
 
 Polyline Fitter::refineStroke(const Polyline& placed) const {
-    Polyline samples = resample(placed, SAMPLE_SPACING);
+    Polyline samples = resampled(placed, SAMPLE_SPACING);
     if (samples.size() < 2) samples = {placed.front(), placed.front() + Point2{0.5, 0.5}};
     std::vector<std::pair<int, int>> pixels;
     for (const Point2& p : samples) pixels.push_back({static_cast<int>(std::lround(p.x)), static_cast<int>(std::lround(p.y))});
@@ -736,7 +707,9 @@ FittedKanji fitStrokes(const GlyphInk& glyph, const std::vector<Polyline>& sourc
             return result;
         }
         result.strokes.push_back(std::move(sampled));
+        result.tracer.push_back(tracerPoints(field, placed[s]));
     }
+    result.mapped = placed;
     result.ok = true;
     return result;
 }

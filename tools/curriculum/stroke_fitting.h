@@ -6,20 +6,18 @@
 #include <string>
 #include <vector>
 
+#include "tools/curriculum/glyph_ink.h"
 #include "tools/curriculum/kanji_source.h"
+#include "tools/curriculum/stroke_tracer.h"
 
 namespace mojitan::curriculum {
-
-// Glyph coverage over the whole 800 × 600 drawing area; ink = coverage of 128 or more.
-struct GlyphInk {
-    std::vector<std::uint8_t> coverage;  // 800 × 600, row-major
-    bool ink(int x, int y) const;        // false outside the area
-};
 
 struct FittedKanji {
     bool ok = false;
     std::string problem;            // why not, when !ok
     std::vector<Polyline> strokes;  // window pixels, 2–19 points each, one decimal at most
+    std::vector<Polyline> mapped;   // the source strokes placed on the glyph by the fit
+    std::vector<TracerPoints> tracer;  // where a child presses and releases, per stroke
 };
 
 // Maps the source strokes (109 × 109 box, in order) onto the glyph: a global fit of scale
