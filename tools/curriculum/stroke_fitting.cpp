@@ -12,6 +12,7 @@
 #include "tools/curriculum/glyph_ink.h"
 #include "tools/curriculum/pixel_geometry.h"
 #include "tools/curriculum/stroke_sampling.h"
+#include "tools/curriculum/stroke_tips.h"
 
 namespace mojitan::curriculum {
 
@@ -688,11 +689,12 @@ FittedKanji fitStrokes(const GlyphInk& glyph, const std::vector<Polyline>& sourc
             claimAll();
         }
     }
-    // Then every end out to the glyph's stroke end, hooks taken only onto unclaimed ink.
+    // Then every end out to the glyph's stroke end.
+    const CourseOwners owners = courseOwners(field, placed);
     for (size_t s = 0; s < paths.size(); ++s) {
         if (paths[s].size() < 2) continue;
         fitter.avoid(&claims, 1u << s);
-        paths[s] = fitter.intoCorners(fitter.extendEnds(paths[s]));
+        paths[s] = endAtGlyphTips(field, paths[s], placed[s], &owners, static_cast<int>(s));
         fitter.avoid(nullptr, 0);
     }
 
@@ -707,7 +709,7 @@ FittedKanji fitStrokes(const GlyphInk& glyph, const std::vector<Polyline>& sourc
             return result;
         }
         result.strokes.push_back(std::move(sampled));
-        result.tracer.push_back(tracerPoints(field, placed[s]));
+        result.tracer.push_back(tracerPoints(field, placed, s, owners));
     }
     result.mapped = placed;
     result.ok = true;

@@ -4,75 +4,11 @@
 #include <cmath>
 
 #include "tools/curriculum/pixel_geometry.h"
+#include "tools/curriculum/stroke_tips.h"
 
 namespace mojitan::curriculum {
 
 namespace {
-
-constexpr double DIRECTION_ARC = 12.0;  // px of course that give a stroke end its direction
-constexpr double MARCH_STEP = 0.5;
-constexpr double MAX_MARCH = 80.0;      // farther than any tip lies beyond a mapped end
-constexpr double OVERSHOOT = 40.0;      // a mapped end this far past the glyph's tip is walked back
-constexpr double STRAY_RUN = 12.0;      // ink this short at the end, after a gap: another stroke's
-constexpr double NEAREST_INK = 14.0;
-
-bool onInk(const GlyphField& field, Point2 p) { return field.inkAt(toPixel(p.x), toPixel(p.y)); }
-
-// The end of `course` (its last point) carried along its direction to the tip of the ink.
-Point2 carriedToTip(const GlyphField& field, const Polyline& course) {
-    const Polyline dense = resampled(course, MARCH_STEP);
-    const Point2 end = dense.back();
-    size_t k = dense.size() - 1;
-    double back = 0;
-    while (k > 0 && back < DIRECTION_ARC) back += length(dense[k] - dense[k - 1]), --k;
-    const Point2 outward = unit(end - dense[k]);
-
-    // Where the mapped course leaves the ink before its end, the glyph's stroke ends there:
-    // walk back to its ink, and over a short stray run of ink beyond a gap (the next stroke).
-    size_t last = dense.size() - 1;
-    for (;;) {
-        size_t i = last;
-        double walked = 0;
-        while (i > 0 && !onInk(field, dense[i]) && walked < OVERSHOOT) walked += length(dense[i] - dense[i - 1]), --i;
-        if (!onInk(field, dense[i])) break;  // no ink within reach: look around below
-        size_t j = i;
-        double run = 0;
-        while (j > 0 && onInk(field, dense[j - 1])) run += length(dense[j] - dense[j - 1]), --j;
-        if (i == dense.size() - 1 || run >= STRAY_RUN || j == 0) {
-            last = i;
-            break;
-        }
-        // A short run of ink after a gap: keep it only when it is all the ink there is.
-        size_t g = j;
-        double gap = 0;
-        while (g > 0 && !onInk(field, dense[g - 1]) && gap < OVERSHOOT) gap += length(dense[g] - dense[g - 1]), --g;
-        if (g == 0 || !onInk(field, dense[g - 1])) {
-            last = i;
-            break;
-        }
-        last = g - 1;
-    }
-    Point2 p = dense[last];
-    if (!onInk(field, p)) {
-        double best = 1e18;
-        const int r = static_cast<int>(NEAREST_INK);
-        for (int dy = -r; dy <= r; ++dy)
-            for (int dx = -r; dx <= r; ++dx) {
-                const Point2 q{std::round(end.x) + dx, std::round(end.y) + dy};
-                const double d = dx * dx + dy * dy;
-                if (d < best && d <= NEAREST_INK * NEAREST_INK && onInk(field, q)) best = d, p = q;
-            }
-        if (best > 1e17) return end;
-    }
-    if (last < dense.size() - 1) return p;  // the course left the ink: its last ink is the tip
-    Point2 tip = p;
-    for (double t = MARCH_STEP; t <= MAX_MARCH; t += MARCH_STEP) {
-        const Point2 q = p + t * outward;
-        if (!onInk(field, q)) break;
-        tip = q;
-    }
-    return tip;
-}
 
 // Distance from p to segment a–b and the segment's direction.
 double segmentDistance(Point2 p, Point2 a, Point2 b) {
@@ -86,11 +22,14 @@ double segmentDistance(Point2 p, Point2 a, Point2 b) {
 
 double judgedDistance(Point2 a, Point2 b) { return std::fabs(a.x - b.x) + std::fabs(a.y - b.y); }
 
-TracerPoints tracerPoints(const GlyphField& field, const Polyline& mapped) {
-    if (mapped.empty()) return {};
-    if (mapped.size() == 1) return {mapped.front(), mapped.front()};
-    Polyline backwards(mapped.rbegin(), mapped.rend());
-    return {carriedToTip(field, backwards), carriedToTip(field, mapped)};
+TracerPoints tracerPoints(const GlyphField& field, const std::vector<Polyline>& mapped, size_t s,
+                          const CourseOwners& owners) {
+    const Polyline& course = mapped.at(s);
+    if (course.empty()) return {};
+    if (course.size() == 1) return {course.front(), course.front()};
+    const Polyline backwards(course.rbegin(), course.rend());
+    const int own = static_cast<int>(s);
+    return {strokeTip(field, backwards, &owners, own).tip, strokeTip(field, course, &owners, own).tip};
 }
 
 double pathLength(const Polyline& line) {

@@ -3,15 +3,15 @@
 // starts and releases where it ends, in KanjiVG's order and direction, and the programs'
 // own judging must pass with room to spare. Also the measure of a stroke that doubles back.
 //
-// The tracer's points come from KanjiVG's stroke mapped onto the glyph (the fit's placement),
-// carried along the stroke's own direction to the tip of the ink: back to the tip at the
-// start, on to the tip at the end.
+// The tracer presses and releases at the glyph's stroke ends as stroke_tips.h finds them from
+// KanjiVG's stroke mapped onto the glyph.
 
 #include <vector>
 
 #include "shared/strokes/kanji_strokes.h"
 #include "tools/curriculum/glyph_field.h"
 #include "tools/curriculum/kanji_source.h"
+#include "tools/curriculum/stroke_tips.h"
 
 namespace mojitan::curriculum {
 
@@ -29,9 +29,10 @@ struct TracerPoints {
     Point2 press, release;
 };
 
-// Where the tracer presses and releases for one stroke. `mapped` is KanjiVG's centreline
-// placed on the glyph, in drawing order; the field needs its ink only.
-TracerPoints tracerPoints(const GlyphField& field, const Polyline& mapped);
+// Where the tracer presses and releases for one stroke.
+// `mapped` is all the kanji's mapped strokes, `s` the stroke's index; the field needs its INSIDE map.
+TracerPoints tracerPoints(const GlyphField& field, const std::vector<Polyline>& mapped, size_t s,
+                          const CourseOwners& owners);
 
 // |a − b| in the programs' measure: the sum of the absolute differences.
 double judgedDistance(Point2 a, Point2 b);

@@ -1,0 +1,212 @@
+#include "tools/curriculum/stroke_tips.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include "tools/curriculum/pixel_geometry.h"
+
+namespace mojitan::curriculum {
+
+namespace {
+
+constexpr double DIRECTION_ARC = 12.0;  // px of course that give a stroke end its direction
+constexpr double OVERSHOOT = 40.0;      // a mapped end this far past the glyph's ink is walked back
+constexpr double STRAY_RUN = 12.0;      // ink this short at the end, after a gap: another stroke's
+constexpr double NEAREST_INK = 24.0;    // a course that misses the ink: the nearest ink this close
+constexpr double ON_INK = 0.5;
+constexpr int RIDGE_REACH = 5;          // px from the mapped course to the stroke's middle          // depth into the ink that counts as on it
+
+} // namespace
+
+bool CourseOwners::alongOther(Point2 p, Point2 direction, int own) const {
+    const int x = toPixel(p.x) - left, y = toPixel(p.y) - top;
+    if (x < 0 || y < 0 || x >= width || y >= height) return false;
+    const size_t i = static_cast<size_t>(y) * width + x;
+    return stroke[i] >= 0 && stroke[i] != own && std::fabs(dot(tangent[i], unit(direction))) > 0.85;
+}
+
+CourseOwners courseOwners(const GlyphField& field, const std::vector<Polyline>& mapped) {
+    CourseOwners o;
+    o.left = field.left, o.top = field.top, o.width = field.width, o.height = field.height;
+    const size_t n = static_cast<size_t>(o.width) * o.height;
+    o.stroke.assign(n, -1);
+    o.tangent.assign(n, Point2{});
+    o.distance.assign(n, 1e9f);
+    const int r = static_cast<int>(CourseOwners::REACH);
+    for (size_t s = 0; s < mapped.size(); ++s) {
+        const Polyline dense = resampled(mapped[s], 1.0);
+        for (size_t i = 0; i < dense.size(); ++i) {
+            const size_t a = i >= 3 ? i - 3 : 0, b = std::min(dense.size() - 1, i + 3);
+            const Point2 t = unit(dense[b] - dense[a]);
+            const int cx = toPixel(dense[i].x), cy = toPixel(dense[i].y);
+            for (int dy = -r; dy <= r; ++dy)
+                for (int dx = -r; dx <= r; ++dx) {
+                    const int x = cx + dx - o.left, y = cy + dy - o.top;
+                    if (x < 0 || y < 0 || x >= o.width || y >= o.height) continue;
+                    const float d = static_cast<float>(std::hypot(cx + dx - dense[i].x, cy + dy - dense[i].y));
+                    const size_t k = static_cast<size_t>(y) * o.width + x;
+                    if (d <= CourseOwners::REACH && d < o.distance[k]) o.distance[k] = d, o.stroke[k] = static_cast<int>(s), o.tangent[k] = t;
+                }
+        }
+    }
+    return o;
+}
+
+std::vector<Point2> walkToTip(const GlyphField& field, Point2 from, Point2 direction, double reach,
+                              const CourseOwners* owners, int own) {
+    const double TURN_LIMIT = std::cos(0.9);
+    const Point2 heading = unit(direction);
+    Point2 dir = heading, p = from;
+    std::vector<Point2> walk{from};
+    for (double walked = 0; walked < reach; walked += 1.0) {
+        Point2 bestQ = p + dir;
+        double bestD = field.insideAt(bestQ.x, bestQ.y);
+        for (double angle : {-0.8, -0.6, -0.4, -0.2, 0.2, 0.4, 0.6, 0.8}) {
+            const double c = std::cos(angle), sn = std::sin(angle);
+            const Point2 r = p + Point2{dir.x * c - dir.y * sn, dir.x * sn + dir.y * c};
+            const double d = field.insideAt(r.x, r.y);
+            if (d > bestD + 0.2) bestD = d, bestQ = r;
+        }
+        if (bestD < ON_INK) break;
+        dir = unit(0.6 * dir + 0.4 * unit(bestQ - p));
+        if (dot(dir, heading) < TURN_LIMIT) break;
+        if (owners && owners->alongOther(bestQ, dir, own)) break;
+        p = bestQ;
+        walk.push_back(p);
+    }
+    return walk;
+}
+
+StrokeTip strokeTip(const GlyphField& field, const Polyline& course, const CourseOwners* owners, int own) {
+    if (course.empty()) return {};
+    const Polyline dense = resampled(course, 0.5);
+    auto onInk = [&](size_t i) { return field.insideAt(dense[i].x, dense[i].y) >= ON_INK; };
+    size_t k = dense.size() - 1;
+    double back = 0;
+    while (k > 0 && back < DIRECTION_ARC) back += length(dense[k] - dense[k - 1]), --k;
+    const Point2 outward = unit(dense.back() - dense[k]);
+
+    // The last point of the course on the glyph's stroke: back over an overshoot off the ink,
+    // and over a short stray run of ink beyond a gap (the next stroke's).
+    std::optional<size_t> anchor;
+    size_t i = dense.size() - 1;
+    for (;;) {
+        double walked = 0;
+        while (i > 0 && !onInk(i) && walked < OVERSHOOT) walked += length(dense[i] - dense[i - 1]), --i;
+        if (!onInk(i)) break;
+        size_t j = i;
+        double run = 0;
+        while (j > 0 && onInk(j - 1)) run += length(dense[j] - dense[j - 1]), --j;
+        size_t g = j;
+        double gap = 0;
+        while (g > 0 && !onInk(g - 1) && gap < OVERSHOOT) gap += length(dense[g] - dense[g - 1]), --g;
+        const bool inkBeforeGap = g > 0 && onInk(g - 1);
+        if (i == dense.size() - 1 || run >= STRAY_RUN || j == 0 || !inkBeforeGap) {
+            anchor = i;
+            break;
+        }
+        i = g - 1;
+    }
+    Point2 from;
+    if (anchor) {
+        from = dense[*anchor];
+    } else {
+        // The course misses the ink at its end: the nearest ink, deepest first among equals.
+        double best = 1e18;
+        const Point2 end = dense.back();
+        const int r = static_cast<int>(NEAREST_INK);
+        for (int dy = -r; dy <= r; ++dy)
+            for (int dx = -r; dx <= r; ++dx) {
+                const Point2 q{std::round(end.x) + dx, std::round(end.y) + dy};
+                const double d = std::hypot(dx, dy);
+                if (d <= NEAREST_INK && d < best && field.insideAt(q.x, q.y) >= 1.0) best = d, from = q;
+            }
+        if (best > 1e17) {
+            // A hook the typeface sets elsewhere leaves the mapped course off the ink for
+            // a long way: its last ink, however far back.
+            size_t k = dense.size() - 1;
+            while (k > 0 && !onInk(k)) --k;
+            if (!onInk(k)) return {end, {end}};
+            from = dense[k];
+        }
+    }
+    // The walk sets out from the middle of the stroke: from its edge it would leave the ink
+    // at once where the glyph's stroke turns a little from the mapped direction.
+    Point2 middle = from;
+    double deepest = field.insideAt(from.x, from.y);
+    for (int dy = -RIDGE_REACH; dy <= RIDGE_REACH; ++dy)
+        for (int dx = -RIDGE_REACH; dx <= RIDGE_REACH; ++dx) {
+            const Point2 q{from.x + dx, from.y + dy};
+            const double d = field.insideAt(q.x, q.y) - 0.05 * std::hypot(dx, dy);
+            if (dx * dx + dy * dy <= RIDGE_REACH * RIDGE_REACH && d > deepest) deepest = d, middle = q;
+        }
+    StrokeTip t;
+    t.walk = walkToTip(field, middle, outward, 60.0, owners, own);
+    t.tip = t.walk.back();
+    return t;
+}
+
+namespace {
+
+constexpr double BACK_OFF = 9.0;  // a brush radius, less a pixel
+
+constexpr double SAME_TIP = 30.0;  // judged distance at which two tips are one
+constexpr double ON_COURSE = 8.0;  // px: a point this near a walk lies on its way
+
+// The end of `path` put at the tip of the end of `mapped`.
+Polyline endAtTip(const GlyphField& field, const Polyline& path, const Polyline& mapped, const CourseOwners* owners,
+                  int own) {
+    const StrokeTip fromMapped = strokeTip(field, mapped, owners, own);
+    if (path.size() < 2 || fromMapped.walk.empty()) return path;
+    const StrokeTip fromPath = strokeTip(field, path, owners, own);
+    // The path's tip is the same stroke's when it lies close to the mapped one, or when the
+    // mapped one lies on the path's way out to it (the mapped walk left the ink early).
+    bool pathTip = std::fabs(fromPath.tip.x - fromMapped.tip.x) + std::fabs(fromPath.tip.y - fromMapped.tip.y) < SAME_TIP;
+    for (size_t i = 1; i < fromPath.walk.size() && !pathTip; ++i)
+        pathTip = length(fromPath.walk[i] - fromMapped.tip) < ON_COURSE;
+    const StrokeTip& t = pathTip ? fromPath : fromMapped;
+    // Where the path passes the walk's start, in its second half (the first half belongs to
+    // the other end).
+    double total = 0;
+    for (size_t i = 1; i < path.size(); ++i) total += length(path[i] - path[i - 1]);
+    size_t cut = path.size() - 1;
+    double best = 1e18, walked = 0;
+    for (size_t i = 0; i < path.size(); ++i) {
+        if (i > 0) walked += length(path[i] - path[i - 1]);
+        if (walked < total / 2) continue;
+        const double d = length(path[i] - t.walk.front());
+        if (d <= best) best = d, cut = i;
+    }
+    Polyline out(path.begin(), path.begin() + static_cast<long>(cut) + 1);
+    // The walk joins the path at its point nearest to the cut.
+    size_t join = 0;
+    for (size_t i = 1; i < t.walk.size(); ++i)
+        if (length(t.walk[i] - out.back()) < length(t.walk[join] - out.back())) join = i;
+    for (size_t i = join + 1; i < t.walk.size(); ++i) out.push_back(t.walk[i]);
+    // A brush radius short of the tip, as far as the stroke allows (half of it at most).
+    double shortBy = BACK_OFF;
+    while (out.size() > 2 && shortBy > 0) {
+        const double seg = length(out.back() - out[out.size() - 2]);
+        if (seg > shortBy) {
+            out.back() = out.back() + (shortBy / seg) * (out[out.size() - 2] - out.back());
+            break;
+        }
+        shortBy -= seg;
+        out.pop_back();
+    }
+    return out;
+}
+
+} // namespace
+
+Polyline endAtGlyphTips(const GlyphField& field, const Polyline& path, const Polyline& mapped,
+                        const CourseOwners* owners, int own) {
+    Polyline out = endAtTip(field, path, mapped, owners, own);
+    std::reverse(out.begin(), out.end());
+    const Polyline mappedBackwards(mapped.rbegin(), mapped.rend());
+    out = endAtTip(field, out, mappedBackwards, owners, own);
+    std::reverse(out.begin(), out.end());
+    return out;
+}
+
+} // namespace mojitan::curriculum
