@@ -12,7 +12,7 @@ namespace {
 constexpr double DIRECTION_ARC = 12.0;  // px of course that give a stroke end its direction
 constexpr double OVERSHOOT = 40.0;      // a mapped end this far past the glyph's ink is walked back
 constexpr double STRAY_RUN = 12.0;      // ink this short at the end, after a gap: another stroke's
-constexpr double NEAREST_INK = 24.0;    // a course that misses the ink: the nearest ink this close
+constexpr double NEAREST_INK = 40.0;    // a course that misses the ink: the nearest ink this close
 constexpr double ON_INK = 0.5;
 constexpr int RIDGE_REACH = 5;          // px from the mapped course to the stroke's middle          // depth into the ink that counts as on it
 
@@ -59,13 +59,17 @@ std::vector<Point2> walkToTip(const GlyphField& field, Point2 from, Point2 direc
     Point2 dir = heading, p = from;
     std::vector<Point2> walk{from};
     for (double walked = 0; walked < reach; walked += 1.0) {
+        // Straight on unless a turn finds clearly deeper ink: near a square end every step
+        // aside is a little deeper and the walk would veer into a corner.
         Point2 bestQ = p + dir;
-        double bestD = field.insideAt(bestQ.x, bestQ.y);
+        const double straight = field.insideAt(bestQ.x, bestQ.y);
+        double bestD = straight, bestScore = straight;
         for (double angle : {-0.8, -0.6, -0.4, -0.2, 0.2, 0.4, 0.6, 0.8}) {
             const double c = std::cos(angle), sn = std::sin(angle);
             const Point2 r = p + Point2{dir.x * c - dir.y * sn, dir.x * sn + dir.y * c};
             const double d = field.insideAt(r.x, r.y);
-            if (d > bestD + 0.2) bestD = d, bestQ = r;
+            const double score = d - 0.6 * std::fabs(angle);
+            if (score > bestScore + 0.2 || (straight < ON_INK && d > bestD + 0.2)) bestD = d, bestScore = score, bestQ = r;
         }
         if (bestD < ON_INK) break;
         dir = unit(0.6 * dir + 0.4 * unit(bestQ - p));
