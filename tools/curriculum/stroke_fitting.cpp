@@ -23,6 +23,15 @@ constexpr double SAMPLE_SPACING = 2.0;  // px between the samples a centreline i
 constexpr double BRUSH_REACH = 12.0;    // a branch nearer the line than this is painted anyway
 
 
+// The share of a course's length that lies on the ink.
+double inkShare(const GlyphField& field, const Polyline& course) {
+    const Polyline dense = resampled(course, 1.0);
+    size_t on = 0;
+    for (const Point2& p : dense)
+        if (field.insideAt(p.x, p.y) >= 0.5) ++on;
+    return dense.empty() ? 0.0 : static_cast<double>(on) / static_cast<double>(dense.size());
+}
+
 // Scale and offset per axis, source box → window pixels.
 struct AxisFit {
     double sx, tx, sy, ty;
@@ -302,6 +311,7 @@ Polyline Fitter::snapPiecewise(const Polyline& samples) const {
     constexpr int ARM = 4;                  // samples either side that measure the turn
     constexpr double CORNER_TURN = 0.85;    // radians, about 50°
     constexpr size_t SHORTEST_PIECE = 4;    // samples
+    constexpr double MITRE_REACH = 6.0;     // px: a sharp corner's mitre, cut short, does not spike back
     const size_t n = samples.size();
     std::vector<double> turn(n, 0.0);
     for (size_t i = ARM; i + ARM < n; ++i) {
@@ -332,7 +342,7 @@ Polyline Fitter::snapPiecewise(const Polyline& samples) const {
             Point2 mitre = 0.5 * (out.back() + piece.points.front());
             if (std::fabs(det) > 0.3) {
                 const Point2 u{(oa * nb.y - na.y * ob) / det, (na.x * ob - oa * nb.x) / det};
-                if (length(u) < 20) mitre = corner + u;
+                if (length(u) < 20) mitre = corner + std::min(1.0, MITRE_REACH / std::max(length(u), 1e-9)) * u;
             }
             out.back() = mitre;
             out.insert(out.end(), piece.points.begin() + 1, piece.points.end());
@@ -689,6 +699,20 @@ FittedKanji fitStrokes(const GlyphInk& glyph, const std::vector<Polyline>& sourc
             claimAll();
         }
     }
+    // A mapped stroke that misses the glyph's ink (a dot the typeface sets apart) is carried
+    // over to where its fitted course found the ink, so that its ends are looked for there.
+    for (size_t s = 0; s < placed.size(); ++s) {
+        if (paths[s].size() < 2 || inkShare(field, placed[s]) >= 0.5) continue;
+        Point2 shift{0, 0};
+        for (const Point2& p : paths[s]) {
+            Point2 nearest = placed[s].front();
+            for (const Point2& q : placed[s])
+                if (length(q - p) < length(nearest - p)) nearest = q;
+            shift = shift + (p - nearest);
+        }
+        shift = (1.0 / static_cast<double>(paths[s].size())) * shift;
+        for (Point2& p : placed[s]) p = p + shift;
+    }
     // Then every end out to the glyph's stroke end.
     const CourseOwners owners = courseOwners(field, placed);
     for (size_t s = 0; s < paths.size(); ++s) {
@@ -703,7 +727,7 @@ FittedKanji fitStrokes(const GlyphInk& glyph, const std::vector<Polyline>& sourc
             result.problem = "stroke " + std::to_string(s + 1) + " does not lie on the glyph";
             return result;
         }
-        Polyline sampled = sampleStroke(paths[s], field);
+        Polyline sampled = sampleStroke(withoutExcursions(paths[s]), field);
         if (sampled.size() < 2) {
             result.problem = "stroke " + std::to_string(s + 1) + " cannot be sampled onto the ink";
             return result;

@@ -2,6 +2,8 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdio>
+#include <cstdlib>
 
 #include "tools/curriculum/pixel_geometry.h"
 
@@ -105,7 +107,7 @@ StrokeTip strokeTip(const GlyphField& field, const Polyline& course, const Cours
         double gap = 0;
         while (g > 0 && !onInk(g - 1) && gap < OVERSHOOT) gap += length(dense[g] - dense[g - 1]), --g;
         const bool inkBeforeGap = g > 0 && onInk(g - 1);
-        if (i == dense.size() - 1 || run >= STRAY_RUN || j == 0 || !inkBeforeGap) {
+        if (run >= STRAY_RUN || j == 0 || !inkBeforeGap) {
             anchor = i;
             break;
         }
@@ -169,6 +171,19 @@ Polyline endAtTip(const GlyphField& field, const Polyline& path, const Polyline&
     for (size_t i = 1; i < fromPath.walk.size() && !pathTip; ++i)
         pathTip = length(fromPath.walk[i] - fromMapped.tip) < ON_COURSE;
     const StrokeTip& t = pathTip ? fromPath : fromMapped;
+    if (const char* dbg = std::getenv("TIPDBG")) {
+        double dx, dy;
+        if (std::sscanf(dbg, "%lf,%lf", &dx, &dy) == 2 && std::hypot(mapped.back().x - dx, mapped.back().y - dy) < 30) {
+            std::fprintf(stderr, "own %d mapped end %.1f,%.1f | mapped walk %.1f,%.1f -> tip %.1f,%.1f (%zu) | path end %.1f,%.1f walk %.1f,%.1f -> tip %.1f,%.1f (%zu) | pathTip %d\n",
+                own, mapped.back().x, mapped.back().y, fromMapped.walk.front().x, fromMapped.walk.front().y, fromMapped.tip.x, fromMapped.tip.y, fromMapped.walk.size(),
+                path.back().x, path.back().y, fromPath.walk.front().x, fromPath.walk.front().y, fromPath.tip.x, fromPath.tip.y, fromPath.walk.size(), pathTip ? 1 : 0);
+            std::fprintf(stderr, "  mapped tail:");
+            for (size_t i = mapped.size() > 40 ? mapped.size() - 40 : 0; i < mapped.size(); i += 4) std::fprintf(stderr, " %.0f,%.0f", mapped[i].x, mapped[i].y);
+            std::fprintf(stderr, "\n  path tail:");
+            for (size_t i = path.size() > 30 ? path.size() - 30 : 0; i < path.size(); i += 3) std::fprintf(stderr, " %.0f,%.0f", path[i].x, path[i].y);
+            std::fprintf(stderr, "\n");
+        }
+    }
     // Where the path passes the walk's start, in its second half (the first half belongs to
     // the other end).
     double total = 0;
@@ -202,6 +217,27 @@ Polyline endAtTip(const GlyphField& field, const Polyline& path, const Polyline&
 }
 
 } // namespace
+
+Polyline withoutExcursions(const Polyline& path, double reach) {
+    constexpr double BACK_AT = 2.5;  // px: the path is back where it left
+    constexpr double OUT_AT = 4.0;   // px: an excursion goes at least this far out
+    const Polyline dense = resampled(path, 1.0);
+    if (dense.size() < 4) return path;
+    Polyline out;
+    for (size_t i = 0; i < dense.size();) {
+        out.push_back(dense[i]);
+        size_t back = 0;
+        double walked = 0, farthest = 0;
+        for (size_t k = i + 1; k < dense.size() && walked <= reach; ++k) {
+            walked += length(dense[k] - dense[k - 1]);
+            farthest = std::max(farthest, length(dense[k] - dense[i]));
+            if (farthest >= OUT_AT && length(dense[k] - dense[i]) < BACK_AT) back = k;
+        }
+        i = back ? back + 1 : i + 1;
+    }
+    if (out.back().x != dense.back().x || out.back().y != dense.back().y) out.push_back(dense.back());
+    return out;
+}
 
 Polyline endAtGlyphTips(const GlyphField& field, const Polyline& path, const Polyline& mapped,
                         const CourseOwners* owners, int own) {
