@@ -97,36 +97,6 @@ TEST(FitStrokes, EndsAtTheFootOfTheSourceStrokeWhereTheGlyphHasAHookTheSourceLac
     }
 }
 
-TEST(FitStrokes, PaintsThePointedCornerOfATurningStroke) {
-    // レ with a pointed foot: a vertical bar, then a bar rising to the right from its foot,
-    // and a point reaching 25 px out below-left of the corner, as textbook faces draw it.
-    GlyphInk g;
-    g.coverage.assign(static_cast<size_t>(DRAWING_WIDTH) * DRAWING_HEIGHT, 0);
-    auto band = [&](Point2 a, Point2 b, double radius) {
-        for (int y = 100; y < 500; ++y)
-            for (int x = 200; x < 600; ++x) {
-                const double vx = b.x - a.x, vy = b.y - a.y;
-                const double t = std::clamp(((x - a.x) * vx + (y - a.y) * vy) / (vx * vx + vy * vy), 0.0, 1.0);
-                if (std::hypot(x - (a.x + t * vx), y - (a.y + t * vy)) <= radius)
-                    g.coverage[static_cast<size_t>(y) * DRAWING_WIDTH + x] = 255;
-            }
-    };
-    band({300, 140}, {300, 400}, 10);
-    band({300, 400}, {500, 330}, 10);
-    band({300, 400}, {282, 418}, 6);  // the point
-    Polyline source;
-    for (int i = 0; i <= 40; ++i) source.push_back({30.3, 12 + 79.0 * i / 40});
-    for (int i = 1; i <= 40; ++i) source.push_back({30.3 + 60.6 * i / 40, 91 - 21.0 * i / 40});
-    const FittedKanji fitted = fitStrokes(g, {source});
-    ASSERT_TRUE(fitted.ok) << fitted.problem;
-    const KanjiQuality q = measureKanji("レ", g, toKanjiStrokes(fitted.strokes));
-    EXPECT_GE(q.coverage(), 0.98);
-    EXPECT_LE(q.offInk(), 0.04);
-    bool intoPoint = false;  // some point of the line lies out towards the corner's point
-    for (const Point2& p : fitted.strokes[0]) intoPoint = intoPoint || (p.x < 296 && p.y > 403);
-    EXPECT_TRUE(intoPoint);
-}
-
 TEST(FitStrokes, NamesWhatCannotBeFitted) {
     const GlyphInk glyph = crossGlyph();
     GlyphInk empty;

@@ -4,6 +4,7 @@
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
+#include <unordered_map>
 
 #include "tools/curriculum/pixel_geometry.h"
 
@@ -16,7 +17,9 @@ constexpr double OVERSHOOT = 40.0;      // a mapped end this far past the glyph'
 constexpr double STRAY_RUN = 12.0;      // ink this short at the end, after a gap: another stroke's
 constexpr double NEAREST_INK = 40.0;    // a course that misses the ink: the nearest ink this close
 constexpr double ON_INK = 0.5;
-constexpr int RIDGE_REACH = 5;          // px from the mapped course to the stroke's middle          // depth into the ink that counts as on it
+constexpr int RIDGE_REACH = 5;
+constexpr double HOOK_WALK = 15.0;      // px: a walk this short did not get round a hook
+constexpr double HOOK_BODY = 25.0;      // px back from a hooked course's end: its body          // px from the mapped course to the stroke's middle          // depth into the ink that counts as on it
 
 } // namespace
 
@@ -83,6 +86,102 @@ std::vector<Point2> walkToTip(const GlyphField& field, Point2 from, Point2 direc
     return walk;
 }
 
+namespace {
+
+// Whether the course ends in a hook: its last stretch turns sharply from the course before
+// the hook (a chord well back from the end, so a long hook does not hide its turn).
+bool endsInHook(const Polyline& dense) {
+    constexpr double LAST = 12.0, NEAR = 30.0, FAR = 70.0, TURN = 1.0;
+    double walked = 0;
+    size_t a = dense.size() - 1, b = dense.size() - 1, c = 0;
+    for (size_t i = dense.size() - 1; i > 0; --i) {
+        walked += length(dense[i] - dense[i - 1]);
+        if (walked <= LAST) a = i - 1;
+        if (walked <= NEAR) b = i - 1;
+        if (walked <= FAR) c = i - 1;
+    }
+    if (a == dense.size() - 1 || c >= b) return false;
+    const Point2 last = unit(dense.back() - dense[a]), before = unit(dense[b] - dense[c]);
+    return std::acos(std::clamp(dot(last, before), -1.0, 1.0)) > TURN;
+}
+
+// The glyph's own hook from `from`: over its skeleton, on no other stroke's course, the pixel
+// reached farthest along `direction` (and within about 60° of it), with the path there.
+std::vector<Point2> hookOnSkeleton(const GlyphField& field, Point2 from, Point2 direction, const Polyline& body,
+                                   const CourseOwners* owners, int own) {
+    constexpr double REACH = 90.0, START_REACH = 8.0, LEAST = 10.0, CONE = 0.95, ON_OTHER = 4.0, OFF_BODY = 12.0;
+    if (field.skeleton.empty()) return {};
+    const int w = field.width;
+    int start = -1;
+    double best = START_REACH;
+    for (int dy = -8; dy <= 8; ++dy)
+        for (int dx = -8; dx <= 8; ++dx) {
+            const int x = toPixel(from.x) + dx, y = toPixel(from.y) + dy;
+            if (!field.contains(x, y) || !field.skeleton[field.index(x, y)]) continue;
+            const double d = std::hypot(x - from.x, y - from.y);
+            if (d < best) best = d, start = static_cast<int>(field.index(x, y));
+        }
+    if (start < 0) return {};
+    auto pointOf = [&](int i) { return Point2{double(field.left + i % w), double(field.top + i / w)}; };
+    std::vector<int> order{start}, parent{-1};
+    std::vector<double> dist{0.0};
+    std::unordered_map<int, size_t> seen{{start, 0}};
+    for (size_t head = 0; head < order.size(); ++head) {
+        const int i = order[head];
+        for (int dy = -1; dy <= 1; ++dy)
+            for (int dx = -1; dx <= 1; ++dx) {
+                if (!dx && !dy) continue;
+                const int x = i % w + dx, y = i / w + dy;
+                if (x < 0 || y < 0 || x >= w || y >= field.height) continue;
+                const int j = y * w + x;
+                if (!field.skeleton[static_cast<size_t>(j)] || seen.count(j)) continue;
+                const double nd = dist[head] + ((dx && dy) ? std::sqrt(2.0) : 1.0);
+                if (nd > REACH) continue;
+                const Point2 q = pointOf(j);
+                if (owners) {
+                    const int ox = toPixel(q.x) - owners->left, oy = toPixel(q.y) - owners->top;
+                    if (ox >= 0 && oy >= 0 && ox < owners->width && oy < owners->height) {
+                        const size_t k = static_cast<size_t>(oy) * owners->width + ox;
+                        if (owners->stroke[k] >= 0 && owners->stroke[k] != own && owners->distance[k] < ON_OTHER) continue;
+                    }
+                }
+                seen[j] = order.size();
+                order.push_back(j);
+                parent.push_back(static_cast<int>(head));
+                dist.push_back(nd);
+            }
+    }
+    const Point2 d = unit(direction);
+    size_t tip = 0;
+    double farthest = LEAST;
+    // Back along the stroke's own course is no hook.
+    auto offBody = [&](Point2 q) {
+        for (size_t i = 0; i < body.size(); i += 2)
+            if (length(body[i] - q) < OFF_BODY) return false;
+        return true;
+    };
+    for (size_t k = 0; k < order.size(); ++k) {
+        const Point2 v = pointOf(order[k]) - from;
+        const double along = dot(v, d);
+        if (along > farthest && along >= std::cos(CONE) * length(v) && offBody(pointOf(order[k]))) farthest = along, tip = k;
+    }
+    if (tip == 0) return {};
+    std::vector<Point2> path;
+    for (int k = static_cast<int>(tip); k >= 0; k = parent[static_cast<size_t>(k)]) path.push_back(pointOf(order[static_cast<size_t>(k)]));
+    std::reverse(path.begin(), path.end());
+    // Skeleton pixels step in stairs: a short running mean.
+    std::vector<Point2> smooth;
+    for (size_t i = 0; i < path.size(); ++i) {
+        const size_t a = i >= 3 ? i - 3 : 0, b = std::min(path.size() - 1, i + 3);
+        Point2 sum{0, 0};
+        for (size_t k = a; k <= b; ++k) sum = sum + path[k];
+        smooth.push_back((1.0 / static_cast<double>(b - a + 1)) * sum);
+    }
+    return smooth;
+}
+
+} // namespace
+
 StrokeTip strokeTip(const GlyphField& field, const Polyline& course, const CourseOwners* owners, int own) {
     if (course.empty()) return {};
     const Polyline dense = resampled(course, 0.5);
@@ -148,6 +247,26 @@ StrokeTip strokeTip(const GlyphField& field, const Polyline& course, const Cours
         }
     StrokeTip t;
     t.walk = walkToTip(field, middle, outward, 60.0, owners, own);
+    // A hook the walk could not turn into: the glyph's own hook, over its skeleton, where
+    // KanjiVG's stroke ends in a hook too (a hook only the glyph has is not grown).
+    if (endsInHook(dense) && length(t.walk.back() - middle) < HOOK_WALK) {
+        // The course before its hook, carried over to where the walk set out from it.
+        Polyline body;
+        double walked = 0;
+        const Point2 offset = middle - from;
+        for (size_t i = dense.size() - 1; i > 0; --i) {
+            walked += length(dense[i] - dense[i - 1]);
+            if (walked > HOOK_BODY) body.push_back(dense[i - 1] + offset);
+        }
+        const std::vector<Point2> hook = hookOnSkeleton(field, t.walk.back(), outward, body, owners, own);
+        if (!hook.empty()) {
+            t.walk.insert(t.walk.end(), hook.begin(), hook.end());
+            const size_t n = t.walk.size();
+            const std::vector<Point2> on =
+                walkToTip(field, t.walk.back(), t.walk.back() - t.walk[n >= 5 ? n - 5 : 0], 30.0, owners, own);
+            t.walk.insert(t.walk.end(), on.begin() + 1, on.end());
+        }
+    }
     t.tip = t.walk.back();
     return t;
 }
