@@ -240,6 +240,9 @@ void writeSheets(const fs::path& folder, const std::vector<Category>& categories
                 if (auto i = index.find(encodeUtf8(std::u32string(1, c))); i != index.end())
                     tiles.push_back({i->first, &loaded[i->second], &qualities[i->second].tracer, {}});
         writeStrokeOrderSheet("/tmp/debug-sheet.png", "debug", tiles, 4, 1.0);
+        std::vector<std::size_t> which;
+        for (const SheetKanji& t : tiles) which.push_back(index[t.kanji]);
+        writeContactSheet("/tmp/debug-contact.png", qualities, loaded, which, 4, 1.0);
     }
     const fs::path reviewName = "tracer-review.png";
     writeStrokeOrderSheet(folder / reviewName,

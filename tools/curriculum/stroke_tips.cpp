@@ -15,11 +15,13 @@ namespace {
 constexpr double DIRECTION_ARC = 12.0;  // px of course that give a stroke end its direction
 constexpr double OVERSHOOT = 40.0;      // a mapped end this far past the glyph's ink is walked back
 constexpr double STRAY_RUN = 12.0;      // ink this short at the end, after a gap: another stroke's
+constexpr double LEAST_GAP = 4.0;       // px clear of all ink that part two strokes
+constexpr int BESIDE = 6;               // px: a course this near ink runs beside its stroke
 constexpr double NEAREST_INK = 40.0;    // a course that misses the ink: the nearest ink this close
-constexpr double ON_INK = 0.5;
-constexpr int RIDGE_REACH = 5;
-constexpr double HOOK_WALK = 15.0;      // px: a walk this short did not get round a hook
-constexpr double HOOK_BODY = 25.0;      // px back from a hooked course's end: its body          // px from the mapped course to the stroke's middle          // depth into the ink that counts as on it
+constexpr double ON_INK = 0.5;          // depth into the ink that counts as on it
+constexpr double TURN_COST = 0.6;       // depth a step gives up per radian it turns
+constexpr int RIDGE_REACH = 5;          // px from the mapped course to the stroke's middle
+constexpr double HOOK_BODY = 25.0;      // px back from a hooked course's end: its body
 
 } // namespace
 
@@ -73,7 +75,7 @@ std::vector<Point2> walkToTip(const GlyphField& field, Point2 from, Point2 direc
             const double c = std::cos(angle), sn = std::sin(angle);
             const Point2 r = p + Point2{dir.x * c - dir.y * sn, dir.x * sn + dir.y * c};
             const double d = field.insideAt(r.x, r.y);
-            const double score = d - 0.6 * std::fabs(angle);
+            const double score = d - TURN_COST * std::fabs(angle);
             if (score > bestScore + 0.2 || (straight < ON_INK && d > bestD + 0.2)) bestD = d, bestScore = score, bestQ = r;
         }
         if (bestD < ON_INK) break;
@@ -186,6 +188,13 @@ StrokeTip strokeTip(const GlyphField& field, const Polyline& course, const Cours
     if (course.empty()) return {};
     const Polyline dense = resampled(course, 0.5);
     auto onInk = [&](size_t i) { return field.insideAt(dense[i].x, dense[i].y) >= ON_INK; };
+    auto nearInk = [&](size_t i) {
+        const int cx = toPixel(dense[i].x), cy = toPixel(dense[i].y);
+        for (int dy = -BESIDE; dy <= BESIDE; ++dy)
+            for (int dx = -BESIDE; dx <= BESIDE; ++dx)
+                if (dx * dx + dy * dy <= BESIDE * BESIDE && field.inkAt(cx + dx, cy + dy)) return true;
+        return false;
+    };
     size_t k = dense.size() - 1;
     double back = 0;
     while (k > 0 && back < DIRECTION_ARC) back += length(dense[k] - dense[k - 1]), --k;
@@ -202,10 +211,16 @@ StrokeTip strokeTip(const GlyphField& field, const Polyline& course, const Cours
         size_t j = i;
         double run = 0;
         while (j > 0 && onInk(j - 1)) run += length(dense[j] - dense[j - 1]), --j;
+        // A gap parts two strokes only where the course lies clear of all ink: a course that
+        // runs beside its stroke (the fit a little off) goes on and off the ink without one.
         size_t g = j;
-        double gap = 0;
-        while (g > 0 && !onInk(g - 1) && gap < OVERSHOOT) gap += length(dense[g] - dense[g - 1]), --g;
-        const bool inkBeforeGap = g > 0 && onInk(g - 1);
+        double gap = 0, clear = 0;
+        while (g > 0 && !onInk(g - 1) && gap < OVERSHOOT) {
+            gap += length(dense[g] - dense[g - 1]);
+            if (!nearInk(g - 1)) clear += length(dense[g] - dense[g - 1]);
+            --g;
+        }
+        const bool inkBeforeGap = g > 0 && onInk(g - 1) && clear >= LEAST_GAP;
         if (run >= STRAY_RUN || j == 0 || !inkBeforeGap) {
             anchor = i;
             break;
@@ -247,9 +262,9 @@ StrokeTip strokeTip(const GlyphField& field, const Polyline& course, const Cours
         }
     StrokeTip t;
     t.walk = walkToTip(field, middle, outward, 60.0, owners, own);
-    // A hook the walk could not turn into: the glyph's own hook, over its skeleton, where
+    // A hook the walk did not turn into: the glyph's own hook, over its skeleton, where
     // KanjiVG's stroke ends in a hook too (a hook only the glyph has is not grown).
-    if (endsInHook(dense) && length(t.walk.back() - middle) < HOOK_WALK) {
+    if (endsInHook(dense)) {
         // The course before its hook, carried over to where the walk set out from it.
         Polyline body;
         double walked = 0;
