@@ -22,6 +22,7 @@ constexpr double ON_INK = 0.5;          // depth into the ink that counts as on 
 constexpr double TURN_COST = 0.6;       // depth a step gives up per radian it turns
 constexpr int RIDGE_REACH = 5;          // px from the mapped course to the stroke's middle
 constexpr double HOOK_BODY = 25.0;      // px back from a hooked course's end: its body
+constexpr double STRAIGHT_BACK = -0.9;  // a hook turns back part way, never straight back up its stroke
 
 } // namespace
 
@@ -92,7 +93,7 @@ namespace {
 
 // Whether the course ends in a hook: its last stretch turns sharply from the course before
 // the hook (a chord well back from the end, so a long hook does not hide its turn).
-bool endsInHook(const Polyline& dense) {
+bool endsInHook(const Polyline& dense, Point2& before) {
     constexpr double LAST = 12.0, NEAR = 30.0, FAR = 70.0, TURN = 1.0;
     double walked = 0;
     size_t a = dense.size() - 1, b = dense.size() - 1, c = 0;
@@ -103,14 +104,15 @@ bool endsInHook(const Polyline& dense) {
         if (walked <= FAR) c = i - 1;
     }
     if (a == dense.size() - 1 || c >= b) return false;
-    const Point2 last = unit(dense.back() - dense[a]), before = unit(dense[b] - dense[c]);
+    const Point2 last = unit(dense.back() - dense[a]);
+    before = unit(dense[b] - dense[c]);
     return std::acos(std::clamp(dot(last, before), -1.0, 1.0)) > TURN;
 }
 
 // The glyph's own hook from `from`: over its skeleton, on no other stroke's course, the pixel
 // reached farthest along `direction` (and within about 60° of it), with the path there.
-std::vector<Point2> hookOnSkeleton(const GlyphField& field, Point2 from, Point2 direction, const Polyline& body,
-                                   const CourseOwners* owners, int own) {
+std::vector<Point2> hookOnSkeleton(const GlyphField& field, Point2 from, Point2 direction, Point2 before,
+                                   const Polyline& body, const CourseOwners* owners, int own) {
     constexpr double REACH = 90.0, START_REACH = 8.0, LEAST = 10.0, CONE = 0.95, ON_OTHER = 4.0, OFF_BODY = 12.0;
     if (field.skeleton.empty()) return {};
     const int w = field.width;
@@ -165,7 +167,9 @@ std::vector<Point2> hookOnSkeleton(const GlyphField& field, Point2 from, Point2 
     for (size_t k = 0; k < order.size(); ++k) {
         const Point2 v = pointOf(order[k]) - from;
         const double along = dot(v, d);
-        if (along > farthest && along >= std::cos(CONE) * length(v) && offBody(pointOf(order[k]))) farthest = along, tip = k;
+        if (along > farthest && along >= std::cos(CONE) * length(v) && dot(unit(v), before) > STRAIGHT_BACK &&
+            offBody(pointOf(order[k])))
+            farthest = along, tip = k;
     }
     if (tip == 0) return {};
     std::vector<Point2> path;
@@ -264,7 +268,8 @@ StrokeTip strokeTip(const GlyphField& field, const Polyline& course, const Cours
     t.walk = walkToTip(field, middle, outward, 60.0, owners, own);
     // A hook the walk did not turn into: the glyph's own hook, over its skeleton, where
     // KanjiVG's stroke ends in a hook too (a hook only the glyph has is not grown).
-    if (endsInHook(dense)) {
+    Point2 before;
+    if (endsInHook(dense, before)) {
         // The course before its hook, carried over to where the walk set out from it.
         Polyline body;
         double walked = 0;
@@ -273,13 +278,15 @@ StrokeTip strokeTip(const GlyphField& field, const Polyline& course, const Cours
             walked += length(dense[i] - dense[i - 1]);
             if (walked > HOOK_BODY) body.push_back(dense[i - 1] + offset);
         }
-        const std::vector<Point2> hook = hookOnSkeleton(field, t.walk.back(), outward, body, owners, own);
+        const std::vector<Point2> hook = hookOnSkeleton(field, t.walk.back(), outward, before, body, owners, own);
         if (!hook.empty()) {
             t.walk.insert(t.walk.end(), hook.begin(), hook.end());
             const size_t n = t.walk.size();
-            const std::vector<Point2> on =
-                walkToTip(field, t.walk.back(), t.walk.back() - t.walk[n >= 5 ? n - 5 : 0], 30.0, owners, own);
-            t.walk.insert(t.walk.end(), on.begin() + 1, on.end());
+            const Point2 heading = t.walk.back() - t.walk[n >= 5 ? n - 5 : 0];
+            if (dot(unit(heading), before) > STRAIGHT_BACK) {
+                const std::vector<Point2> on = walkToTip(field, t.walk.back(), heading, 30.0, owners, own);
+                t.walk.insert(t.walk.end(), on.begin() + 1, on.end());
+            }
         }
     }
     t.tip = t.walk.back();

@@ -40,9 +40,9 @@ double pathLength(const Polyline& line) {
 
 double longestRetrace(const Polyline& line) {
     // A point of the path retraces when it lies within NEAR of a part drawn at least GAP
-    // earlier whose direction is opposed to its own (more than about 155° apart: the legs of
-    // a sharp corner lie close together too, but do not run back over each other).
-    constexpr double NEAR = 3.0, GAP = 6.0, OPPOSED = -0.9;
+    // earlier whose direction is opposed to its own (more than about 165° apart: the legs of
+    // a sharp corner, 厶's, lie close together too, but do not run back over each other).
+    constexpr double NEAR = 3.0, GAP = 6.0, OPPOSED = -0.97;
     const Polyline dense = resampled(line, 1.0);
     if (dense.size() < 3) return 0;
     std::vector<double> arc(dense.size(), 0.0);
