@@ -118,7 +118,7 @@ std::vector<KanjiQuality> measureKanjiList(const std::vector<std::string>& kanji
 }
 
 bool QualitySummary::tracerMet() const {
-    return strokesJudged > 0 && tracerFailsUnlisted == 0 && wrongOrderAccepted == 0 && strokesRetracing == 0;
+    return strokesJudged > 0 && tracerFailsUnlisted == 0;
 }
 
 bool QualitySummary::thresholdsMet() const {
@@ -148,14 +148,15 @@ QualitySummary summarizeQuality(const std::vector<KanjiQuality>& qualities) {
         for (size_t k = 0; k < q.traces.size(); ++k) {
             const StrokeTrace& t = q.traces[k];
             ++s.strokesJudged;
-            if (t.startPasses() && t.endPasses()) ++s.tracerPasses;
-            else if (isTracerException(q.kanji, static_cast<int>(k + 1))) ++s.tracerFailsListed;
-            else ++s.tracerFailsUnlisted;
             if (t.wrongOrderChecked) ++s.wrongOrderChecked;
             if (t.wrongOrderPasses) ++s.wrongOrderAccepted;
             if (t.retraces()) ++s.strokesRetracing;
             s.retraceMax = std::max(s.retraceMax, t.retrace);
             if (t.sourceLength > 0) ratios.push_back(t.length / t.sourceLength);
+            if (t.startPasses() && t.endPasses()) ++s.tracerPasses;
+            if (t.passes()) continue;
+            if (isTracerException(q.kanji, static_cast<int>(k + 1))) ++s.tracerFailsListed;
+            else ++s.tracerFailsUnlisted;
         }
     if (!ratios.empty()) {
         s.lengthRatioMedian = nearestRank(ratios, 0.5);
@@ -190,8 +191,8 @@ constexpr const char* OFF_INK_MAX = "paint off the ink maximum";
 constexpr const char* THRESHOLDS = "thresholds met";
 constexpr const char* STROKES_JUDGED = "strokes judged";
 constexpr const char* TRACER_PASSES = "correct tracer passes";
-constexpr const char* TRACER_FAILS_LISTED = "correct tracer fails, listed exceptions";
-constexpr const char* TRACER_FAILS_UNLISTED = "correct tracer fails, not listed";
+constexpr const char* TRACER_FAILS_LISTED = "strokes failing a tracer or retracing, listed exceptions";
+constexpr const char* TRACER_FAILS_UNLISTED = "strokes failing a tracer or retracing, not listed";
 constexpr const char* WRONG_ORDER_CHECKED = "wrong-order tracer checked";
 constexpr const char* WRONG_ORDER_ACCEPTED = "wrong-order tracer accepted";
 constexpr const char* RETRACING = "strokes retracing";

@@ -57,7 +57,8 @@ struct QualitySummary {
     int kanjiWithEndsOffInk = 0;
     double coverageMedian = 0, coverageP5 = 0, coverageP10 = 0, coverageMin = 0;
     double offInkMedian = 0, offInkP95 = 0, offInkMax = 0;
-    // The correct tracer over every stroke; failures of strokes in tracerExceptions() apart.
+    // The tracers over every stroke. A stroke fails when the correct tracer fails, a press at
+    // the next stroke's start is accepted, or it retraces; listed: in tracerExceptions().
     int strokesJudged = 0, tracerPasses = 0, tracerFailsListed = 0, tracerFailsUnlisted = 0;
     int wrongOrderChecked = 0, wrongOrderAccepted = 0;
     int strokesRetracing = 0;
@@ -65,7 +66,7 @@ struct QualitySummary {
     // A stroke's path length against its KanjiVG stroke's mapped length.
     double lengthRatioMedian = 0, lengthRatioP95 = 0, lengthRatioMax = 0;
     bool thresholdsMet() const;  // every end on the ink and the four figures within their limits
-    bool tracerMet() const;      // every stroke passes the tracers or is a listed exception, none retraces
+    bool tracerMet() const;      // every stroke that fails is a listed exception
 };
 QualitySummary summarizeQuality(const std::vector<KanjiQuality>& qualities);
 

@@ -2,8 +2,6 @@
 
 #include <algorithm>
 #include <cmath>
-#include <cstdio>
-#include <cstdlib>
 #include <unordered_map>
 
 #include "tools/curriculum/pixel_geometry.h"
@@ -312,19 +310,6 @@ Polyline endAtTip(const GlyphField& field, const Polyline& path, const Polyline&
     for (size_t i = 1; i < fromPath.walk.size() && !pathTip; ++i)
         pathTip = length(fromPath.walk[i] - fromMapped.tip) < ON_COURSE;
     const StrokeTip& t = pathTip ? fromPath : fromMapped;
-    if (const char* dbg = std::getenv("TIPDBG")) {
-        double dx, dy;
-        if (std::sscanf(dbg, "%lf,%lf", &dx, &dy) == 2 && std::hypot(mapped.back().x - dx, mapped.back().y - dy) < 30) {
-            std::fprintf(stderr, "own %d mapped end %.1f,%.1f | mapped walk %.1f,%.1f -> tip %.1f,%.1f (%zu) | path end %.1f,%.1f walk %.1f,%.1f -> tip %.1f,%.1f (%zu) | pathTip %d\n",
-                own, mapped.back().x, mapped.back().y, fromMapped.walk.front().x, fromMapped.walk.front().y, fromMapped.tip.x, fromMapped.tip.y, fromMapped.walk.size(),
-                path.back().x, path.back().y, fromPath.walk.front().x, fromPath.walk.front().y, fromPath.tip.x, fromPath.tip.y, fromPath.walk.size(), pathTip ? 1 : 0);
-            std::fprintf(stderr, "  mapped tail:");
-            for (size_t i = mapped.size() > 40 ? mapped.size() - 40 : 0; i < mapped.size(); i += 4) std::fprintf(stderr, " %.0f,%.0f", mapped[i].x, mapped[i].y);
-            std::fprintf(stderr, "\n  path tail:");
-            for (size_t i = path.size() > 30 ? path.size() - 30 : 0; i < path.size(); i += 3) std::fprintf(stderr, " %.0f,%.0f", path[i].x, path[i].y);
-            std::fprintf(stderr, "\n");
-        }
-    }
     // Where the path passes the walk's start, in its second half (the first half belongs to
     // the other end).
     double total = 0;
@@ -377,6 +362,25 @@ Polyline withoutExcursions(const Polyline& path, double reach) {
         i = back ? back + 1 : i + 1;
     }
     if (out.back().x != dense.back().x || out.back().y != dense.back().y) out.push_back(dense.back());
+    // An end that runs back over the stroke's own course is cut off, at either end.
+    auto trimReturningEnd = [&](Polyline& line) {
+        size_t keep = line.size();
+        for (size_t i = line.size(); i-- > 1;) {
+            bool over = false;
+            double back = 0;
+            for (size_t j = i; j-- > 0 && !over;) {
+                back += length(line[j + 1] - line[j]);
+                over = back > 2 * BACK_AT + 2 && length(line[j] - line[i]) < BACK_AT;
+            }
+            if (!over) break;
+            keep = i;
+        }
+        if (keep < line.size() && keep >= 2) line.resize(keep);
+    };
+    trimReturningEnd(out);
+    std::reverse(out.begin(), out.end());
+    trimReturningEnd(out);
+    std::reverse(out.begin(), out.end());
     return out;
 }
 

@@ -53,8 +53,9 @@ Polyline endAtGlyphTips(const GlyphField& field, const Polyline& path, const Pol
                         const CourseOwners* owners = nullptr, int own = -1);
 
 // The path without short excursions that go out and come back to where they left (a spike
-// into a corner's point, a kink where two pieces of a fit meet): a stroke never runs back
-// over itself. Excursions of up to `reach` px of path are cut.
+// into a corner's point, a kink where two pieces of a fit meet), and without an end that
+// turns back over the path: a stroke never runs back over itself. Excursions of up to
+// `reach` px of path are cut.
 Polyline withoutExcursions(const Polyline& path, double reach = 30.0);
 
 } // namespace mojitan::curriculum

@@ -52,6 +52,7 @@ struct StrokeTrace {
     bool startPasses() const { return startSum < TRACER_START_LIMIT; }
     bool endPasses() const { return endSum < TRACER_END_LIMIT; }
     bool retraces() const { return retrace > sourceRetrace + RETRACE_LIMIT; }
+    bool passes() const { return startPasses() && endPasses() && !wrongOrderPasses && !retraces(); }
 };
 
 // Every stroke of the loaded data against the tracer points of its kanji (tracer[s − 1] for
