@@ -167,7 +167,9 @@ TEST(ModelGlyph, InkOfTheProgramTypefaceInsideTheModelCell) {
         for (int x = 0; x < DRAWING_WIDTH; ++x)
             if (one.ink(x, y)) {
                 ++inkPixels;
-                if (x < MODEL_LEFT || x >= MODEL_LEFT + MODEL_CELL || y < MODEL_TOP || y >= MODEL_TOP + MODEL_CELL) ++outside;
+                if (x < layout::MODEL_KANJI_X || x >= layout::MODEL_KANJI_X + layout::MODEL_KANJI_CELL ||
+                    y < layout::MODEL_KANJI_Y || y >= layout::MODEL_KANJI_Y + layout::MODEL_KANJI_CELL)
+                    ++outside;
             }
     EXPECT_GT(inkPixels, 3000);  // a bar some 300 px long and 16–25 px thick
     EXPECT_LT(inkPixels, 12000);

@@ -22,7 +22,9 @@ namespace mojitan::curriculum {
 namespace {
 
 // The writing area with a little room around it.
-constexpr int AREA_LEFT = 190, AREA_TOP = 90, AREA_WIDTH = 390, AREA_HEIGHT = 384;
+constexpr int AREA_LEFT = layout::WRITING_AREA_LEFT - 9, AREA_TOP = layout::WRITING_AREA_TOP - 9;
+constexpr int AREA_WIDTH = layout::WRITING_AREA_RIGHT - layout::WRITING_AREA_LEFT + 19;
+constexpr int AREA_HEIGHT = layout::WRITING_AREA_BOTTOM - layout::WRITING_AREA_TOP + 21;
 constexpr int LABEL_HEIGHT = 22;
 constexpr int GAP = 6;
 

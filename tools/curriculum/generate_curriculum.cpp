@@ -53,8 +53,6 @@ namespace {
 
 // The elementary-school grade table has this many kanji.
 constexpr std::size_t GRADE_KANJI_COUNT = 1026;
-// The writing area of the main screen: every point must lie in it.
-constexpr double AREA_LEFT = 199, AREA_TOP = 99, AREA_RIGHT = 570, AREA_BOTTOM = 463;
 const fs::path KANJI_FOLDER = u8"漢字データ";
 
 struct Options {
@@ -140,7 +138,9 @@ std::string strokeLimitProblem(const FittedKanji& fitted) {
         if (stroke.size() < 2 || stroke.size() > static_cast<std::size_t>(MAX_POINTS_PER_STROKE))
             return which + " has " + std::to_string(stroke.size()) + " points";
         for (const Point2& p : stroke)
-            if (!(p.x >= AREA_LEFT && p.x <= AREA_RIGHT && p.y >= AREA_TOP && p.y <= AREA_BOTTOM))
+            // Every point in the writing area of the main screen.
+            if (!(p.x >= layout::WRITING_AREA_LEFT && p.x <= layout::WRITING_AREA_RIGHT &&
+                  p.y >= layout::WRITING_AREA_TOP && p.y <= layout::WRITING_AREA_BOTTOM))
                 return which + " leaves the writing area at (" + coordinateText(p.x) + ", " + coordinateText(p.y) + ")";
     }
     return {};

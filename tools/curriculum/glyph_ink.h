@@ -10,6 +10,8 @@
 #include <string>
 #include <vector>
 
+#include "shared/layout.h"
+
 
 namespace mojitan::curriculum {
 
@@ -18,11 +20,6 @@ struct GlyphInk {
     std::vector<std::uint8_t> coverage;  // 800 × 600, row-major
     bool ink(int x, int y) const;        // false outside the area
 };
-
-constexpr int MODEL_LEFT = 200;
-constexpr int MODEL_TOP = 100;
-constexpr int MODEL_MAGNIFICATION = 20;
-constexpr int MODEL_CELL = 18 * MODEL_MAGNIFICATION;  // 360 × 360 for a full-width character
 
 // Draws the kanji (CP932, one double-byte character) white on black through Surface::drawText
 // and keeps the coverage of every pixel. Uses Typeface::programTypeface(), whose glyph cache

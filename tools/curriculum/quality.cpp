@@ -1,3 +1,4 @@
+#include "tools/curriculum/pixel_geometry.h"
 #include "tools/curriculum/quality.h"
 
 #include <png.h>
@@ -23,7 +24,6 @@ namespace mojitan::curriculum {
 
 namespace {
 
-int toPixel(double v) { return static_cast<int>(std::floor(v + 0.5)); }
 
 // Every pixel the programs' brush paints for all strokes, as a drawing surface shows it.
 std::vector<std::uint8_t> paintedPixels(const KanjiStrokes& loaded) {

@@ -157,8 +157,8 @@ AxisFit Fitter::globalFit(const std::vector<Polyline>& source) const {
     for (const Point2& p : skeletonPoints_) {
         sx0 = std::min(sx0, p.x), sx1 = std::max(sx1, p.x), sy0 = std::min(sy0, p.y), sy1 = std::max(sy1, p.y);
     }
-    const double nominal = 360.0 / SOURCE_BOX;
-    AxisFit fit{nominal, MODEL_LEFT, nominal, MODEL_TOP};
+    const double nominal = layout::MODEL_KANJI_CELL / SOURCE_BOX;
+    AxisFit fit{nominal, layout::MODEL_KANJI_X, nominal, layout::MODEL_KANJI_Y};
     auto boxScale = [&](double m0, double m1, double s0, double s1) {
         // A one-line glyph (一) has no extent across its line: keep the nominal scale there.
         if (m1 - m0 < 8 || s1 - s0 < 8 * nominal) return nominal;
