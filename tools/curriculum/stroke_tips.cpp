@@ -13,8 +13,8 @@ namespace {
 constexpr double DIRECTION_ARC = 12.0;  // px of course that give a stroke end its direction
 constexpr double OVERSHOOT = 40.0;      // a mapped end this far past the glyph's ink is walked back
 constexpr double STRAY_RUN = 12.0;      // ink this short at the end, after a gap: another stroke's
-constexpr double LEAST_GAP = 4.0;       // px clear of all ink that part two strokes
-constexpr int BESIDE = 6;               // px: a course this near ink runs beside its stroke
+constexpr double LEAST_GAP = 2.0;       // px clear of all ink that part two strokes
+constexpr int BESIDE = 3;               // px: a course this near ink runs beside its stroke
 constexpr double NEAREST_INK = 40.0;    // a course that misses the ink: the nearest ink this close
 constexpr double ON_INK = 0.5;          // depth into the ink that counts as on it
 constexpr double TURN_COST = 0.6;       // depth a step gives up per radian it turns

@@ -21,7 +21,6 @@ const std::vector<TracerException>& tracerExceptions() {
         // for review (the programs' own judging, 68 / 60, still passes where noted).
         {"都", 6, "者 is mapped differently from the typeface's: the stroke's start lies on the long ノ"},
         {"察", 5, "祭's ㇇ is mapped onto the stroke beside it and runs from its right end"},
-        {"勢", 13, "力 is mapped away from the typeface's: the stroke starts 65 px from the tracer's press"},
         {"郵", 8, "垂's horizontals are spaced differently in the typeface: the stroke lands on the one above"},
     };
 
