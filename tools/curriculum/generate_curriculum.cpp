@@ -8,9 +8,13 @@
 // measured. Bad input is left out and named in the report. Exits 1 when the data misses a
 // quality threshold, 2 when it cannot be made at all.
 
+#include <sys/wait.h>
+#include <unistd.h>
+
 #include <algorithm>
 #include <atomic>
 #include <chrono>
+#include <cstring>
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
@@ -20,6 +24,7 @@
 #include <sstream>
 #include <string>
 #include <thread>
+#include <type_traits>
 #include <vector>
 
 #include <nlohmann/json.hpp>
@@ -92,7 +97,7 @@ Options parseOptions(int argc, char** argv) {
     }
     for (const auto& [name, path] : paths) {
         if (path->empty()) usage(name + " is missing");
-        *path = fs::absolute(*path);  // the loading back runs in the output folder
+        *path = fs::absolute(*path);
     }
     if (o.threads == 0) o.threads = static_cast<int>(std::clamp(std::thread::hardware_concurrency(), 1u, 16u));
     return o;
@@ -179,6 +184,58 @@ std::string loadBack(KanjiWork& work) {
     return {};
 }
 
+// Loads every written file back as the programs do, from the output folder as the current
+// folder. That happens in a child process, so the generator's own current folder never
+// changes (other code of this process may hold relative paths). A file that does not load
+// back as meant gets its problem.
+void loadBackAll(const fs::path& out, std::vector<KanjiWork>& works) {
+    static_assert(std::is_trivially_copyable_v<KanjiStrokes>);
+    int channel[2];
+    if (pipe(channel) != 0) throw std::runtime_error("cannot load the files back: no pipe");
+    const pid_t child = fork();
+    if (child < 0) throw std::runtime_error("cannot load the files back: no child process");
+    if (child == 0) {
+        close(channel[0]);
+        std::string answer;
+        if (chdir(out.c_str()) != 0) _exit(3);
+        for (KanjiWork& w : works) {
+            if (!w.problem.empty()) continue;
+            const std::string problem = loadBack(w);
+            const std::uint32_t size = static_cast<std::uint32_t>(problem.size());
+            answer.append(reinterpret_cast<const char*>(&size), sizeof size).append(problem);
+            answer.append(reinterpret_cast<const char*>(&w.loaded), sizeof w.loaded);
+        }
+        for (size_t done = 0; done < answer.size();) {
+            const ssize_t n = write(channel[1], answer.data() + done, answer.size() - done);
+            if (n <= 0) _exit(4);
+            done += static_cast<size_t>(n);
+        }
+        _exit(0);
+    }
+    close(channel[1]);
+    std::string answer;
+    char buffer[65536];
+    for (ssize_t n; (n = read(channel[0], buffer, sizeof buffer)) > 0;) answer.append(buffer, static_cast<size_t>(n));
+    close(channel[0]);
+    int status = 0;
+    waitpid(child, &status, 0);
+    if (!WIFEXITED(status) || WEXITSTATUS(status) != 0)
+        throw std::runtime_error("cannot load the files back from " + out.string());
+    size_t at = 0;
+    for (KanjiWork& w : works) {
+        if (!w.problem.empty()) continue;
+        std::uint32_t size = 0;
+        if (at + sizeof size > answer.size()) throw std::runtime_error("the files' load-back ended early");
+        std::memcpy(&size, answer.data() + at, sizeof size);
+        at += sizeof size;
+        if (at + size + sizeof w.loaded > answer.size()) throw std::runtime_error("the files' load-back ended early");
+        w.problem.assign(answer, at, size);
+        at += size;
+        std::memcpy(&w.loaded, answer.data() + at, sizeof w.loaded);
+        at += sizeof w.loaded;
+    }
+}
+
 // Whether a file name is one this generator writes or left behind: a stroke data file or a
 // list file ("<kanji>.txt", "3年生①.txt"), or a temporary file of an interrupted run. Only
 // these are ever removed, so pointing --out at a folder with other files loses none of them.
@@ -253,24 +310,8 @@ void writeSheets(const fs::path& folder, const std::vector<Category>& categories
             fs::remove(e.path());
 }
 
-int generate(const Options& options) {
-    const auto started = std::chrono::steady_clock::now();
-    auto seconds = [&] {
-        return std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count();
-    };
-
-    // Sources.
-    const Kanjidic kanjidic = readKanjidic(options.kanjidic);
-    const std::vector<KanjidicEntry> grades = gradeKanji(kanjidic.entries);
-    const Edict edict = readEdict(options.edict);
-    const ExampleWordChooser chooser(edict.entries, kanjidic.entries);
-    if (!fs::is_directory(options.kanjiVg / "dist" / "main"))
-        throw std::runtime_error("KanjiVG is not installed at " + options.kanjiVg.string() + " (run `make setup`)");
-    std::cout << "sources: " << grades.size() << " grade kanji (KANJIDIC2 " << kanjidic.databaseVersion << "), "
-              << edict.entries.size() << " EDICT entries, KanjiVG " << packageVersion(options.kanjiVg) << "; "
-              << options.threads << " threads\n";
-
-    // The grade table order: grade by grade, each sorted like the official table.
+// The grade table order: grade by grade, each sorted like the official table.
+std::vector<const KanjidicEntry*> inGradeTableOrder(const std::vector<KanjidicEntry>& grades) {
     std::vector<const KanjidicEntry*> ordered;
     for (const KanjidicEntry& e : grades) ordered.push_back(&e);
     std::stable_sort(ordered.begin(), ordered.end(),
@@ -283,53 +324,49 @@ int generate(const Options& options) {
         std::copy(part.begin(), part.end(), first);
     }
 
-    // Strokes and example words, per kanji.
-    std::vector<KanjiWork> works(ordered.size());
-    parallelFor(works.size(), options.threads, [&](std::size_t i) {
-        KanjiWork& w = works[i];
-        w.entry = ordered[i];
-        w.source.kanji = w.entry->kanji;
-        w.source.grade = w.entry->grade;
-        w.source.strokeCount = w.entry->strokeCount;
-        std::u32string code = decodeUtf8(w.entry->kanji);
-        if (code.size() != 1) {
-            w.problem = "not a single character";
-            return;
-        }
-        try {
-            if (toCp932(w.entry->kanji).size() != 2) throw std::invalid_argument("not double-byte");
-        } catch (const std::invalid_argument&) {
-            w.problem = "not a double-byte character of CP932, so no program could name its file";
-            return;
-        }
-        KanjiVgStrokes strokes = readKanjiVgStrokes(options.kanjiVg, code[0]);
-        if (!strokes.ok) {
-            w.problem = strokes.problem;
-            return;
-        }
-        if (static_cast<int>(strokes.strokes.size()) != w.entry->strokeCount) {
-            w.problem = "KanjiVG has " + std::to_string(strokes.strokes.size()) + " strokes, KANJIDIC2 " +
-                        std::to_string(w.entry->strokeCount);
-            return;
-        }
-        w.source.strokes = std::move(strokes.strokes);
-        std::optional<ExampleWord> word = chooser.choose(*w.entry);
-        if (!word) {
-            w.problem = "no usable example word";
-            return;
-        }
-        w.source.exampleWord = word->word;
-        w.source.reading = word->reading;
-        w.ownReading = !word->fromDictionary;
-    });
-    std::cout << "sources and example words ready after " << seconds() << " s\n";
-    std::string ownReadings;
-    for (const KanjiWork& w : works)
-        if (w.ownReading) ownReadings += " " + w.source.kanji + " " + w.source.reading;
-    if (!ownReadings.empty())
-        std::cout << "no dictionary word fits, the kanji with its own reading:" << ownReadings << "\n";
+    return ordered;
+}
 
-    // Fitting onto the model glyphs.
+// One kanji's strokes from KanjiVG and its example word; a problem leaves it out.
+void prepareKanji(KanjiWork& w, const KanjidicEntry* entry, const Options& options, const ExampleWordChooser& chooser) {
+    w.entry = entry;
+    w.source.kanji = w.entry->kanji;
+    w.source.grade = w.entry->grade;
+    w.source.strokeCount = w.entry->strokeCount;
+    std::u32string code = decodeUtf8(w.entry->kanji);
+    if (code.size() != 1) {
+        w.problem = "not a single character";
+        return;
+    }
+    try {
+        if (toCp932(w.entry->kanji).size() != 2) throw std::invalid_argument("not double-byte");
+    } catch (const std::invalid_argument&) {
+        w.problem = "not a double-byte character of CP932, so no program could name its file";
+        return;
+    }
+    KanjiVgStrokes strokes = readKanjiVgStrokes(options.kanjiVg, code[0]);
+    if (!strokes.ok) {
+        w.problem = strokes.problem;
+        return;
+    }
+    if (static_cast<int>(strokes.strokes.size()) != w.entry->strokeCount) {
+        w.problem = "KanjiVG has " + std::to_string(strokes.strokes.size()) + " strokes, KANJIDIC2 " +
+                    std::to_string(w.entry->strokeCount);
+        return;
+    }
+    w.source.strokes = std::move(strokes.strokes);
+    std::optional<ExampleWord> word = chooser.choose(*w.entry);
+    if (!word) {
+        w.problem = "no usable example word";
+        return;
+    }
+    w.source.exampleWord = word->word;
+    w.source.reading = word->reading;
+    w.ownReading = !word->fromDictionary;
+}
+
+// Every kanji still in onto its model glyph, checked against the limits of the data files.
+void fitAll(std::vector<KanjiWork>& works, int threads) {
     std::vector<KanjiSource> toFit;
     std::vector<std::size_t> fitIndex;
     for (std::size_t i = 0; i < works.size(); ++i)
@@ -337,56 +374,40 @@ int generate(const Options& options) {
             toFit.push_back(works[i].source);
             fitIndex.push_back(i);
         }
-    std::vector<FittedKanji> fitted = fitKanjiList(toFit, options.threads);
+    std::vector<FittedKanji> fitted = fitKanjiList(toFit, threads);
     for (std::size_t k = 0; k < fitIndex.size(); ++k) {
         KanjiWork& w = works[fitIndex[k]];
         w.fitted = std::move(fitted[k]);
         if (!w.fitted.ok) w.problem = w.fitted.problem.empty() ? "the strokes cannot be fitted" : w.fitted.problem;
         else if (std::string p = strokeLimitProblem(w.fitted); !p.empty()) w.problem = p;
     }
-    std::cout << "fitted after " << seconds() << " s\n";
+}
 
-    // The stroke data files, each loaded back as the programs load it.
-    fs::create_directories(options.out / KANJI_FOLDER);
+// The stroke data files, each loaded back as the programs load it; stale ones removed.
+void writeStrokeFiles(const fs::path& out, std::vector<KanjiWork>& works, int threads) {
+    fs::create_directories(out / KANJI_FOLDER);
     std::set<fs::path> writtenKanjiFiles;
-    parallelFor(works.size(), options.threads, [&](std::size_t i) {
+    parallelFor(works.size(), threads, [&](std::size_t i) {
         KanjiWork& w = works[i];
         if (!w.problem.empty()) return;
         try {
-            writeFileAtomically(options.out / KANJI_FOLDER / fs::path(w.source.kanji + ".txt"),
+            writeFileAtomically(out / KANJI_FOLDER / fs::path(w.source.kanji + ".txt"),
                                 kanjiDataFileBytes(strokeLines(w.fitted), w.source.exampleWord, w.source.reading));
         } catch (const std::exception& e) {
             w.problem = e.what();
         }
     });
-    const fs::path previousFolder = fs::current_path();
-    fs::current_path(options.out);  // the loader reads relative to the current folder, as the programs do
-    for (KanjiWork& w : works) {
-        if (!w.problem.empty()) continue;
-        if (std::string p = loadBack(w); !p.empty()) w.problem = p;
-        else writtenKanjiFiles.insert(fs::path(w.source.kanji + ".txt"));
-    }
-    fs::current_path(previousFolder);
-    removeStale(options.out / KANJI_FOLDER, writtenKanjiFiles, true);
+    loadBackAll(out, works);
+    for (KanjiWork& w : works)
+        if (w.problem.empty()) writtenKanjiFiles.insert(fs::path(w.source.kanji + ".txt"));
+    removeStale(out / KANJI_FOLDER, writtenKanjiFiles, true);
 
-    // What made it in, in order; what did not, and why.
-    std::vector<const KanjidicEntry*> included;
-    std::vector<std::string> includedKanji;
-    std::vector<KanjiStrokes> loaded;
-    std::vector<const FittedKanji*> includedFits;
-    std::vector<LeftOutKanji> leftOut;
-    for (KanjiWork& w : works) {
-        if (w.problem.empty()) {
-            included.push_back(w.entry);
-            includedKanji.push_back(w.source.kanji);
-            loaded.push_back(w.loaded);
-            includedFits.push_back(&w.fitted);
-        } else {
-            leftOut.push_back({w.source.kanji, w.problem});
-        }
-    }
+}
 
-    // Categories and their lists.
+// The category list and its lists, the set-up screens' pictures and the attribution; stale
+// files of an earlier run removed. Returns the categories.
+std::vector<Category> writeListsAndPictures(const Options& options, const std::vector<const KanjidicEntry*>& included,
+                                            const Kanjidic& kanjidic, const Edict& edict) {
     std::set<fs::path> writtenTopFiles;
     std::vector<Category> categories = makeCategories(included);
     std::vector<std::string> names;
@@ -410,6 +431,62 @@ int generate(const Options& options) {
     for (const char* f : {"pa1.bmp", "pa2.bmp", "ATTRIBUTION.txt"}) writtenTopFiles.insert(f);
     writtenTopFiles.insert(KANJI_FOLDER);
     removeStale(options.out, writtenTopFiles, false);
+
+    return categories;
+}
+
+int generate(const Options& options) {
+    const auto started = std::chrono::steady_clock::now();
+    auto seconds = [&] {
+        return std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count();
+    };
+
+    // Sources.
+    const Kanjidic kanjidic = readKanjidic(options.kanjidic);
+    const std::vector<KanjidicEntry> grades = gradeKanji(kanjidic.entries);
+    const Edict edict = readEdict(options.edict);
+    const ExampleWordChooser chooser(edict.entries, kanjidic.entries);
+    if (!fs::is_directory(options.kanjiVg / "dist" / "main"))
+        throw std::runtime_error("KanjiVG is not installed at " + options.kanjiVg.string() + " (run `make setup`)");
+    std::cout << "sources: " << grades.size() << " grade kanji (KANJIDIC2 " << kanjidic.databaseVersion << "), "
+              << edict.entries.size() << " EDICT entries, KanjiVG " << packageVersion(options.kanjiVg) << "; "
+              << options.threads << " threads\n";
+
+    const std::vector<const KanjidicEntry*> ordered = inGradeTableOrder(grades);
+
+    // Strokes and example words, per kanji.
+    std::vector<KanjiWork> works(ordered.size());
+    parallelFor(works.size(), options.threads, [&](std::size_t i) { prepareKanji(works[i], ordered[i], options, chooser); });
+    std::cout << "sources and example words ready after " << seconds() << " s\n";
+    std::string ownReadings;
+    for (const KanjiWork& w : works)
+        if (w.ownReading) ownReadings += " " + w.source.kanji + " " + w.source.reading;
+    if (!ownReadings.empty())
+        std::cout << "no dictionary word fits, the kanji with its own reading:" << ownReadings << "\n";
+
+    fitAll(works, options.threads);
+    std::cout << "fitted after " << seconds() << " s\n";
+
+    writeStrokeFiles(options.out, works, options.threads);
+
+    // What made it in, in order; what did not, and why.
+    std::vector<const KanjidicEntry*> included;
+    std::vector<std::string> includedKanji;
+    std::vector<KanjiStrokes> loaded;
+    std::vector<const FittedKanji*> includedFits;
+    std::vector<LeftOutKanji> leftOut;
+    for (KanjiWork& w : works) {
+        if (w.problem.empty()) {
+            included.push_back(w.entry);
+            includedKanji.push_back(w.source.kanji);
+            loaded.push_back(w.loaded);
+            includedFits.push_back(&w.fitted);
+        } else {
+            leftOut.push_back({w.source.kanji, w.problem});
+        }
+    }
+
+    const std::vector<Category> categories = writeListsAndPictures(options, included, kanjidic, edict);
 
     // Quality of what was written.
     std::vector<KanjiQuality> qualities = measureKanjiList(includedKanji, loaded, options.threads);
