@@ -290,17 +290,6 @@ void writeSheets(const fs::path& folder, const std::vector<Category>& categories
         }
         if (!tile.marked.empty()) review.push_back(std::move(tile));
     }
-    if (const char* debug = std::getenv("MOJITAN_SHEET_DEBUG")) {
-        std::vector<SheetKanji> tiles;
-        for (const std::u32string& k : {decodeUtf8(debug)})
-            for (char32_t c : k)
-                if (auto i = index.find(encodeUtf8(std::u32string(1, c))); i != index.end())
-                    tiles.push_back({i->first, &loaded[i->second], &qualities[i->second].tracer, {}});
-        writeStrokeOrderSheet("/tmp/debug-sheet.png", "debug", tiles, 4, 1.0);
-        std::vector<std::size_t> which;
-        for (const SheetKanji& t : tiles) which.push_back(index[t.kanji]);
-        writeContactSheet("/tmp/debug-contact.png", qualities, loaded, which, 4, 1.0);
-    }
     const fs::path reviewName = "tracer-review.png";
     writeStrokeOrderSheet(folder / reviewName,
                           "点検 (" + std::to_string(review.size()) + "字): 緑 押す 赤 離す", review);
