@@ -493,6 +493,10 @@ int generate(const Options& options) {
                 included.size(), categories.size(), leftOut.size(), 100 * summary.coverageMedian,
                 100 * summary.coverageP5, 100 * summary.offInkMedian, 100 * summary.offInkP95,
                 summary.kanjiWithEndsOffInk, seconds());
+    std::printf("correct tracer passes %d of %d strokes; %d strokes fail a tracer or retrace, %d of them listed "
+                "exceptions; %d strokes retrace\n",
+                summary.tracerPasses, summary.strokesJudged, summary.tracerFailsListed + summary.tracerFailsUnlisted,
+                summary.tracerFailsListed, summary.strokesRetracing);
     for (const LeftOutKanji& l : leftOut) std::printf("  left out %s: %s\n", l.kanji.c_str(), l.problem.c_str());
 
     // Left-out kanji are bad input, named in the report (and caught by the data's tests);
