@@ -28,24 +28,18 @@ void runCategoryScreen(Pupil& pupil, Step step) {
     }
     state.categoryCount = n;
 
-    waitForPress(pupil, step);
     for (;;) {
-        // Polled without pause while the button stays down: dragging into a filled cell
-        // chooses it.
-        if (screen.leftButtonDown(step)) {
-            const int x = screen.pointerX(step);
-            const int y = screen.pointerY(step);
-            if (inside(x, y, 100, 150, 700, 550)) {
-                const int entry = ((y - 150) / 50) * 2 + ((x - 100) / 300) + 1;
-                if (entry <= n && entry <= layout::CATEGORY_CELLS) {
-                    state.categoryName = state.categoryNames[entry];
-                    closeAllFiles();
-                    return;
-                }
-            }
-        } else {
-            waitForPress(pupil, step);
-        }
+        // While the button stays down the position is read again on every pass, so dragging
+        // into a filled cell chooses it; presses elsewhere and on empty cells are ignored.
+        waitForPress(pupil, step);
+        const int x = screen.pointerX(step);
+        const int y = screen.pointerY(step);
+        if (!inside(x, y, 100, 150, 700, 550)) continue;
+        const int entry = ((y - 150) / 50) * 2 + ((x - 100) / 300) + 1;
+        if (entry > n) continue;
+        state.categoryName = state.categoryNames[entry];
+        closeAllFiles();
+        return;
     }
 }
 
