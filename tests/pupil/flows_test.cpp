@@ -86,7 +86,7 @@ TEST(AutoPractice, AWrongStrokeInTheFirstPassIsRedoneOnceThenMastery) {
 
     const Surface& miss = run.picture("auto-miss");
     // "×" in column 1 of stroke 1's row, the message bar red (colour 5).
-    EXPECT_GT(countColour(miss, 70, 85, 88, 103, 5), 5);
+    EXPECT_GT(countReddish(miss, 71, 84, 87, 100), 5);
     EXPECT_GT(countColour(miss, 201, 51, 509, 79, 5), 8000);
     // The redo shows 右 again with its 読み button.
     const Surface& redo = run.picture("auto-redo");

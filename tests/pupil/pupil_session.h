@@ -81,7 +81,7 @@ public:
     // Press at (x1, y1), drag to (x2, y2), release; then a small move off the release column,
     // as a hand always makes (a release on the start's column waits for the pointer to move).
     PupilScript& drag(int x1, int y1, int x2, int y2, double gap = 200) {
-        script.at(t).moveTo(x1, y1).press().wait(30).dragTo(x2, y2, 100).wait(20).release().wait(20).moveTo(
+        script.at(t).moveTo(x1, y1).press().wait(100).dragTo(x2, y2, 100).wait(20).release().wait(20).moveTo(
             x2 + 1, y2);
         t = script.cursorMs() + gap;
         return *this;
@@ -176,6 +176,24 @@ public:
         for (const auto& [name, picture] : backend_->pictures) picture.writePng(snapshotFolder() / ("pupil-" + name + ".png"));
         return ending_;
     }
+    // Runs one routine of the program on the opened window instead of the whole program;
+    // true when it returned.
+    bool runRoutine(const std::function<void(Pupil&)>& routine) {
+        bool returned = false;
+        try {
+            screen_->openWindow("Mojitan　児童用"_sj);
+            routine(*program_);
+            returned = true;
+            ending_ = Ending::WINDOW_CLOSED;
+        } catch (const WindowClosed&) {
+            ending_ = Ending::WINDOW_CLOSED;
+        } catch (const ScriptExhausted&) {
+            ending_ = Ending::SCRIPT_EXHAUSTED;
+        }
+        fs::create_directories(snapshotFolder());
+        for (const auto& [name, picture] : backend_->pictures) picture.writePng(snapshotFolder() / ("pupil-" + name + ".png"));
+        return returned;
+    }
     const Surface& picture(const std::string& name) const {
         static const Surface none;
         auto it = backend_->pictures.find(name);
@@ -204,6 +222,28 @@ inline int countColour(const Surface& picture, int x1, int y1, int x2, int y2, i
     for (int y = y1; y <= y2; ++y)
         for (int x = x1; x <= x2; ++x)
             if (picture.pixel(x, y) == wanted) ++count;
+    return count;
+}
+
+// How many pixels of the rectangle differ from the background colour (text is blended, so
+// few of its pixels are exactly the text colour).
+inline int countInk(const Surface& picture, int x1, int y1, int x2, int y2, int backgroundColour) {
+    const Rgb background = colour(backgroundColour);
+    int count = 0;
+    for (int y = y1; y <= y2; ++y)
+        for (int x = x1; x <= x2; ++x)
+            if (!(picture.pixel(x, y) == background)) ++count;
+    return count;
+}
+
+// Whether the pixels lean to the colour: more of its red, green and blue than the background's.
+inline int countReddish(const Surface& picture, int x1, int y1, int x2, int y2) {
+    int count = 0;
+    for (int y = y1; y <= y2; ++y)
+        for (int x = x1; x <= x2; ++x) {
+            const Rgb p = picture.pixel(x, y);
+            if (p.r > 160 && p.g < 120 && p.b < 120) ++count;
+        }
     return count;
 }
 
