@@ -126,19 +126,26 @@ class ProbedBackend : public ScriptedBackend {
 public:
     ProbedBackend(Script script, ScriptedOptions options) : ScriptedBackend(std::move(script), options) {}
     void watch(const Surface& surface) { surface_ = &surface; }
-    void probeAt(double ms, std::string name) { probes_.emplace(static_cast<std::int64_t>(ms * 1000), name); }
+    void probeAt(double ms, std::string name) {
+        actAt(ms, [this, name] { pictures[name] = *surface_; });
+    }
+    // Runs the action at the first step boundary after the virtual time.
+    void actAt(double ms, std::function<void()> action) {
+        probes_.emplace(static_cast<std::int64_t>(ms * 1000), std::move(action));
+    }
     void stepTick() override {
         ScriptedBackend::stepTick();
         while (surface_ && !probes_.empty() && probes_.begin()->first <= nowMicros()) {
-            pictures[probes_.begin()->second] = *surface_;
+            const auto action = probes_.begin()->second;
             probes_.erase(probes_.begin());
+            action();
         }
     }
     std::map<std::string, Surface> pictures;
 
 private:
     const Surface* surface_ = nullptr;
-    std::multimap<std::int64_t, std::string> probes_;
+    std::multimap<std::int64_t, std::function<void()>> probes_;
 };
 
 // How a run ended.
@@ -175,6 +182,10 @@ public:
         if (const char* name = std::getenv("PUPIL_TEST_FINAL_PICTURE")) screen_->surface().writePng(name);
         for (const auto& [name, picture] : backend_->pictures) picture.writePng(snapshotFolder() / ("pupil-" + name + ".png"));
         return ending_;
+    }
+    PupilRun& actAt(double ms, std::function<void()> action) {
+        backend_->actAt(ms, std::move(action));
+        return *this;
     }
     // Runs one routine of the program on the opened window instead of the whole program;
     // true when it returned.
