@@ -238,15 +238,24 @@ TEST(Tracing, AVerticalFirstSegmentWaitsForThePointerToLeaveTheStartColumnBefore
 
 TEST(Tracing, APressReleasedBeforeTheDragLoopLetsTheNextDragBeJudgedByItsReleaseOnly) {
     ProgramFolder folder(false);
-    folder.strokeFile("試", strokeData({{250, 200, 450, 200}}));
+    folder.strokeFile("試", strokeData({{250.5f, 200.5f, 450.5f, 200.5f}}));
+    // The start test has passed and the pupil has let go: the drag begins with the next
+    // press, wherever it is, and only its release is judged.
     PupilScript pupil;
-    // Pressed on the start and let go without moving; then a drag from far away to the end.
-    pupil.script.at(pupil.t).moveTo(250, 200).press().wait(60).release();
-    pupil.t = pupil.script.cursorMs() + 200;
     pupil.drag(600, 500, 450, 200).after(100).close();
-    TracingRun tracing(pupil, "試");
-    ASSERT_TRUE(tracing.trace());
-    EXPECT_EQ(tracing.run.state().repeatFlags[1], 0);
+    PupilRun run(pupil, QUICK);
+    bool passed = false;
+    ASSERT_TRUE(run.runRoutine([&](Pupil& program) {
+        loadKanjiStrokes(program.state.strokes, "試"_sj);
+        closeAllFiles();
+        program.state.x0 = 250.5f;
+        program.state.y0 = 200.5f;
+        trackDrag(program, 1);
+        passed = checkEnd(program, 1);
+    }));
+    EXPECT_TRUE(passed);
+    EXPECT_EQ(run.state().px, 450);
+    EXPECT_EQ(run.state().py, 200);
 }
 
 struct DirectionCase {
