@@ -1,6 +1,7 @@
 // Start-up, main loop and failure handler of the teacher program.
 #include "teacher/teacher_program.h"
 
+#include <cstdio>
 #include <new>
 
 #include "shared/files/cp932.h"
@@ -48,6 +49,9 @@ void runMainLoop(Screen& screen, TeacherState& state, PrinterChannel& printer) {
 }
 
 void reportFailure(Screen& screen, const Failure& failure) {
+    // The detail (which file, which system error) for whoever looks after the PC.
+    std::fprintf(stderr, "mojitan-teacher: failure %d at step %d: %s\n", failure.number(), failure.stepLine(),
+                 failure.what());
     screen.setTextPosition(10, 10);
     screen.setTextColour(15);
     screen.printLine({PrintItem::number(failure.number(), PrintContinuation::NEXT_ZONE),
