@@ -62,7 +62,11 @@ void CupsPrinter::printPage(const std::vector<std::string>& lines, std::string_v
         title = "Mojitan";
     }
 
-    const int job = cupsCreateJob(CUPS_HTTP_DEFAULT, destination_.c_str(), title.c_str(), 0, nullptr);
+    // The page is laid out for A4: the printer must not fit it to another paper size.
+    cups_option_t* options = nullptr;
+    int optionCount = cupsAddOption("media", "iso_a4_210x297mm", 0, &options);
+    const int job = cupsCreateJob(CUPS_HTTP_DEFAULT, destination_.c_str(), title.c_str(), optionCount, options);
+    cupsFreeOptions(optionCount, options);
     if (job == 0) {
         const FailureCode code = schedulerUnreachable(cupsLastError()) ? FailureCode::DRIVE_NOT_READY
                                                                        : FailureCode::FILE_SYSTEM_ERROR;
