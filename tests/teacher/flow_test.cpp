@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 #include <sys/wait.h>
+#include <functional>
 #include <unistd.h>
 
 #include "tests/teacher/teacher_fixture.h"
@@ -247,22 +248,54 @@ void expectReportAtRowTen(const Surface& picture) {
     EXPECT_GT(whiteInk(picture, 0, 18 * 13, 799, 18 * 13 + 17), 50);
 }
 
-TEST(TeacherFailures, AMissingCategoryListIsReportedWithItsCode) {
-    ClassFolder share({{"右", 5}});
-    std::filesystem::remove(share.folder().path() / "種類.txt");
-    Script script;
-    script.at(100).moveTo(250, 270).click().at(1000).key().at(2000).close();
-    TeacherRun run(std::move(script));
-    auto report = run.backend->pictureAt(900);
-    KeptPagesPrinter printer;
-    ::testing::internal::CaptureStderr();
-    const std::optional<int> status = run.run(printer);
-    const std::string log = ::testing::internal::GetCapturedStderr();
-    EXPECT_EQ(status, std::optional<int>(1));
-    EXPECT_NE(log.find("failure 63 "), std::string::npos) << log;
-    report->writePng(snapshotPath("teacher-failure-report.png"));
-    expectReportAtRowTen(*report);
-    EXPECT_LT(run.backend->nowMs(), 2000) << "the key ended the program";
+// What users meet when a data file is missing or beyond its table, or the drive is not there:
+// the report with the failure's code, and a key ends the program.
+TEST(TeacherFailures, EachIsReportedWithItsCodeAndAKeyEndsTheProgram) {
+    struct Case {
+        const char* name;
+        std::function<void(const ClassFolder&)> spoil;
+        int code;
+        int drive = 4;  // Q on the second row
+    };
+    const auto manyLines = [](int count) {
+        std::string text;
+        for (int i = 1; i <= count; ++i) text += "字"_sj + std::to_string(i) + "\r\n";
+        return text + "\r\n";
+    };
+    const std::vector<Case> cases = {
+        {"no category list", [](const ClassFolder& f) { std::filesystem::remove(f.folder().path() / "種類.txt"); }, 63},
+        {"31 categories", [&](const ClassFolder& f) { f.folder().write("種類.txt", "テスト\r\n"_sj + manyLines(30)); }, 9},
+        {"no empty item at the end", [](const ClassFolder& f) { f.folder().write("種類.txt", "テスト\r\n"_sj); }, 54},
+        {"no kanji list", [](const ClassFolder& f) { std::filesystem::remove(f.folder().path() / "テスト.txt"); }, 63},
+        {"201 kanji", [&](const ClassFolder& f) { f.folder().write("テスト.txt", "右\r\n"_sj + manyLines(200)); }, 9},
+        {"no stroke data for the correct order",
+         [](const ClassFolder& f) { std::filesystem::remove(f.folder().path() / "漢字データ" / "右.txt"); }, 63},
+        {"a drive that is not there", [](const ClassFolder&) {}, 72, 1},  // N: has no folder
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        ClassFolder share({{"右", 5}});
+        c.spoil(share);
+        Script script;
+        script.at(100).moveTo(70 + 40 * c.drive + 20, 270).click()
+            .wait(150).moveTo(250, 175).click()
+            .wait(150).moveTo(314, 117).click()
+            .at(1500).moveTo(570, 15).click()  // 正しい筆順
+            .at(2500).key().at(3000).close();
+        TeacherRun run(std::move(script));
+        auto report = run.backend->pictureAt(2400);
+        KeptPagesPrinter printer;
+        ::testing::internal::CaptureStderr();
+        const std::optional<int> status = run.run(printer);
+        const std::string log = ::testing::internal::GetCapturedStderr();
+        EXPECT_EQ(status, std::optional<int>(1));
+        EXPECT_NE(log.find("failure " + std::to_string(c.code) + " "), std::string::npos) << log;
+        // Printed over whatever screen was up: the report on row 10, the notice on rows 12
+        // and 13 (its pixels are checked over the table below).
+        EXPECT_EQ(run.screen->textGrid().row(), 13);
+        EXPECT_EQ(run.screen->textGrid().column(), static_cast<int>("任意のキーを押してください"_sj.size()));
+        EXPECT_LT(run.backend->nowMs(), 3000) << "the key ended the program";
+    }
 }
 
 TEST(TeacherFailures, NoDefaultPrinterIsReportedAndTheRecordsStayAsTheyWere) {
@@ -278,6 +311,7 @@ TEST(TeacherFailures, NoDefaultPrinterIsReportedAndTheRecordsStayAsTheyWere) {
     EXPECT_EQ(run.run(printer), std::optional<int>(1));
     const std::string log = ::testing::internal::GetCapturedStderr();
     EXPECT_NE(log.find("failure 72 "), std::string::npos) << log;
+    report->writePng(snapshotPath("teacher-failure-report.png"));
     expectReportAtRowTen(*report);
     EXPECT_EQ(share.recordBytes(7), std::string("\x40\x00\x00", 3) + "右"_sj);
 }
