@@ -13,6 +13,7 @@
 #include <map>
 #include <memory>
 #include <stdexcept>
+#include <string_view>
 
 #include "shared/files/cp932.h"
 
@@ -76,24 +77,13 @@ cairo_status_t appendTo(void* closure, const unsigned char* data, unsigned int l
     return CAIRO_STATUS_SUCCESS;
 }
 
-std::string utf8Of(char32_t c) {
-    std::string out;
-    if (c < 0x80) {
-        out += static_cast<char>(c);
-    } else if (c < 0x800) {
-        out += static_cast<char>(0xC0 | (c >> 6));
-        out += static_cast<char>(0x80 | (c & 0x3F));
-    } else if (c < 0x10000) {
-        out += static_cast<char>(0xE0 | (c >> 12));
-        out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
-        out += static_cast<char>(0x80 | (c & 0x3F));
-    } else {
-        out += static_cast<char>(0xF0 | (c >> 18));
-        out += static_cast<char>(0x80 | ((c >> 12) & 0x3F));
-        out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
-        out += static_cast<char>(0x80 | (c & 0x3F));
+// The text a glyph stands for, so the page can be read back and searched.
+std::string utf8Of(std::string_view cp932Character) {
+    try {
+        return cp932ToUtf8(cp932Character);
+    } catch (const std::invalid_argument&) {
+        return "\xEF\xBF\xBD";  // U+FFFD
     }
-    return out;
 }
 
 } // namespace
@@ -133,8 +123,11 @@ std::string renderPagePdf(const std::vector<std::string>& lines, const std::stri
 
     for (std::size_t row = 0; row < lines.size(); ++row) {
         int column = 0;
+        std::size_t offset = 0;
         const double y = g.top + static_cast<double>(row) * g.linePitch + baseline;
         for (const Cp932Char& c : decodeCp932(lines[row])) {
+            const std::string_view bytes = std::string_view(lines[row]).substr(offset, static_cast<std::size_t>(c.bytes));
+            offset += static_cast<std::size_t>(c.bytes);
             const double cellX = g.left + column * g.columnWidth;
             const double cellWidth = c.bytes * g.columnWidth;
             column += c.bytes;
@@ -148,7 +141,7 @@ std::string renderPagePdf(const std::vector<std::string>& lines, const std::stri
             } else {
                 penX = (cellWidth - span.advance * em) / 2;
             }
-            const std::string utf8 = utf8Of(c.codePoint);
+            const std::string utf8 = utf8Of(bytes);
             cairo_glyph_t glyph{index, 0, 0};
             cairo_text_cluster_t cluster{static_cast<int>(utf8.size()), 1};
             cairo_save(cr);

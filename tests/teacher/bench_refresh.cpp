@@ -5,10 +5,12 @@
 //                          closes with each column drawn after its read, the totals
 //   BM_ReadRecords/<fs>/N  N opens + 5-byte reads + closes, nothing drawn (N = 40 … 400)
 //   BM_PrintedPage         the printout's page rendered to PDF (no printer)
-// fs 0 = local disk (/var/tmp), 1 = tmpfs (/dev/shm).
+// fs 0 = local disk (/var/tmp), 1 = tmpfs (/dev/shm), 2 = the folder TEACHER_BENCH_SHARE names
+// (a mounted class share, e.g. from shared/tools/smb-share.sh; only when it is set).
 
 #include <benchmark/benchmark.h>
 
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <random>
@@ -27,13 +29,19 @@
 namespace mojitan {
 namespace {
 
+std::filesystem::path folderOf(int fs) {
+    if (fs == 2) return std::getenv("TEACHER_BENCH_SHARE");
+    return fs == 0 ? "/var/tmp" : "/dev/shm";
+}
+
+const char* labelOf(int fs) { return fs == 0 ? "local disk" : fs == 1 ? "tmpfs" : "share"; }
+
 // A share with `files` record files, every other one a result for 右.
 class Share {
 public:
     Share(int fs, int files) {
         std::random_device random;
-        root_ = std::filesystem::path(fs == 0 ? "/var/tmp" : "/dev/shm") /
-                ("mojitan-bench-" + std::to_string(random()));
+        root_ = folderOf(fs) / ("mojitan-bench-" + std::to_string(random()));
         std::filesystem::create_directories(root_ / "q" / "mjtn");
         for (int pc = 1; pc <= files; ++pc) {
             ResultRecord record;
@@ -63,9 +71,16 @@ void BM_Refresh(benchmark::State& state) {
         teacher::resetForNextPass(run.screen, teacherState);
         teacher::showMistakeTable(run.screen, teacherState);
     }
-    state.SetLabel(state.range(0) == 0 ? "local disk" : "tmpfs");
+    state.SetLabel(labelOf(static_cast<int>(state.range(0))));
 }
-BENCHMARK(BM_Refresh)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
+void filesystems(benchmark::internal::Benchmark* b) {
+    for (int fs = 0; fs <= (std::getenv("TEACHER_BENCH_SHARE") ? 2 : 1); ++fs) b->Arg(fs);
+}
+void filesystemsAndCounts(benchmark::internal::Benchmark* b) {
+    for (int fs = 0; fs <= (std::getenv("TEACHER_BENCH_SHARE") ? 2 : 1); ++fs)
+        for (int files : {40, 100, 200, 400}) b->Args({fs, files});
+}
+BENCHMARK(BM_Refresh)->Apply(filesystems)->Unit(benchmark::kMillisecond);
 
 void BM_ReadRecords(benchmark::State& state) {
     const int files = static_cast<int>(state.range(1));
@@ -80,9 +95,9 @@ void BM_ReadRecords(benchmark::State& state) {
         }
     }
     state.SetItemsProcessed(state.iterations() * files);
-    state.SetLabel(state.range(0) == 0 ? "local disk" : "tmpfs");
+    state.SetLabel(labelOf(static_cast<int>(state.range(0))));
 }
-BENCHMARK(BM_ReadRecords)->ArgsProduct({{0, 1}, {40, 100, 200, 400}})->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_ReadRecords)->Apply(filesystemsAndCounts)->Unit(benchmark::kMicrosecond);
 
 void BM_PrintedPage(benchmark::State& state) {
     std::vector<std::string> lines(3);
