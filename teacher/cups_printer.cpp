@@ -14,9 +14,7 @@ namespace mojitan::teacher {
 
 namespace {
 
-bool schedulerUnreachable(ipp_status_t status) {
-    return status == IPP_STATUS_ERROR_SERVICE_UNAVAILABLE || status == IPP_STATUS_ERROR_INTERNAL;
-}
+bool schedulerUnreachable(ipp_status_t status) { return status == IPP_STATUS_ERROR_SERVICE_UNAVAILABLE; }
 
 std::string lastCupsError() {
     const char* text = cupsLastErrorString();

@@ -5,6 +5,7 @@
 
 #include "teacher/mistake_printout.h"
 #include "teacher/print_format.h"
+#include "shared/screen/typeface.h"
 #include "teacher/printed_page.h"
 #include "tests/support/failure_matchers.h"
 #include "tests/teacher/teacher_fixture.h"
@@ -141,6 +142,27 @@ TEST(Printout, AMissingStrokeDataFileFails) {
     state.currentKanjiIndex = 1;
     PrinterChannel channel(printer);
     EXPECT_FAILURE(printMistakeTable(state, channel), FailureCode::NOT_FOUND);
+}
+
+// How often a PDF names a thing: its objects' dictionaries are plain text.
+int occurrences(const std::string& pdf, const std::string& what) {
+    int count = 0;
+    for (std::size_t at = pdf.find(what); at != std::string::npos; at = pdf.find(what, at + 1)) ++count;
+    return count;
+}
+
+TEST(PrintedPage, IsOneA4PageWithItsTypefaceEmbedded) {
+    ClassFolder share({{"一", 1}, {"右", 5}});
+    share.writeRecord(7, "右", {2});
+    KeptPagesPrinter printer;
+    const std::vector<std::string> lines = printedLines("右", printer);
+    const Typeface& typeface = Typeface::programTypeface();
+    const std::string pdf = renderPagePdf(lines, typeface.filePath(), typeface.faceIndex());
+    EXPECT_EQ(pdf.rfind("%PDF-", 0), 0u);
+    EXPECT_EQ(occurrences(pdf, "/Type /Page\n") + occurrences(pdf, "/Type /Page "), 1);
+    EXPECT_NE(pdf.find("/MediaBox [ 0 0 595.276 841.89 ]"), std::string::npos);
+    EXPECT_GE(occurrences(pdf, "/FontFile2"), 1) << "a TrueType face embedded";
+    EXPECT_THROW(renderPagePdf(lines, "/nonexistent/face.ttf", 0), std::runtime_error);
 }
 
 TEST(PageGeometry, FiftyOneLinesOfSeventyNineColumnsFitOnA4AtTheLargestSize) {
