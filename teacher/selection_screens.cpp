@@ -75,14 +75,17 @@ void chooseCategory(Screen& screen, TeacherState& state, Step step) {
                         state.categoryNames[static_cast<std::size_t>(n)], 2, 2, 15, step);
     }
 
-    waitForRelease(screen, step);
     for (;;) {
-        waitForPress(screen, step);
-        takeMousePoint(screen, state, step);
-        const int x = state.mouseX, y = state.mouseY;
-        if (!(100 < x && x < 700 && 150 < y && y < 550)) continue;
+        waitForRelease(screen, step);
+        int x, y;
+        do {
+            waitForPress(screen, step);
+            takeMousePoint(screen, state, step);
+            x = state.mouseX;
+            y = state.mouseY;
+        } while (!(100 < x && x < 700 && 150 < y && y < 550));
         const int index = ((y - 150) / 50) * 2 + (x - 100) / 300 + 1;
-        if (index > n) continue;  // an empty cell
+        if (index > n) continue;  // an empty cell: wait for the next press
         state.categoryName = state.categoryNames[static_cast<std::size_t>(index)];
         break;
     }

@@ -70,8 +70,10 @@ TEST_F(TeacherWindow, APupilsRecordShowsInItsColumnAfterTheNextClick) {
     ASSERT_TRUE(x_->waitForPixel(window_, 390, 515, DARK_GREEN, PATIENCE)) << "the kanji screen";
     click(302 + 12, 105 + 25 * 7 + 12);  // 川, the 50th kanji: row 8, column 1
     ASSERT_TRUE(x_->waitForPixel(window_, 600, 20, DARK_GREEN, PATIENCE)) << "the table";
-    // Nobody has a result yet: PC 7's column in light grey; the pass made the folder.
-    ASSERT_TRUE(x_->waitForPixel(window_, 13 + 18 * 7 + 8, 300, LIGHT_GREY, PATIENCE));
+    // Nobody has a result yet: every column in light grey, the last one too once the pass is
+    // through; the pass made the folder and the files.
+    ASSERT_TRUE(x_->waitForPixel(window_, 13 + 18 * 40 + 8, 300, LIGHT_GREY, PATIENCE));
+    EXPECT_EQ(x_->pixel(window_, 13 + 18 * 7 + 8, 300), LIGHT_GREY);
     EXPECT_TRUE(std::filesystem::is_regular_file(drives_ / "q" / "mjtn" / "40.dat"));
 
     // The pupil at PC 7 finishes 川 with stroke 2 wrong.
@@ -81,6 +83,7 @@ TEST_F(TeacherWindow, APupilsRecordShowsInItsColumnAfterTheNextClick) {
     std::ofstream(drives_ / "q" / "mjtn" / "7.dat", std::ios::binary) << record.bytes();
     click(400, 300);
     EXPECT_TRUE(x_->waitForPixel(window_, 13 + 18 * 7 + 8, 551 - 40 + 9, YELLOW, PATIENCE)) << "stroke 2 marked";
+    ASSERT_TRUE(x_->waitForPixel(window_, 13 + 18 * 40 + 8, 300, LIGHT_GREY, PATIENCE)) << "the pass is through";
     EXPECT_EQ(x_->pixel(window_, 13 + 18 * 7 + 8, 551 - 20 + 9), DARK_BLUE) << "stroke 1 right";
     EXPECT_EQ(x_->pixel(window_, 13 + 18 * 7 + 8, 300), DARK_BLUE) << "no longer without result";
     EXPECT_EQ(x_->pixel(window_, 13 + 18 * 8 + 8, 300), LIGHT_GREY) << "PC 8 still without result";
