@@ -9,6 +9,7 @@
 #include <fstream>
 
 #include "shared/files/cp932.h"
+#include "shared/files/paths.h"
 #include "shared/records/result_record.h"
 #include "tests/support/temp_folder.h"
 #include "tests/window/x_session.h"
@@ -76,11 +77,12 @@ TEST_F(TeacherWindow, APupilsRecordShowsInItsColumnAfterTheNextClick) {
     EXPECT_EQ(x_->pixel(window_, 13 + 18 * 7 + 8, 300), LIGHT_GREY);
     EXPECT_TRUE(std::filesystem::is_regular_file(drives_ / "q" / "mjtn" / "40.dat"));
 
-    // The pupil at PC 7 finishes 川 with stroke 2 wrong.
+    // The pupil at PC 7 finishes 川 with stroke 2 wrong: the pupil program's writer saves it.
     ResultRecord record;
     record.setMistaken(2);
     record.setKanji("川"_sj);
-    std::ofstream(drives_ / "q" / "mjtn" / "7.dat", std::ios::binary) << record.bytes();
+    setDriveRoot(drives_);
+    writeResultRecord("Q", "7", record);
     click(400, 300);
     EXPECT_TRUE(x_->waitForPixel(window_, 13 + 18 * 7 + 8, 551 - 40 + 9, YELLOW, PATIENCE)) << "stroke 2 marked";
     ASSERT_TRUE(x_->waitForPixel(window_, 13 + 18 * 40 + 8, 300, LIGHT_GREY, PATIENCE)) << "the pass is through";
