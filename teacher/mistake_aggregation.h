@@ -5,7 +5,7 @@
 // stroke.
 //
 // A pass:  resetTotals; for each PC: readPcRecord, match → decodePcMistakes (else no result),
-//          show the PC, resetPc; then show strokeTotals.   runPass does the PC part.
+//          show the PC, resetPc; then show strokeTotals. runPass is the loop over the PCs.
 
 #include <functional>
 #include <string>
