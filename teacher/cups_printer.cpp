@@ -4,6 +4,7 @@
 #include <cups/cups.h>
 
 #include <stdexcept>
+#include <string_view>
 
 #include "shared/files/cp932.h"
 #include "shared/files/failure.h"
@@ -35,7 +36,8 @@ void CupsPrinter::connect(std::source_location step) {
                                     : "the print service cannot be reached: " + lastCupsError();
         fail(FailureCode::DRIVE_NOT_READY, step, why);
     }
-    destination_ = name;
+    // A default may name an instance of a queue ("queue/instance"); jobs go to the queue.
+    destination_ = std::string(name).substr(0, std::string_view(name).find('/'));
 }
 
 void CupsPrinter::printPage(const std::vector<std::string>& lines, std::string_view jobName,

@@ -189,6 +189,19 @@ TEST(Printing, NoDefaultPrinterEndsTheProgramWithItsReportAndTheRecordsStay) {
     EXPECT_EQ(share.recordBytes(7), std::string("\x40\x00\x00", 3) + "右"_sj);
 }
 
+TEST(Printing, ADefaultInstanceOfTheQueuePrintsOnTheQueue) {
+    SKIP_WITHOUT_PRINT_SERVER();
+    ClassFolder share({{"右", 5}});
+    PrintServer server(QueueSetup{.isDefault = false});
+    ::setenv("LPDEST", (std::string(PrintServer::QUEUE) + "/draft").c_str(), 1);
+    teacher::CupsPrinter printer;
+    teacher::PrinterChannel channel(printer);
+    teacher::TeacherState state = stateFor("右");
+    teacher::printMistakeTable(state, channel);
+    ::unsetenv("LPDEST");
+    EXPECT_TRUE(server.waitForOutput(PATIENCE)) << server.errorLog();
+}
+
 TEST(Printing, NoSchedulerIsThePrinterNotReady) {
     SKIP_WITHOUT_PRINT_SERVER();
     ClassFolder share({{"右", 5}});
