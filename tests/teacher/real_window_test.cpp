@@ -1,7 +1,8 @@
 // The teacher program in its real window under a private Xvfb, started as `make teacher`
 // starts it (from build/data, MOJITAN_DRIVE_ROOT at a drives folder with all 26 letters),
 // driven with xdotool: a pupil's record written into <drives>/q/mjtn/7.dat shows in PC 7's
-// column after the next click, in the table's colours; closing the window ends it with 0.
+// column after the next click, in the table's colours; 印刷 puts the page on the default
+// printer (a private print server); closing the window ends it with 0.
 
 #include <gtest/gtest.h>
 
@@ -11,6 +12,7 @@
 #include "shared/files/cp932.h"
 #include "shared/files/paths.h"
 #include "shared/records/result_record.h"
+#include "tests/printing/print_server.h"
 #include "tests/support/temp_folder.h"
 #include "tests/window/x_session.h"
 
@@ -31,6 +33,13 @@ protected:
     void SetUp() override {
         data_ = std::filesystem::path(MOJITAN_BINARY_DIR) / "data";
         if (!std::filesystem::exists(data_ / "種類.txt")) GTEST_SKIP() << "no curriculum in " << data_ << " (make build)";
+        // The machine's default printer: a private print server when one can run here.
+        std::vector<std::string> env{"DISPLAY="};
+        if (!testing::PrintServer::missingParts()) {
+            printServer_ = std::make_unique<testing::PrintServer>();
+            env.push_back("CUPS_SERVER=" + printServer_->server());
+            env.push_back("HOME=" + folder_.path().string());
+        }
         drives_ = folder_.path() / "drives";
         for (char letter = 'a'; letter <= 'z'; ++letter) std::filesystem::create_directories(drives_ / std::string(1, letter));
         xvfb_ = std::make_unique<XvfbServer>();
@@ -38,8 +47,8 @@ protected:
         // What `make teacher` runs.
         const std::string command = "cd '" + data_.string() + "' && MOJITAN_DRIVE_ROOT='" + drives_.string() +
                                     "' exec ../bin/mojitan-teacher";
-        program_ = std::make_unique<ChildProcess>(std::vector<std::string>{"sh", "-c", command},
-                                                  std::vector<std::string>{"DISPLAY=" + xvfb_->display()}, false);
+        env[0] += xvfb_->display();
+        program_ = std::make_unique<ChildProcess>(std::vector<std::string>{"sh", "-c", command}, env, false);
         const auto window = x_->findWindowOf(program_->pid(), PATIENCE);
         ASSERT_TRUE(window) << "no viewable window of the teacher program";
         window_ = *window;
@@ -54,6 +63,7 @@ protected:
     }
 
     testing::TempFolder folder_;
+    std::unique_ptr<testing::PrintServer> printServer_;
     std::filesystem::path data_, drives_;
     std::unique_ptr<XvfbServer> xvfb_;
     std::unique_ptr<XConnection> x_;
@@ -89,6 +99,20 @@ TEST_F(TeacherWindow, APupilsRecordShowsInItsColumnAfterTheNextClick) {
     EXPECT_EQ(x_->pixel(window_, 13 + 18 * 7 + 8, 551 - 20 + 9), DARK_BLUE) << "stroke 1 right";
     EXPECT_EQ(x_->pixel(window_, 13 + 18 * 7 + 8, 300), DARK_BLUE) << "no longer without result";
     EXPECT_EQ(x_->pixel(window_, 13 + 18 * 8 + 8, 300), LIGHT_GREY) << "PC 8 still without result";
+
+    // 印刷: the page on the default printer, PC 7's line with its X under stroke 2.
+    if (printServer_) {
+        click(760, 15);
+        ASSERT_TRUE(printServer_->waitForOutput(PATIENCE)) << printServer_->errorLog();
+        const std::string text =
+            testing::commandOutput({"pdftotext", "-layout", printServer_->outputFile().string(), "-"});
+        EXPECT_NE(text.find("7番 O"), std::string::npos) << text;
+        EXPECT_NE(text.find("X"), std::string::npos) << text;
+        // The table is back after the page.
+        EXPECT_TRUE(x_->waitForPixel(window_, 13 + 18 * 7 + 8, 551 - 40 + 9, YELLOW, PATIENCE));
+    } else {
+        std::printf("printing skipped: %s\n", testing::PrintServer::missingParts()->c_str());
+    }
 
     x_->sendDeleteWindow(window_);
     EXPECT_EQ(program_->waitForExit(PATIENCE), std::optional<int>(0));
