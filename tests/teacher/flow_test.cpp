@@ -226,6 +226,54 @@ TEST(TeacherFlow, TheSelectionScreensIgnorePressesOutsideTheirCells) {
     EXPECT_EQ(markPixels(*table, 4, 3, YELLOW), MARK_CELL) << "the table of 三 on drive Q";
 }
 
+// Entries past the visible cells are drawn where their number puts them, and cannot be picked.
+TEST(TeacherFlow, EntriesPastTheVisibleCellsAreDrawnButCannotBePicked) {
+    std::vector<ClassFolder::Kanji> kanji;
+    const std::string many = "一二三四五六七八九十百千万円王玉石竹糸貝車森林村町田畑虫犬"
+                             "雨雪雲空天気山川海池花草木本文字学校先生年月日火水金土曜"
+                             "人口目耳手足力男女子親兄弟姉妹父母家族友名前後左右上下中"
+                             "外内東西南北春夏秋冬朝昼夜今時分半毎週何円市区町長白黒赤"
+                             "青黄色茶紫岩谷原野風光星音楽歌絵画";
+    for (std::size_t i = 0, n = 0; i < many.size() && n < 121; i += 3, ++n) kanji.push_back({many.substr(i, 3), 2});
+    ASSERT_EQ(kanji.size(), 121u);
+    ClassFolder share(kanji);
+    std::string categories = "テスト\r\n"_sj;
+    for (int i = 2; i <= 18; ++i) categories += "種"_sj + std::to_string(i) + "\r\n";
+    share.folder().write("種類.txt", categories + "\r\n");
+    Script script;
+    script.at(100).moveTo(250, 270).click()
+        .at(500).moveTo(500, 570).click()   // where the 18th category is drawn, below the grid
+        .at(700).moveTo(250, 175).click()   // cell 1: テスト
+        .at(1000).close();
+    TeacherRun run(std::move(script));
+    auto category = run.backend->pictureAt(650), kanjiScreen = run.backend->pictureAt(950);
+    KeptPagesPrinter printer;
+    EXPECT_EQ(run.run(printer), std::nullopt);
+    category->writePng(snapshotPath("teacher-category-18-names.png"));
+    const Rgb WHITE = paletteColour(15);
+    EXPECT_GT(countColour(*category, 150, 560, 400, 597, WHITE), 0) << "the 17th name below the grid";
+    EXPECT_GT(countColour(*category, 450, 560, 700, 597, WHITE), 0) << "the 18th name below the grid";
+    EXPECT_GT(countColour(*category, 100, 150, 700, 550, BLUE), 100000) << "still on the category screen";
+    EXPECT_GT(countColour(*kanjiScreen, 300, 102, 480, 533, paletteColour(8)), 30000) << "the kanji screen of テスト";
+
+    // The kanji table: kanji 120 and 121 drawn below it, a press there ignored; kanji 119 picked.
+    ClassFolder second(kanji);
+    second.writeRecord(3, kanji[118].utf8, {1});
+    Script pick;
+    pickKanji(pick, 100, 1);  // picks kanji 1 first; then 別の漢字 to try the others
+    pick.at(1000).moveTo(680, 15).click()
+        .at(1300).moveTo(314, 105 + 25 * 17 + 5).click()  // kanji 120, below the table
+        .at(1600).moveTo(302 + 25 * 6 + 12, 105 + 25 * 16 + 12).click()  // kanji 119
+        .at(2500).close();
+    TeacherRun again(std::move(pick));
+    auto below = again.backend->pictureAt(1550), table = again.backend->pictureAt(2400);
+    again.run(printer);
+    below->writePng(snapshotPath("teacher-kanji-121-entries.png"));
+    EXPECT_GT(countColour(*below, 300, 102, 480, 533, paletteColour(8)), 30000) << "still on the kanji screen";
+    EXPECT_GT(countColour(*below, 300, 534, 480, 570, WHITE), 0) << "kanji 120 and 121 drawn below the table";
+    EXPECT_EQ(markPixels(*table, 3, 1, YELLOW), MARK_CELL) << "the table of kanji 119";
+}
+
 // White ink, anti-aliased over whatever lies beneath.
 int whiteInk(const Surface& s, int x1, int y1, int x2, int y2) {
     int count = 0;
