@@ -49,17 +49,17 @@ void CupsPrinter::printPage(const std::vector<std::string>& lines, std::string_v
         fontFile_ = typeface.filePath();
         faceIndex_ = typeface.faceIndex();
     }
-    std::string pdf;
-    try {
-        pdf = renderPagePdf(lines, fontFile_, faceIndex_);
-    } catch (const std::runtime_error& error) {
-        fail(FailureCode::FILE_SYSTEM_ERROR, step, std::string("the page cannot be rendered: ") + error.what());
-    }
     std::string title;
     try {
         title = cp932ToUtf8(jobName);
     } catch (const std::invalid_argument&) {
         title = "Mojitan";
+    }
+    std::string pdf;
+    try {
+        pdf = renderPagePdf(lines, fontFile_, faceIndex_, title);
+    } catch (const std::runtime_error& error) {
+        fail(FailureCode::FILE_SYSTEM_ERROR, step, std::string("the page cannot be rendered: ") + error.what());
     }
 
     // The page is laid out for A4: the printer must not fit it to another paper size.

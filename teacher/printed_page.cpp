@@ -105,7 +105,8 @@ int columnsOf(const std::string& cp932Line) {
     return columns;
 }
 
-std::string renderPagePdf(const std::vector<std::string>& lines, const std::string& fontFile, int faceIndex) {
+std::string renderPagePdf(const std::vector<std::string>& lines, const std::string& fontFile, int faceIndex,
+                          const std::string& utf8Title) {
     PrintFace& face = printFace(fontFile, faceIndex);
     int columnCount = 0;
     for (const std::string& line : lines) columnCount = std::max(columnCount, columnsOf(line));
@@ -117,6 +118,8 @@ std::string renderPagePdf(const std::vector<std::string>& lines, const std::stri
     std::string pdf;
     cairo_surface_t* surface =
         cairo_pdf_surface_create_for_stream(appendTo, &pdf, PageGeometry::A4_WIDTH, PageGeometry::A4_HEIGHT);
+    if (!utf8Title.empty()) cairo_pdf_surface_set_metadata(surface, CAIRO_PDF_METADATA_TITLE, utf8Title.c_str());
+    cairo_pdf_surface_set_metadata(surface, CAIRO_PDF_METADATA_CREATOR, "MojitanTeacher");
     cairo_t* cr = cairo_create(surface);
     cairo_set_source_rgb(cr, 0, 0, 0);
     cairo_set_font_face(cr, face.cairoFace);

@@ -30,7 +30,9 @@ struct PageGeometry {
 int columnsOf(const std::string& cp932Line);
 
 // The PDF document of one page holding the lines, drawn with the face at faceIndex of the
-// font file. Throws std::runtime_error when the font cannot be opened or cairo fails.
-std::string renderPagePdf(const std::vector<std::string>& cp932Lines, const std::string& fontFile, int faceIndex);
+// font file, with the title in its metadata. Throws std::runtime_error when the font cannot
+// be opened or cairo fails.
+std::string renderPagePdf(const std::vector<std::string>& cp932Lines, const std::string& fontFile, int faceIndex,
+                          const std::string& utf8Title = {});
 
 } // namespace mojitan::teacher

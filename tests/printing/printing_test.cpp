@@ -111,7 +111,9 @@ TEST(Printing, APageOnTheDefaultPrinterHoldsTheLinesInTheirColumnsInTheEmbeddedT
     ASSERT_TRUE(server.waitForOutput(PATIENCE)) << server.errorLog();
     const std::string pdf = server.outputFile().string();
 
-    EXPECT_TRUE(std::regex_search(commandOutput({"pdfinfo", pdf}), std::regex("Pages: +1\n")));
+    const std::string info = commandOutput({"pdfinfo", pdf});
+    EXPECT_TRUE(std::regex_search(info, std::regex("Pages: +1\n"))) << info;
+    EXPECT_TRUE(std::regex_search(info, std::regex("Page size: +59[56].* x 84[12].* pts \\(A4\\)"))) << info;
 
     // The window's typeface, embedded (pdftotext would read the text even without it).
     std::string family = Typeface::programTypeface().familyName();
