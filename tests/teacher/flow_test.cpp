@@ -57,6 +57,24 @@ TEST(TeacherFlow, AHeldButtonRefreshesOverAndOver) {
     EXPECT_TRUE(shown);
 }
 
+// Each column is drawn right after its PC's record was read: when the read of PC 20 fails,
+// columns 1 to 19 are on the screen under the report and 20 to 40 are not.
+TEST(TeacherFlow, EachColumnIsDrawnRightAfterItsRead) {
+    ClassFolder share({{"右", 5}});
+    std::filesystem::create_directories(share.recordFile(20));  // a folder where 20.dat should be
+    Script script;
+    pickKanji(script, 100, 1).at(1500).key().at(2000).close();
+    TeacherRun run(std::move(script));
+    auto report = run.backend->pictureAt(1400);
+    KeptPagesPrinter printer;
+    ::testing::internal::CaptureStderr();
+    EXPECT_EQ(run.run(printer), std::optional<int>(1));
+    ::testing::internal::GetCapturedStderr();
+    // Below the report's rows.
+    for (int n = 1; n <= 40; ++n)
+        EXPECT_EQ(countColour(*report, 13 + 18 * n, 300, 29 + 18 * n, 549, LIGHT_GREY), n < 20 ? 17 * 250 : 0) << "PC " << n;
+}
+
 // What a press at (x, 10) on the table does.
 enum class Action { REFRESH, CORRECT_ORDER, OTHER_KANJI, PRINT };
 
