@@ -137,7 +137,8 @@ TEST_F(Curriculum, OnePupilWithStrokesOneAndThreeWrong) {
     EXPECT_EQ(columnArea(*table, 5, YELLOW), 2 * MARK_CELL);
     EXPECT_EQ(columnArea(*table, 5, LIGHT_GREY), 0);
     for (int n = 1; n <= 40; ++n) {
-        if (n != 5) EXPECT_EQ(columnArea(*table, n, LIGHT_GREY), COLUMN_AREA) << "PC " << n;
+        if (n == 5) continue;
+        EXPECT_EQ(columnArea(*table, n, LIGHT_GREY), COLUMN_AREA) << "PC " << n;
     }
     for (int s = 1; s <= 25; ++s) EXPECT_TRUE(totalReads(*table, s, s == 1 || s == 3 ? 1 : 0)) << "stroke " << s;
 }
