@@ -3,6 +3,7 @@
 //   latency   press → first changed frame presented, over 200 presses in AutoPractice on
 //             the first category of the curriculum (the 読み button and every stroke's press),
 //             and start-up to the first frame of the opening screen;
+//   startup   start-up to the first frame of the opening screen, once;
 //   idle      CPU and peak memory while each kind of wait loop idles for 10 s.
 // Run from the curriculum folder:  cd build/data && xvfb-run -a ../bin/pupil_benchmark latency
 
@@ -213,6 +214,16 @@ void latencyDriver(MeasuringBackend& backend) {
     hand.close();
 }
 
+void startupDriver(MeasuringBackend& backend) {
+    Hand hand;
+    for (int i = 0; i < 300 && !backend.openingFrame(); ++i) Hand::sleepMs(10);
+    const auto opening = backend.openingFrame();
+    std::printf("startup_ms=%.1f before_static_init_ms=%.0f\n", opening ? msSince(processStart, *opening) : -1.0,
+                startedBeforeMs);
+    std::fflush(stdout);
+    hand.close();
+}
+
 void idleFor(const char* what, double seconds) {
     const double before = cpuSeconds();
     Hand::sleepMs(seconds * 1000);
@@ -285,7 +296,8 @@ int main(int argc, char** argv) {
     const std::string mode = argc > 1 ? argv[1] : "latency";
     const double seconds = argc > 2 ? std::atof(argv[2]) : 10;
     fs::path fixture;
-    if (mode == "latency") {
+    if (mode == "startup") {
+    } else if (mode == "latency") {
         for (const std::string& kanji : readKanjiList(readCategoryList().front())) {
             benchmarkKanji.emplace_back();
             loadKanjiStrokes(benchmarkKanji.back(), kanji);
@@ -314,6 +326,7 @@ int main(int argc, char** argv) {
     pupil::Pupil program(screen);
     std::thread driver;
     if (mode == "latency") driver = std::thread([&] { latencyDriver(backend); });
+    else if (mode == "startup") driver = std::thread([&] { startupDriver(backend); });
     else driver = std::thread([&] { idleDriver(fixture / "drives" / "a", seconds); });
     int status = 0;
     try {
