@@ -41,8 +41,9 @@ inline std::string listFile(const std::vector<std::string>& utf8Entries, bool cl
 class ProgramFolder : public mojitan::testing::TempFolder {
 public:
     explicit ProgramFolder(bool withStrokeData = true) {
+        // The pictures are needed by whole runs only; routine tests work without a curriculum.
         for (const char* picture : {"pa1.bmp", "pa2.bmp"})
-            fs::copy_file(curriculumFolder() / picture, path() / picture);
+            if (fs::exists(curriculumFolder() / picture)) fs::copy_file(curriculumFolder() / picture, path() / picture);
         if (withStrokeData) fs::create_directory_symlink(curriculumFolder() / "漢字データ", path() / "漢字データ");
     }
     // 種類.txt with one category and its kanji list.
