@@ -101,7 +101,9 @@ TEST(ManualTest, TwoKanjiInARowLeaveOnlyTheSecondInThePcFile) {
     PupilScript pupil;
     pupil.skipOpening().chooseManualTest().chooseDrive('Q').choosePc(10).chooseCategory(1);
     const KanjiStrokes one = strokesOf("一"), right = strokesOf("右");
-    pupil.pickKanji(1).clickRead().traceAll(one).after(1500);
+    pupil.pickKanji(1).clickRead().traceAll(one);
+    const double praised = pupil.t;
+    pupil.after(1500);
     // 右: stroke 3 released far from its end once.
     pupil.pickKanji(2).clickRead().traceStroke(right, 1).traceStroke(right, 2);
     const StrokePoint start3 = right.point(3, 1);
@@ -111,8 +113,14 @@ TEST(ManualTest, TwoKanjiInARowLeaveOnlyTheSecondInThePcFile) {
     pupil.after(500).close();
 
     PupilRun run(pupil, ScriptedOptions{.stepMicros = 1});
-    run.probe(afterSecond - 100, "manual-after-two");
+    run.probe(afterSecond - 100, "manual-after-two").probe(praised + 300, "manual-praise");
     ASSERT_EQ(run.run(), Ending::WINDOW_CLOSED);
+    // The praise: "よくできました" (220, 400, 2 × 2) and the big "○" in colour 5, the stroke
+    // count " 1画" at (185, 99) 3 × 3 in colour 3.
+    const Surface& praise = run.picture("manual-praise");
+    EXPECT_GT(countReddish(praise, 220, 400, 220 + 7 * 36, 436), 300);
+    EXPECT_GT(countReddish(praise, 250, 130, 520, 400), 3000);
+    EXPECT_GT(countColour(praise, 185, 99, 185 + 4 * 27, 99 + 54, 3), 100);
 
     const fs::path file = folder.path() / "drives" / "q" / "mjtn" / "10.dat";
     ASSERT_TRUE(fs::exists(file));
