@@ -94,6 +94,46 @@ TEST(AutoPractice, AWrongStrokeInTheFirstPassIsRedoneOnceThenMastery) {
     EXPECT_GT(masteryInk(run.picture("auto-mastery-after-redo")), 200);
 }
 
+TEST(AutoPractice, AKanjiWithAWrongStrokeIsRedoneInEveryPassUntilItIsTracedCleanly) {
+    ProgramFolder folder;
+    folder.oneCategory("一字", {"一"});
+    const KanjiStrokes one = strokesOf("一");
+    const StrokePoint a = one.point(1, 1);
+    PupilScript pupil;
+    pupil.skipOpening().chooseAutoPractice().chooseCategory(1);
+    // First pass and the first redo: released short of the end once, then traced.
+    pupil.clickRead().drag(rounded(a.x), rounded(a.y), rounded(a.x) + 70, rounded(a.y)).traceAll(one).after(1500);
+    pupil.after(1700);
+    pupil.clickRead().drag(rounded(a.x), rounded(a.y), rounded(a.x) + 70, rounded(a.y)).traceAll(one).after(1500);
+    pupil.after(500);
+    // The second redo is clean: the next pass is empty and mastery follows.
+    const double secondRedo = pupil.t;
+    pupil.clickRead().traceAll(one).after(1500);
+    const double masteryAt = pupil.t + 500;
+    pupil.t = masteryAt + 1000;
+    pupil.close();
+    PupilRun run(pupil, ScriptedOptions{.stepMicros = 1});
+    run.probe(secondRedo - 100, "auto-second-redo").probe(masteryAt + 500, "auto-mastery-after-two-redos");
+    ASSERT_EQ(run.run(), Ending::WINDOW_CLOSED);
+    EXPECT_GT(countColour(run.picture("auto-second-redo"), 521, 51, 569, 79, 5), 500) << "読み waits a third time";
+    EXPECT_GT(masteryInk(run.picture("auto-mastery-after-two-redos")), 200);
+}
+
+TEST(ReadButton, PressesOnItsBorderAreIgnored) {
+    ProgramFolder folder;
+    folder.oneCategory("三字", THREE);
+    PupilScript pupil;
+    pupil.skipOpening().chooseAutoPractice().chooseCategory(1);
+    pupil.clickAt(520, 65).clickAt(570, 65).clickAt(545, 50).clickAt(545, 80);
+    const double stillWaiting = pupil.t;
+    pupil.clickRead().after(200).close();
+    PupilRun run(pupil, ScriptedOptions{.stepMicros = 1});
+    run.probe(stillWaiting - 50, "read-waiting").probe(pupil.t - 100, "read-taken");
+    ASSERT_EQ(run.run(), Ending::WINDOW_CLOSED);
+    EXPECT_GT(countColour(run.picture("read-waiting"), 521, 51, 569, 79, 5), 500);
+    EXPECT_EQ(countColour(run.picture("read-taken"), 521, 51, 569, 79, 5), 0) << "erased once taken";
+}
+
 TEST(ManualTest, TwoKanjiInARowLeaveOnlyTheSecondInThePcFile) {
     ProgramFolder folder;
     folder.oneCategory("三字", THREE);
