@@ -4,7 +4,9 @@
 //             the first category of the curriculum (the 読み button and every stroke's press),
 //             and start-up to the first frame of the opening screen;
 //   startup   start-up to the first frame of the opening screen, once;
-//   idle      CPU and peak memory while each kind of wait loop idles for 10 s.
+//   idle      CPU and peak memory while each kind of wait loop idles for 10 s;
+//   save DIR  the result saving at the end of a ManualTest kanji (saveResult), 100 times, on
+//             drive Q: mapped to DIR (a local folder or a mounted class share); no window.
 // Run from the curriculum folder:  cd build/data && xvfb-run -a ../bin/pupil_benchmark latency
 
 #include <X11/Xlib.h>
@@ -27,6 +29,8 @@
 #include <vector>
 
 #include "pupil/main_flow.h"
+#include "pupil/setup_and_saving.h"
+#include "shared/screen/backends/scripted_backend.h"
 #include "shared/files/cp932.h"
 #include "shared/files/file_table.h"
 #include "shared/files/paths.h"
@@ -288,12 +292,39 @@ void idleDriver(const std::filesystem::path& drive, double seconds) {
 }
 
 } // namespace
+
+int benchmarkSave(const std::filesystem::path& share) {
+    namespace fs = std::filesystem;
+    const fs::path root = fs::temp_directory_path() / ("mojitan-save-" + std::to_string(::getpid()));
+    fs::create_directories(root);
+    fs::create_directory_symlink(fs::absolute(share), root / "q");
+    setDriveRoot(root);
+    ScriptedScreen run;
+    pupil::Pupil program(run.screen);
+    program.state.driveLetter = "Q";
+    program.state.pcNumber = "7";
+    program.state.currentKanji = toCp932("右");
+    program.state.strokeMistakeFlags[3] = 1;
+    std::vector<double> ms;
+    for (int i = 0; i < 100; ++i) {
+        const auto t0 = Clock::now();
+        pupil::saveResult(program);
+        ms.push_back(msSince(t0, Clock::now()));
+    }
+    std::printf("saveResult on %s: median %.2f ms, p99 %.2f ms, max %.2f ms (100 saves)\n", share.c_str(),
+                percentile(ms, 0.5), percentile(ms, 0.99), percentile(ms, 1.0));
+    fs::remove(root / "q");
+    fs::remove_all(root);
+    return 0;
+}
+
 } // namespace mojitan
 
 int main(int argc, char** argv) {
     using namespace mojitan;
     namespace fs = std::filesystem;
     const std::string mode = argc > 1 ? argv[1] : "latency";
+    if (mode == "save" && argc > 2) return benchmarkSave(argv[2]);
     const double seconds = argc > 2 ? std::atof(argv[2]) : 10;
     fs::path fixture;
     if (mode == "startup") {
