@@ -1,5 +1,5 @@
 // Failures of the curriculum files and of the class share: the report line and the halt,
-// Part of the recovery the program gives, and nothing written besides.
+// the folder a first save creates, and nothing written besides.
 
 #include <gtest/gtest.h>
 #include <sys/mount.h>
@@ -12,25 +12,24 @@ namespace {
 
 const ScriptedOptions QUICK{.stepMicros = 1, .graceMicros = 60'000'000};
 
+// A run that ends in a failure report, the notice acknowledged by a key at `keyAt`.
 struct Reported {
-    Ending ending;
+    std::unique_ptr<PupilRun> run;
+    Ending ending = Ending::SCRIPT_EXHAUSTED;
     std::string log;  // what went to stderr
 };
 
-// Runs the program; the failure notice is acknowledged by a key at `keyAt`.
-Reported runUntilReported(PupilScript& pupil, double keyAt, PupilRun** keep = nullptr,
-                          const std::string& pictureName = "") {
+Reported runUntilReported(PupilScript& pupil, double keyAt, const std::string& pictureName = "") {
     pupil.t = std::max(pupil.t, keyAt);
     pupil.key();
     pupil.after(500).close();
-    static std::unique_ptr<PupilRun> last;
-    last = std::make_unique<PupilRun>(pupil, QUICK);
-    if (!pictureName.empty()) last->probe(keyAt - 10, pictureName);
+    Reported reported;
+    reported.run = std::make_unique<PupilRun>(pupil, QUICK);
+    if (!pictureName.empty()) reported.run->probe(keyAt - 10, pictureName);
     ::testing::internal::CaptureStderr();
-    const Ending ending = last->run();
-    const std::string log = ::testing::internal::GetCapturedStderr();
-    if (keep) *keep = last.get();
-    return {ending, log};
+    reported.ending = reported.run->run();
+    reported.log = ::testing::internal::GetCapturedStderr();
+    return reported;
 }
 
 // The report line at column 1, row 13: "番号", the code, blanks to column 14, "行", the step;
@@ -46,8 +45,8 @@ TEST(Failures, AMissingCategoryListIsReportedWithItsCodeAndTheProgramEndsAfterAK
     ProgramFolder folder;
     PupilScript pupil;
     pupil.skipOpening().chooseAutoPractice();
-    PupilRun* run = nullptr;
-    const Reported reported = runUntilReported(pupil, pupil.t + 1000, &run, "failure-report");
+    const Reported reported = runUntilReported(pupil, pupil.t + 1000, "failure-report");
+    const PupilRun* run = reported.run.get();
     EXPECT_EQ(reported.ending, Ending::FAILURE_REPORTED);
     EXPECT_NE(reported.log.find("failure 63"), std::string::npos) << reported.log;
     expectReportLine(run->picture("failure-report"));
@@ -199,8 +198,8 @@ TEST(Failures, AutoPracticeOnAListLongerThanItsRepeatFlagsFailsBeforeTheFirstKan
     folder.oneCategory("長い", kanji);
     PupilScript pupil;
     pupil.skipOpening().chooseAutoPractice().chooseCategory(1);
-    PupilRun* run = nullptr;
-    const Reported reported = runUntilReported(pupil, pupil.t + 500, &run, "failure-long-list");
+    const Reported reported = runUntilReported(pupil, pupil.t + 500, "failure-long-list");
+    const PupilRun* run = reported.run.get();
     EXPECT_EQ(reported.ending, Ending::FAILURE_REPORTED);
     EXPECT_NE(reported.log.find("failure 9 "), std::string::npos) << reported.log;
     // The 読み button was never shown.
@@ -211,8 +210,8 @@ TEST(Failures, AMissingPictureIsReportedBeforeTheFailureHookExists) {
     ProgramFolder folder;
     fs::remove(folder.path() / "pa2.bmp");
     PupilScript pupil;
-    PupilRun* run = nullptr;
-    const Reported reported = runUntilReported(pupil, 500, &run, "failure-picture");
+    const Reported reported = runUntilReported(pupil, 500, "failure-picture");
+    const PupilRun* run = reported.run.get();
     EXPECT_EQ(reported.ending, Ending::FAILURE_REPORTED);
     EXPECT_NE(reported.log.find("pa2.bmp"), std::string::npos) << reported.log;
     // Its own line, not the 番号 … 行 report: no opening screen behind it either.

@@ -159,7 +159,6 @@ public:
         backend_ = backend.get();
         screen_ = std::make_unique<Screen>(std::move(backend));
         backend_->watch(screen_->surface());
-        for (auto& [ms, name] : probes_) backend_->probeAt(ms, name);
         program_ = std::make_unique<Pupil>(*screen_);
     }
     // A picture at virtual time ms, kept as `name` and written to snapshots/pupil-<name>.png.
@@ -221,7 +220,6 @@ private:
     ProbedBackend* backend_ = nullptr;
     std::unique_ptr<Screen> screen_;
     std::unique_ptr<Pupil> program_;
-    std::vector<std::pair<double, std::string>> probes_;
     Ending ending_ = Ending::SCRIPT_EXHAUSTED;
 };
 
