@@ -108,6 +108,23 @@ TEST(Tracing, MistakeFlagsOfStrokesTwoAndNineAreRecordedAndThenCleared) {
     EXPECT_EQ(tracing.run.state().repeatFlags[1], 1);
 }
 
+TEST(Tracing, AStartMissIsFlaggedAndShownAtOnceWhileTheButtonIsStillDown) {
+    ProgramFolder folder(false);
+    folder.strokeFile("試", strokeData({{250, 200, 450, 200}}));
+    PupilScript pupil;
+    pupil.script.at(pupil.t).moveTo(500, 420).press().wait(600).release();
+    const double held = pupil.t + 300;
+    pupil.t = pupil.script.cursorMs() + 200;
+    pupil.drag(250, 200, 450, 200).after(100).close();
+    TracingRun tracing(pupil, "試");
+    int flagWhileHeld = -1;
+    tracing.run.actAt(held, [&] { flagWhileHeld = tracing.run.state().strokeMistakeFlags[1]; });
+    tracing.run.probe(held, "tracing-start-miss");
+    ASSERT_TRUE(tracing.trace());
+    EXPECT_EQ(flagWhileHeld, 1);
+    EXPECT_GT(countReddish(tracing.run.picture("tracing-start-miss"), 201, 51, 509, 79), 8000) << "ちがうよ！ bar";
+}
+
 TEST(Tracing, AReleaseOnTheStartColumnIsJudgedWhereThePointerGoesNext) {
     for (const auto& [movedTo, passes] : {std::pair{301, true}, std::pair{400, false}}) {
         ProgramFolder folder(false);
