@@ -119,6 +119,25 @@ TEST(AutoPractice, AKanjiWithAWrongStrokeIsRedoneInEveryPassUntilItIsTracedClean
     EXPECT_GT(masteryInk(run.picture("auto-mastery-after-two-redos")), 200);
 }
 
+TEST(MenuButton, ItsLabelIsTypedAtTheOpeningsPaceUnlessAPressSkippedTheTyping) {
+    for (const bool skipped : {false, true}) {
+        ProgramFolder folder;
+        folder.oneCategory("三字", THREE);
+        PupilScript pupil;
+        if (skipped) pupil.skipOpening();
+        else pupil.after(7500);  // the opening typed to its end, no press while it was armed
+        pupil.chooseAutoPractice().chooseCategory(1);
+        const double mainShown = pupil.t - 300 + 20;
+        pupil.after(600).close();
+        PupilRun run(pupil, ScriptedOptions{.stepMicros = 1});
+        // "メ", "ニ", "ュ", "-" each followed by 90 ms, then the 読み button.
+        run.probe(mainShown + 200, "label-typing").probe(mainShown + 450, "label-typed");
+        ASSERT_EQ(run.run(), Ending::WINDOW_CLOSED);
+        EXPECT_EQ(countColour(run.picture("label-typing"), 521, 51, 569, 79, 5) > 500, skipped);
+        EXPECT_GT(countColour(run.picture("label-typed"), 521, 51, 569, 79, 5), 500);
+    }
+}
+
 TEST(ReadButton, PressesOnItsBorderAreIgnored) {
     ProgramFolder folder;
     folder.oneCategory("三字", THREE);
