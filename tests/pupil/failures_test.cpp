@@ -52,6 +52,19 @@ TEST(Failures, AMissingCategoryListIsReportedWithItsCodeAndTheProgramEndsAfterAK
     expectReportLine(run->picture("failure-report"));
 }
 
+TEST(Failures, AMenuPressDuringTheNoticeOfAFailureWhileTheMenuWasArmedDoesNotRestart) {
+    ProgramFolder folder;
+    fs::remove(folder.path() / "漢字データ");
+    folder.oneCategory("三字", {"試"});
+    folder.strokeFile("試", "250,200,450,200,*\r\nz\r\n");  // no example word: fails while 読み is armed
+    PupilScript pupil;
+    pupil.skipOpening().chooseAutoPractice().chooseCategory(1).after(300).pressMenu();
+    const Reported reported = runUntilReported(pupil, pupil.t + 500, "failure-menu-pressed");
+    EXPECT_EQ(reported.ending, Ending::FAILURE_REPORTED);
+    EXPECT_NE(reported.log.find("failure 54"), std::string::npos) << reported.log;
+    expectReportLine(reported.run->picture("failure-menu-pressed"));
+}
+
 TEST(Failures, ClosingTheWindowDuringTheNoticeEndsWithStatusZero) {
     ProgramFolder folder;
     PupilScript pupil;
