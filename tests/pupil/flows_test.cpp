@@ -220,6 +220,25 @@ TEST(MenuButton, PressedWhileReadingWaitsRestartsAtTheOpeningScreenAndRecordsNot
     EXPECT_FALSE(fs::exists(folder.path() / "drives" / "q" / "mjtn"));
 }
 
+TEST(WindowClosed, AtAnyMomentEndsTheRun) {
+    // Typing, the mode choice, the drive screen, the category screen, the 読み wait, the praise.
+    for (int moment = 0; moment < 6; ++moment) {
+        ProgramFolder folder;
+        folder.oneCategory("三字", THREE);
+        folder.addDrive('Q');
+        PupilScript pupil;
+        if (moment >= 1) pupil.skipOpening();
+        if (moment >= 2) pupil.chooseManualTest();
+        if (moment >= 3) pupil.chooseDrive('Q').choosePc(2);
+        if (moment >= 4) pupil.chooseCategory(1).pickKanji(1);
+        if (moment >= 5) pupil.clickRead().traceAll(strokesOf("一")).after(-100);
+        pupil.close();
+        PupilRun run(pupil, ScriptedOptions{.stepMicros = 1});
+        EXPECT_EQ(run.run(), Ending::WINDOW_CLOSED) << moment;
+        EXPECT_LT(run.backend().nowMs(), pupil.t + 1100) << moment;
+    }
+}
+
 TEST(WindowClosed, WhileTracingEndsTheRunAndRecordsNothing) {
     ProgramFolder folder;
     folder.oneCategory("三字", THREE);
