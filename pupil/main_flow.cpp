@@ -37,7 +37,8 @@ const std::string& moduleName() {
     Screen& screen = pupil.screen;
     screen.setTextPosition(REPORT_COLUMN, REPORT_ROW);
     screen.setTextColour(REPORT_COLOUR);
-    screen.printLine({PrintItem::text(toCp932(fileName)), PrintItem::text(" を読み込めません　番号"_sj), PrintItem::number(failure.number())});
+    screen.printLine({PrintItem::text(toCp932(fileName)), PrintItem::text(" を読み込めません　番号"_sj),
+                      PrintItem::number(failure.number())});
     screen.haltWithNotice(moduleName(), failure.stepLine());
     screen.pause(0);  // a window closed during the notice ends with status 0
     throw ProgramEnded{1};
