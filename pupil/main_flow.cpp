@@ -153,11 +153,6 @@ void waitForRelease(Pupil& pupil, Step step) {
     while (pupil.screen.leftButtonDown(step)) pupil.screen.pause(1, step);
 }
 
-bool buttonStillDown(Pupil& pupil, Step step) {
-    pupil.screen.pause(0, step);
-    return pupil.screen.leftButtonDown(step);
-}
-
 void waitUntilButtonUp(Pupil& pupil, Step step) {
     while (pupil.screen.leftButtonDown(step)) {
     }

@@ -32,10 +32,6 @@ struct ProgramEnded {
 void animationPause(Pupil& pupil, Step step = Step::current());
 void waitForPress(Pupil& pupil, Step step = Step::current());
 void waitForRelease(Pupil& pupil, Step step = Step::current());
-// Asks the button again right after a look that found it down: takes in the input already
-// queued without waiting for more (a plain poll that repeats the last look waits for the next
-// event, which would hold up a press by a pupil who keeps the mouse still).
-bool buttonStillDown(Pupil& pupil, Step step = Step::current());
 // Polls without pause until the left button is up.
 void waitUntilButtonUp(Pupil& pupil, Step step = Step::current());
 

@@ -28,10 +28,12 @@ void runCategoryScreen(Pupil& pupil, Step step) {
     }
     state.categoryCount = n;
 
+    waitForPress(pupil, step);
     for (;;) {
-        // While the button stays down the position is read again on every pass, so dragging
-        // into a filled cell chooses it; presses elsewhere and on empty cells are ignored.
-        waitForPress(pupil, step);
+        // Polled without pause: while the button stays down the position is read again on
+        // every pass, so dragging into a filled cell chooses it; presses elsewhere and on
+        // empty cells are ignored.
+        if (!screen.leftButtonDown(step)) continue;
         const int x = screen.pointerX(step);
         const int y = screen.pointerY(step);
         if (!inside(x, y, 100, 150, 700, 550)) continue;

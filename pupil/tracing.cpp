@@ -73,12 +73,10 @@ bool checkStart(Pupil& pupil, int, Step step) {
     waitForPress(pupil, step);
     // A press shorter than the polling is over already: follow the pointer with the arrow
     // until the button is found down again.
-    if (!buttonStillDown(pupil, step)) {
-        do {
-            readPointer(pupil, step);
-            classifyDirection(pupil, state.px, state.py, step);
-            drawDirectionBox(pupil, state.directionCode, step);
-        } while (!screen.leftButtonDown(step));
+    while (!screen.leftButtonDown(step)) {
+        readPointer(pupil, step);
+        classifyDirection(pupil, state.px, state.py, step);
+        drawDirectionBox(pupil, state.directionCode, step);
     }
     readPointer(pupil, step);
     return judgingDistance(state.px, state.py, state.x0, state.y0) < layout::START_TOLERANCE;
@@ -89,10 +87,9 @@ void trackDrag(Pupil& pupil, int s, Step step) {
     ProgramState& state = pupil.state;
     // Normally the button is still down from the start test; after an early release the next
     // press starts the drag without a new start test.
-    if (!buttonStillDown(pupil, step)) waitForPress(pupil, step);
-    for (bool firstPass = true;; firstPass = false) {
-        const bool down = firstPass ? buttonStillDown(pupil, step) : screen.leftButtonDown(step);
-        if (!down) {
+    waitForPress(pupil, step);
+    for (;;) {
+        if (!screen.leftButtonDown(step)) {
             readPointer(pupil, step);
             drawUsagePanel(pupil, step);
             return;
