@@ -5,7 +5,7 @@ ASAN_BUILD ?= build-asan
 JOBS       ?= $(shell nproc)
 PACKAGES   := $(shell grep -v '^\#' setup/debian-packages.txt)
 
-.PHONY: all setup build test unit asan run teacher clean
+.PHONY: all setup build test unit asan run teacher drives clean
 
 all: build
 
@@ -53,13 +53,18 @@ asan: setup
 	LSAN_OPTIONS=suppressions=$(CURDIR)/tests/lsan-suppressions.txt:print_suppressions=0 \
 	  ctest --test-dir $(ASAN_BUILD) --output-on-failure -j $(JOBS) -L unit
 
-run: build
-	@if [ -x $(BUILD)/bin/mojitan ]; then cd $(BUILD)/data && ../bin/mojitan; \
-	else echo "run: the pupil program is not built yet; see README.md for what exists"; fi
+# Both programs run from the curriculum folder and share the drive letters A–Z as folders of
+# build/drives, so a pupil's test result on this machine appears in the teacher's table.
+DRIVES := $(CURDIR)/$(BUILD)/drives
 
-teacher: build
-	@if [ -x $(BUILD)/bin/mojitan-teacher ]; then cd $(BUILD)/data && ../bin/mojitan-teacher; \
-	else echo "teacher: the teacher program is not built yet; see README.md for what exists"; fi
+drives:
+	@mkdir -p $(foreach l,a b c d e f g h i j k l m n o p q r s t u v w x y z,$(DRIVES)/$(l))
+
+run: build drives
+	cd $(BUILD)/data && MOJITAN_DRIVE_ROOT=$(DRIVES) ../bin/mojitan
+
+teacher: build drives
+	cd $(BUILD)/data && MOJITAN_DRIVE_ROOT=$(DRIVES) ../bin/mojitan-teacher
 
 clean:
 	rm -rf $(BUILD) $(ASAN_BUILD)

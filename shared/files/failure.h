@@ -34,6 +34,13 @@ constexpr int codeNumber(FailureCode code) { return static_cast<int>(code); }
 
 // The step is the source line of the program statement whose operation failed: operations
 // take std::source_location::current() as a defaulted last argument, so it is the caller's.
+//
+// How a step travels: a routine that draws, reads a file or waits on behalf of a program
+// statement (a program's drawMessageBar, readList, loadKanjiStrokes, writeResultRecord …)
+// takes the same defaulted `std::source_location step` as its last parameter and hands it on
+// to every operation it calls. A failure deep inside therefore names the line of the program
+// that asked for the work, which is the number a failure report shows (stepLine()), not a
+// line of the helper.
 class Failure : public std::runtime_error {
 public:
     Failure(FailureCode code, std::source_location step, const std::string& detail = {});

@@ -1,5 +1,6 @@
 #include "shared/files/paths.h"
 
+#include <cstdlib>
 #include <stdexcept>
 #include <string>
 
@@ -16,8 +17,16 @@ namespace {
 
 constexpr size_t MAX_PATH_BYTES = 260;
 
+// The environment variable of the same name overrides the built-in root, so that one machine
+// can run both programs on a folder of its own (make run, make teacher) or on a mounted share.
 std::filesystem::path& driveRootSetting() {
-    static std::filesystem::path root = MOJITAN_DRIVE_ROOT;
+    static std::filesystem::path root = [] {
+        const char* fromEnvironment = std::getenv("MOJITAN_DRIVE_ROOT");
+        if (fromEnvironment == nullptr || *fromEnvironment == '\0') return std::filesystem::path(MOJITAN_DRIVE_ROOT);
+        std::error_code error;
+        std::filesystem::path absolute = std::filesystem::absolute(fromEnvironment, error);
+        return error ? std::filesystem::path(fromEnvironment) : absolute;
+    }();
     return root;
 }
 

@@ -12,8 +12,9 @@
 
 namespace mojitan {
 
-// Drive letter L is the folder <drive root>/<l>. The root comes from the build setting
-// MOJITAN_DRIVE_ROOT; tests point it at a temporary folder.
+// Drive letter L is the folder <drive root>/<l>. The root is the environment variable
+// MOJITAN_DRIVE_ROOT when set, else the build setting of the same name (default /mnt); tests
+// point it at a temporary folder.
 void setDriveRoot(const std::filesystem::path& root);
 const std::filesystem::path& driveRoot();
 

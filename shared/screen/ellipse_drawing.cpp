@@ -66,8 +66,9 @@ const EllipseRows& rowsFor(long long a, long long b) {
 
 } // namespace
 
-void Surface::drawEllipse(double cx, double cy, double r, double aspect, int colour, bool filled,
-                          bool xorMode, std::source_location step) {
+void Surface::drawEllipse(double cx, double cy, double r, double aspect, int colour, Fill fill, DrawOp op,
+                          std::source_location step) {
+    const bool filled = fill == Fill::FILLED;
     const Rgb c = Palette::colour(colour, step);
     const long long x0 = drawing::toPixel(cx), y0 = drawing::toPixel(cy);
     const long long a = drawing::toPixel(std::fabs(r)), b = drawing::toPixel(std::fabs(r * aspect));
@@ -76,7 +77,7 @@ void Surface::drawEllipse(double cx, double cy, double r, double aspect, int col
     const EllipseRows& rows = rowsFor(a, b);
     auto span = [&](long long y, long long xa, long long xb) {
         return paintSpan(static_cast<int>(y), static_cast<int>(std::max(xa, -1LL)),
-                         static_cast<int>(std::min<long long>(xb, DRAWING_WIDTH)), c, xorMode);
+                         static_cast<int>(std::min<long long>(xb, DRAWING_WIDTH)), c, op);
     };
     bool changed = false;
     const long long yFirst = std::max(y0 - b, 0LL), yLast = std::min(y0 + b, DRAWING_HEIGHT - 1LL);
@@ -97,7 +98,7 @@ void Surface::drawEllipse(double cx, double cy, double r, double aspect, int col
             changed |= span(y, x0 + from, x0 + w);
         }
     }
-    if (changed) touch();
+    if (changed) touch(x0 - a, y0 - b, x0 + a, y0 + b);
 }
 
 } // namespace mojitan

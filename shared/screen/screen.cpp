@@ -16,9 +16,15 @@ namespace {
 constexpr std::int64_t NOTICE_WAIT_MICROS = 100'000;
 } // namespace
 
-Screen::Screen(std::unique_ptr<Backend> backend) : backend_(std::move(backend)) {
-    if (!backend_) throw std::invalid_argument("Screen needs a backend");
+namespace {
+Backend& checked(const std::unique_ptr<Backend>& backend) {
+    if (!backend) throw std::invalid_argument("Screen needs a backend");
+    return *backend;
 }
+} // namespace
+
+Screen::Screen(std::unique_ptr<Backend> backend)
+    : backend_(std::move(backend)), pacing_(checked(backend_), surface_) {}
 
 Screen::~Screen() = default;
 
@@ -32,19 +38,20 @@ void Screen::openWindow(std::string_view cp932Caption, Step) {
     typeface_ = &Typeface::programTypeface();
     backend_->openWindow(cp932Caption, surface_);
     open_ = true;
-    presentIfDue();
+    pacing_.presentIfDue(Pacing::Step::OTHER);
 }
 
 // ---- step boundaries ------------------------------------------------------------------
 
-void Screen::stepBoundary(std::int64_t maxWaitMicros, Handler handler) {
+void Screen::stepBoundary(Pacing::Step kind, Handler handler) {
     requireOpen();
     backend_->stepTick();
-    std::int64_t waitMicros = maxWaitMicros;
-    if (waitMicros > 0 && presentPending()) waitMicros = std::min(waitMicros, untilPresentDue());
+    std::int64_t waitMicros = pacing_.waitBefore(kind, eventsTaken_);
+    if (waitMicros > 0 && pacing_.presentPending()) waitMicros = std::min(waitMicros, pacing_.untilPresentDue());
     takeInEvents(waitMicros);
+    pacing_.stepDone(kind, eventsTaken_);
     if (closed_) throw WindowClosed{};
-    presentIfDue();
+    pacing_.presentIfDue(kind);
     if (handler == Handler::RUN) handler_.runIfPending();
 }
 
@@ -77,95 +84,63 @@ void Screen::apply(const BackendEvent& event) {
     }
 }
 
-bool Screen::presentPending() const {
-    return !presentedOnce_ || surface_.version() != presentedVersion_;
-}
-
-std::int64_t Screen::untilPresentDue() {
-    if (!presentedOnce_) return 0;
-    return std::max<std::int64_t>(0, lastPresentMicros_ + FRAME_MICROS - backend_->nowMicros());
-}
-
-void Screen::presentIfDue() {
-    if (!presentPending()) return;
-    const std::int64_t now = backend_->nowMicros();
-    if (presentedOnce_ && now - lastPresentMicros_ < FRAME_MICROS) return;
-    backend_->present(surface_);
-    presentedVersion_ = surface_.version();
-    lastPresentMicros_ = now;
-    presentedOnce_ = true;
-}
-
 // ---- drawing ----------------------------------------------------------------------------
 
 void Screen::clearWindow(Step step) {
-    stepBoundary();
+    stepBoundary(Pacing::Step::DRAWING);
     surface_.clear(Palette::colour(0, step));
 }
 
 void Screen::drawText(double x, double y, std::string_view cp932Text, int h, int v, int colour, Step step) {
-    stepBoundary();
+    stepBoundary(Pacing::Step::DRAWING);
     surface_.drawText(x, y, cp932Text, h, v, colour, *typeface_, step);
 }
 
-void Screen::fillBox(double x1, double y1, double x2, double y2, int colour, Step step) {
-    stepBoundary();
-    surface_.fillBox(x1, y1, x2, y2, colour, step);
+void Screen::fillBox(double x1, double y1, double x2, double y2, int colour, DrawOp op, Step step) {
+    stepBoundary(Pacing::Step::DRAWING);
+    surface_.fillBox(x1, y1, x2, y2, colour, op, step);
 }
 
-void Screen::drawBox(double x1, double y1, double x2, double y2, int colour, bool dashDot, Step step) {
-    stepBoundary();
-    surface_.drawBox(x1, y1, x2, y2, colour, dashDot, step);
+void Screen::drawBox(double x1, double y1, double x2, double y2, int colour, LineStyle style, Step step) {
+    stepBoundary(Pacing::Step::DRAWING);
+    surface_.drawBox(x1, y1, x2, y2, colour, style, step);
 }
 
-void Screen::drawLine(double x1, double y1, double x2, double y2, int colour, bool dashDot, Step step) {
-    stepBoundary();
-    surface_.drawLine(x1, y1, x2, y2, colour, dashDot, step);
+void Screen::drawLine(double x1, double y1, double x2, double y2, int colour, LineStyle style, Step step) {
+    stepBoundary(Pacing::Step::DRAWING);
+    surface_.drawLine(x1, y1, x2, y2, colour, style, step);
 }
 
-void Screen::drawEllipse(double cx, double cy, double r, double aspect, int colour, bool filled, bool xorMode,
+void Screen::drawEllipse(double cx, double cy, double r, double aspect, int colour, Fill fill, DrawOp op,
                          Step step) {
-    stepBoundary();
-    surface_.drawEllipse(cx, cy, r, aspect, colour, filled, xorMode, step);
+    stepBoundary(Pacing::Step::DRAWING);
+    surface_.drawEllipse(cx, cy, r, aspect, colour, fill, op, step);
 }
 
 Image Screen::loadImage(std::string_view cp932Path, Step step) {
-    stepBoundary();
+    stepBoundary(Pacing::Step::OTHER);
     return mojitan::loadImage(cp932Path, step);
 }
 
 void Screen::showImage(const Image& image, double x, double y, Step) {
-    stepBoundary();
+    stepBoundary(Pacing::Step::DRAWING);
     surface_.showImage(image, x, y);
 }
 
 // ---- mouse and time ---------------------------------------------------------------------
 
 bool Screen::leftButtonDown(Step) {
-    // A loop that polls the button without pausing may wait here for input (see
-    // POLL_WAIT_MICROS); a loop that paused since its last look has had its wait already.
-    // Input taken in since the last look (by another operation's boundary) has not been
-    // seen yet: waiting now could let a release pass over a press unseen.
-    std::int64_t wait = 0;
-    if (!pausedSincePoll_ && eventsTaken_ == eventsAtLastLook_) {
-        const bool nothingDrawn = lookedBefore_ && surface_.version() == versionAtLastLook_;
-        wait = nothingDrawn ? IDLE_POLL_WAIT_MICROS : POLL_WAIT_MICROS;
-    }
-    stepBoundary(wait);
-    pausedSincePoll_ = false;
-    lookedBefore_ = true;
-    versionAtLastLook_ = surface_.version();
-    eventsAtLastLook_ = eventsTaken_;
+    stepBoundary(Pacing::Step::BUTTON_POLL);
     return mouse_.leftButtonDown();
 }
 
 int Screen::pointerX(Step) {
-    stepBoundary();
+    stepBoundary(Pacing::Step::POINTER_X);
     return mouse_.x();
 }
 
 int Screen::pointerY(Step) {
-    stepBoundary();
+    stepBoundary(Pacing::Step::POINTER_Y);
     return mouse_.y();
 }
 
@@ -173,44 +148,44 @@ void Screen::pause(long ticks, Step step) {
     requireOpen();
     if (ticks < 0 || ticks > MAX_PAUSE_TICKS)
         fail(FailureCode::ARGUMENT_OUT_OF_RANGE, step, "pause of " + std::to_string(ticks) + " ticks");
-    stepBoundary();
+    stepBoundary(Pacing::Step::OTHER);
     const std::int64_t deadline = backend_->nowMicros() + ticks * PAUSE_TICK_MICROS;
     for (;;) {
-        presentIfDue();
+        pacing_.presentIfDue(Pacing::Step::OTHER);
         const std::int64_t now = backend_->nowMicros();
         if (now >= deadline) break;
         std::int64_t wake = deadline;
-        if (presentPending()) wake = std::min(wake, now + untilPresentDue());
+        if (pacing_.presentPending()) wake = std::min(wake, now + pacing_.untilPresentDue());
         backend_->sleepUntil(wake);
     }
-    pausedSincePoll_ = true;
+    pacing_.paused();
 }
 
 void Screen::armLeftPress(std::function<void()> handler, Step) {
-    stepBoundary();
+    stepBoundary(Pacing::Step::OTHER);
     handler_.arm(std::move(handler));
 }
 
 void Screen::disarmLeftPress(Step) {
     // Presses that have arrived are taken in and dropped with the handler, unserved.
-    stepBoundary(0, Handler::HOLD);
+    stepBoundary(Pacing::Step::OTHER, Handler::HOLD);
     handler_.disarm();
 }
 
 // ---- text grid --------------------------------------------------------------------------
 
 void Screen::setTextPosition(int column, int row, Step) {
-    stepBoundary();
+    stepBoundary(Pacing::Step::DRAWING);
     textGrid_.setPosition(column, row);
 }
 
 void Screen::setTextColour(int colour, Step step) {
-    stepBoundary();
+    stepBoundary(Pacing::Step::DRAWING);
     textGrid_.setColour(colour, step);
 }
 
 void Screen::printLine(const std::vector<PrintItem>& items, Step step) {
-    stepBoundary();
+    stepBoundary(Pacing::Step::DRAWING);
     textGrid_.printLine(surface_, *typeface_, items, step);
 }
 
@@ -219,7 +194,7 @@ void Screen::haltWithNotice(std::string_view cp932ModuleName, int stepNumber, St
     static const std::string STEP_UNIT = "行"_sj;
     static const std::string PRESS_ANY_KEY = "任意のキーを押してください"_sj;
 
-    stepBoundary();
+    stepBoundary(Pacing::Step::DRAWING);
     textGrid_.lineEnd();
     std::string notice = HALTED;
     notice += ' ';
@@ -235,10 +210,10 @@ void Screen::haltWithNotice(std::string_view cp932ModuleName, int stepNumber, St
     // Only a key pressed once the notice is up counts.
     keyPressed_ = false;
     while (!keyPressed_ && !closed_) {
-        presentIfDue();
-        takeInEvents(presentPending() ? untilPresentDue() : NOTICE_WAIT_MICROS);
+        pacing_.presentIfDue(Pacing::Step::OTHER);
+        takeInEvents(pacing_.presentPending() ? pacing_.untilPresentDue() : NOTICE_WAIT_MICROS);
     }
-    presentIfDue();
+    pacing_.presentIfDue(Pacing::Step::OTHER);
 }
 
 } // namespace mojitan

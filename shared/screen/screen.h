@@ -20,6 +20,7 @@
 #include "shared/screen/backend.h"
 #include "shared/screen/image.h"
 #include "shared/screen/mouse_state.h"
+#include "shared/screen/pacing.h"
 #include "shared/screen/surface.h"
 #include "shared/screen/text_grid.h"
 
@@ -39,16 +40,10 @@ public:
     // Longest pause: 65535 ticks of 10 ms.
     static constexpr long MAX_PAUSE_TICKS = 65535;
     static constexpr std::int64_t PAUSE_TICK_MICROS = 10'000;
-    // At most one present per display frame.
-    static constexpr std::int64_t FRAME_MICROS = 1'000'000 / 60;
-    // How long a button poll that finds nothing queued may wait for input. The wait ends as
-    // soon as an event arrives, so it costs no latency; it keeps a waiting loop off the CPU.
-    // A loop that has drawn since its last look waits at most the short bound (it keeps ~100
-    // passes a second); one where nothing at all happens, the long one. A poll does not wait
-    // when the loop paused since its last look (the pause was its wait) or when input was
-    // taken in meanwhile that it has not seen yet.
-    static constexpr std::int64_t POLL_WAIT_MICROS = 10'000;
-    static constexpr std::int64_t IDLE_POLL_WAIT_MICROS = 50'000;
+    // Presents and poll waits: see Pacing.
+    static constexpr std::int64_t FRAME_MICROS = Pacing::FRAME_MICROS;
+    static constexpr std::int64_t POLL_WAIT_MICROS = Pacing::POLL_WAIT_MICROS;
+    static constexpr std::int64_t IDLE_POLL_WAIT_MICROS = Pacing::IDLE_POLL_WAIT_MICROS;
 
     explicit Screen(std::unique_ptr<Backend> backend);
     ~Screen();
@@ -63,18 +58,19 @@ public:
     void clearWindow(Step step = Step::current());
     void drawText(double x, double y, std::string_view cp932Text, int h, int v, int colour,
                   Step step = Step::current());
-    void fillBox(double x1, double y1, double x2, double y2, int colour, Step step = Step::current());
-    void drawBox(double x1, double y1, double x2, double y2, int colour, bool dashDot = false,
+    void fillBox(double x1, double y1, double x2, double y2, int colour, DrawOp op = DrawOp::COPY,
                  Step step = Step::current());
-    void drawLine(double x1, double y1, double x2, double y2, int colour, bool dashDot = false,
+    void drawBox(double x1, double y1, double x2, double y2, int colour, LineStyle style = LineStyle::SOLID,
+                 Step step = Step::current());
+    void drawLine(double x1, double y1, double x2, double y2, int colour, LineStyle style = LineStyle::SOLID,
                   Step step = Step::current());
-    void drawEllipse(double cx, double cy, double r, double aspect, int colour, bool filled,
-                     bool xorMode = false, Step step = Step::current());
+    void drawEllipse(double cx, double cy, double r, double aspect, int colour, Fill fill,
+                     DrawOp op = DrawOp::COPY, Step step = Step::current());
     Image loadImage(std::string_view cp932Path, Step step = Step::current());
     void showImage(const Image& image, double x, double y, Step step = Step::current());
 
     // Mouse. Levels as recorded in MouseState at this moment; a press and release between
-    // two readings are not seen.
+    // two readings are not seen. A poll may wait for the next input event (see Pacing).
     bool leftButtonDown(Step step = Step::current());
     int pointerX(Step step = Step::current());
     int pointerY(Step step = Step::current());
@@ -107,16 +103,14 @@ public:
 
 private:
     enum class Handler { RUN, HOLD };
-    void stepBoundary(std::int64_t maxWaitMicros = 0, Handler handler = Handler::RUN);
+    void stepBoundary(Pacing::Step kind, Handler handler = Handler::RUN);
     void takeInEvents(std::int64_t waitMicros);
     void apply(const BackendEvent& event);
-    void presentIfDue();
-    bool presentPending() const;
-    std::int64_t untilPresentDue();
     void requireOpen() const;
 
     std::unique_ptr<Backend> backend_;
     Surface surface_;
+    Pacing pacing_;
     Typeface* typeface_ = nullptr;
     MouseState mouse_;
     LeftPressHandler handler_;
@@ -124,13 +118,7 @@ private:
     bool open_ = false;
     bool closed_ = false;
     bool keyPressed_ = false;
-    bool pausedSincePoll_ = false;
     std::uint64_t eventsTaken_ = 0;
-    bool lookedBefore_ = false;
-    std::uint64_t versionAtLastLook_ = 0, eventsAtLastLook_ = 0;
-    std::uint64_t presentedVersion_ = 0;
-    std::int64_t lastPresentMicros_ = 0;
-    bool presentedOnce_ = false;
 };
 
 } // namespace mojitan

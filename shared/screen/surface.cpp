@@ -47,12 +47,29 @@ Rgb Palette::colour(int number, std::source_location step) {
 
 Surface::Surface() : pixels_(static_cast<std::size_t>(DRAWING_WIDTH) * DRAWING_HEIGHT) {}
 
-void Surface::clear(Rgb colour) {
-    std::fill(pixels_.begin(), pixels_.end(), colour);
-    touch();
+void Surface::touch(long long left, long long top, long long right, long long bottom) {
+    ++version_;
+    const PixelRect area{static_cast<int>(std::max(left, 0LL)), static_cast<int>(std::max(top, 0LL)),
+                         static_cast<int>(std::min<long long>(right, DRAWING_WIDTH - 1)),
+                         static_cast<int>(std::min<long long>(bottom, DRAWING_HEIGHT - 1))};
+    if (area.empty()) return;
+    if (changed_.empty()) {
+        changed_ = area;
+        return;
+    }
+    changed_.left = std::min(changed_.left, area.left);
+    changed_.top = std::min(changed_.top, area.top);
+    changed_.right = std::max(changed_.right, area.right);
+    changed_.bottom = std::max(changed_.bottom, area.bottom);
 }
 
-void Surface::fillBox(double x1, double y1, double x2, double y2, int colour, std::source_location step) {
+void Surface::clear(Rgb colour) {
+    std::fill(pixels_.begin(), pixels_.end(), colour);
+    touchAll();
+}
+
+void Surface::fillBox(double x1, double y1, double x2, double y2, int colour, DrawOp op,
+                      std::source_location step) {
     Rgb c = Palette::colour(colour, step);
     int xa = toPixel(x1), xb = toPixel(x2), ya = toPixel(y1), yb = toPixel(y2);
     if (xa > xb) std::swap(xa, xb);
@@ -60,21 +77,21 @@ void Surface::fillBox(double x1, double y1, double x2, double y2, int colour, st
     ya = std::max(ya, 0);
     yb = std::min(yb, DRAWING_HEIGHT - 1);
     bool changed = false;
-    for (int y = ya; y <= yb; ++y) changed |= paintSpan(y, xa, xb, c, false);
-    if (changed) touch();
+    for (int y = ya; y <= yb; ++y) changed |= paintSpan(y, xa, xb, c, op);
+    if (changed) touch(xa, ya, xb, yb);
 }
 
-void Surface::drawBox(double x1, double y1, double x2, double y2, int colour, bool dashDot,
+void Surface::drawBox(double x1, double y1, double x2, double y2, int colour, LineStyle style,
                       std::source_location step) {
     Rgb c = Palette::colour(colour, step);
     int xa = toPixel(x1), xb = toPixel(x2), ya = toPixel(y1), yb = toPixel(y2);
     if (xa > xb) std::swap(xa, xb);
     if (ya > yb) std::swap(ya, yb);
     if (xa == xb || ya == yb) {
-        strokeLine(xa, ya, xb, yb, c, dashDot);
-    } else if (!dashDot) {
-        paintSpan(ya, xa, xb, c, false);
-        paintSpan(yb, xa, xb, c, false);
+        strokeLine(xa, ya, xb, yb, c, style);
+    } else if (style == LineStyle::SOLID) {
+        paintSpan(ya, xa, xb, c, DrawOp::COPY);
+        paintSpan(yb, xa, xb, c, DrawOp::COPY);
         for (int y = std::max(ya + 1, 0); y <= std::min(yb - 1, DRAWING_HEIGHT - 1); ++y) {
             plot(xa, y, c);
             plot(xb, y, c);
@@ -82,22 +99,24 @@ void Surface::drawBox(double x1, double y1, double x2, double y2, int colour, bo
     } else {
         // Clockwise from the top-left corner, each side starting the pattern at its own
         // corner, so all four corners are drawn and none twice.
-        strokeLine(xa, ya, xb - 1, ya, c, true);
-        strokeLine(xb, ya, xb, yb - 1, c, true);
-        strokeLine(xb, yb, xa + 1, yb, c, true);
-        strokeLine(xa, yb, xa, ya + 1, c, true);
+        strokeLine(xa, ya, xb - 1, ya, c, style);
+        strokeLine(xb, ya, xb, yb - 1, c, style);
+        strokeLine(xb, yb, xa + 1, yb, c, style);
+        strokeLine(xa, yb, xa, ya + 1, c, style);
     }
-    touch();
+    touch(xa, ya, xb, yb);
 }
 
-void Surface::drawLine(double x1, double y1, double x2, double y2, int colour, bool dashDot,
+void Surface::drawLine(double x1, double y1, double x2, double y2, int colour, LineStyle style,
                        std::source_location step) {
     Rgb c = Palette::colour(colour, step);
-    strokeLine(toPixel(x1), toPixel(y1), toPixel(x2), toPixel(y2), c, dashDot);
-    touch();
+    const int xa = toPixel(x1), ya = toPixel(y1), xb = toPixel(x2), yb = toPixel(y2);
+    strokeLine(xa, ya, xb, yb, c, style);
+    touch(std::min(xa, xb), std::min(ya, yb), std::max(xa, xb), std::max(ya, yb));
 }
 
-void Surface::strokeLine(int x1, int y1, int x2, int y2, Rgb colour, bool dashDot) {
+void Surface::strokeLine(int x1, int y1, int x2, int y2, Rgb colour, LineStyle style) {
+    const bool dashDot = style == LineStyle::DASH_DOT;
     if (std::max(x1, x2) < 0 || std::min(x1, x2) >= DRAWING_WIDTH || std::max(y1, y2) < 0 ||
         std::min(y1, y2) >= DRAWING_HEIGHT)
         return;
@@ -157,7 +176,7 @@ void Surface::showImage(const Image& image, double x, double y) {
     for (int row = std::max(top, 0); row < std::min(top + image.height(), DRAWING_HEIGHT); ++row)
         for (int col = xa; col < xb; ++col)
             pixels_[static_cast<std::size_t>(row) * DRAWING_WIDTH + col] = image.pixel(col - left, row - top);
-    touch();
+    touch(left, top, static_cast<long long>(left) + image.width() - 1, static_cast<long long>(top) + image.height() - 1);
 }
 
 void Surface::writePng(const std::filesystem::path& file) const {

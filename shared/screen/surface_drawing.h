@@ -51,13 +51,13 @@ inline void fillPixels(Rgb* p, int n, Rgb colour) {
 namespace mojitan {
 
 // Inline here: the brush's discs are made of many short spans.
-inline bool Surface::paintSpan(int y, int xa, int xb, Rgb colour, bool xorMode) {
+inline bool Surface::paintSpan(int y, int xa, int xb, Rgb colour, DrawOp op) {
     if (y < 0 || y >= DRAWING_HEIGHT) return false;
     xa = std::max(xa, 0);
     xb = std::min(xb, DRAWING_WIDTH - 1);
     if (xa > xb) return false;
     Rgb* p = pixels_.data() + static_cast<std::size_t>(y) * DRAWING_WIDTH;
-    if (xorMode) {
+    if (op == DrawOp::XOR) {
         for (int x = xa; x <= xb; ++x) {
             p[x].r ^= colour.r;
             p[x].g ^= colour.g;

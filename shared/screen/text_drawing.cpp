@@ -31,6 +31,7 @@ void Surface::drawText(double x, double y, std::string_view cp932Text, int h, in
     const int top = drawing::toPixel(y);
     long long cellLeft = drawing::toPixel(x);
     bool changed = false;
+    long long inkLeft = DRAWING_WIDTH, inkTop = DRAWING_HEIGHT, inkRight = -1, inkBottom = -1;
     for (const Cp932Char& ch : decodeCp932(cp932Text)) {
         const int cellWidth = 9 * h * ch.bytes;
         // A glyph may reach a little past its cell, so the one after the edge still counts.
@@ -42,6 +43,12 @@ void Surface::drawText(double x, double y, std::string_view cp932Text, int h, in
             const int colEnd = static_cast<int>(std::min<long long>(g.width, DRAWING_WIDTH - gx));
             const int rowFirst = static_cast<int>(std::max(0LL, -gy));
             const int rowEnd = static_cast<int>(std::min<long long>(g.height, DRAWING_HEIGHT - gy));
+            if (colFirst < colEnd && rowFirst < rowEnd) {
+                inkLeft = std::min(inkLeft, gx + colFirst);
+                inkRight = std::max(inkRight, gx + colEnd - 1);
+                inkTop = std::min(inkTop, gy + rowFirst);
+                inkBottom = std::max(inkBottom, gy + rowEnd - 1);
+            }
             for (int row = rowFirst; row < rowEnd; ++row) {
                 const std::uint8_t* cover = g.coverage.data() + static_cast<std::size_t>(row) * g.width;
                 Rgb* p = pixels_.data() + static_cast<std::size_t>(gy + row) * DRAWING_WIDTH + gx;
@@ -57,7 +64,7 @@ void Surface::drawText(double x, double y, std::string_view cp932Text, int h, in
         }
         cellLeft += cellWidth;
     }
-    if (changed) touch();
+    if (changed) touch(inkLeft, inkTop, inkRight, inkBottom);
 }
 
 } // namespace mojitan

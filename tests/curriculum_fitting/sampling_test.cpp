@@ -64,7 +64,7 @@ TEST(BrushMask, PaintsExactlyWhatTheProgramsBrushPaints) {
         paintStrokeMask(strokes, 1, field, mask);
         Surface surface;
         surface.clear(Rgb{255, 255, 255});
-        paintStroke(strokes, 1, [&](float px, float py) { surface.drawEllipse(px, py, 10, 1, 0, true); });
+        paintStroke(strokes, 1, [&](float px, float py) { surface.drawEllipse(px, py, 10, 1, 0, Fill::FILLED); });
         for (int py = field.top; py < field.top + field.height; ++py)
             for (int px = field.left; px < field.left + field.width; ++px)
                 ASSERT_EQ(mask[field.index(px, py)] != 0, surface.pixel(px, py) == (Rgb{0, 0, 0}))

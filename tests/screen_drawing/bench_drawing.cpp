@@ -41,7 +41,7 @@ BENCHMARK(BM_DirectionBoxTwoArrows);
 void BM_StrokeOf300Discs(benchmark::State& state) {
     Surface s;
     for (auto _ : state) {
-        for (int i = 0; i < 300; ++i) s.drawEllipse(230 + i, 150 + 0.37 * i, 10, 1, 0, true);
+        for (int i = 0; i < 300; ++i) s.drawEllipse(230 + i, 150 + 0.37 * i, 10, 1, 0, Fill::FILLED);
     }
     benchmark::DoNotOptimize(s.pixel(300, 180));
     state.SetItemsProcessed(state.iterations() * 300);

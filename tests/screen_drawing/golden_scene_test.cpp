@@ -27,11 +27,11 @@ protected:
         Typeface& face = Typeface::programTypeface();
         s.fillBox(0, 0, 799, 599, 2);
         s.fillBox(20, 130, 60, 170, 5);
-        s.drawEllipse(520, 22, 50, 0.3, 3, true);
+        s.drawEllipse(520, 22, 50, 0.3, 3, Fill::FILLED);
         s.fillBox(199, 99, 570, 463, 15);
-        s.drawLine(385, 99, 385, 463, 1, true);
-        s.drawLine(199, 281, 570, 281, 1, true);
-        s.drawBox(204, 104, 565, 458, 1, true);
+        s.drawLine(385, 99, 385, 463, 1, LineStyle::DASH_DOT);
+        s.drawLine(199, 281, 570, 281, 1, LineStyle::DASH_DOT);
+        s.drawBox(204, 104, 565, 458, 1, LineStyle::DASH_DOT);
         s.drawText(200, 100, "右"_sj, 20, 20, 14, face);
         s.fillBox(200, 50, 510, 80, 9);
         s.drawText(215, 57, "次は 1画目をなぞろう！"_sj, 1, 1, 0, face);

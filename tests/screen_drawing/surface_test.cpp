@@ -47,7 +47,7 @@ TEST(Palette, NumberOutsideFailsWithCode5AtTheCallersStep) {
     }
     EXPECT_THROW(s.drawBox(0, 0, 1, 1, 16), Failure);
     EXPECT_THROW(s.drawLine(0, 0, 1, 1, 16), Failure);
-    EXPECT_THROW(s.drawEllipse(5, 5, 3, 1, 16, true), Failure);
+    EXPECT_THROW(s.drawEllipse(5, 5, 3, 1, 16, Fill::FILLED), Failure);
     EXPECT_EQ(s.version(), 0u);  // nothing was painted by a refused call
 }
 
@@ -105,7 +105,7 @@ TEST(DrawBox, OneLineOutlineInteriorUntouched) {
 
 TEST(DrawBox, DashDotHasAllFourCornersAndGaps) {
     Surface s;
-    s.drawBox(204, 104, 565, 458, 1, true);
+    s.drawBox(204, 104, 565, 458, 1, LineStyle::DASH_DOT);
     for (auto [x, y] : {std::pair{204, 104}, {565, 104}, {565, 458}, {204, 458}})
         EXPECT_EQ(s.pixel(x, y), colour(1)) << x << "," << y;
     auto grey = pixelsOfColour(s, colour(1));
@@ -136,7 +136,7 @@ TEST(DrawLine, BothEndPixelsAndOnePixelPerStep) {
 TEST(DrawLine, DashDotIsARepeatingPartOfTheSolidLine) {
     Surface solid, dashed;
     solid.drawLine(199, 281, 570, 281, 1);
-    dashed.drawLine(199, 281, 570, 281, 1, true);
+    dashed.drawLine(199, 281, 570, 281, 1, LineStyle::DASH_DOT);
     std::string pattern;
     for (int x = 199; x <= 570; ++x) {
         bool on = dashed.pixel(x, 281) == colour(1);
@@ -148,7 +148,7 @@ TEST(DrawLine, DashDotIsARepeatingPartOfTheSolidLine) {
     EXPECT_EQ(dashed.pixel(199, 280), colour(0));
     // Vertical and diagonal lines follow the same pattern along their length.
     Surface vertical;
-    vertical.drawLine(385, 99, 385, 463, 1, true);
+    vertical.drawLine(385, 99, 385, 463, 1, LineStyle::DASH_DOT);
     for (int i = 0; i <= 463 - 99; ++i)
         EXPECT_EQ(vertical.pixel(385, 99 + i) == colour(1), pattern[static_cast<std::size_t>(i % 24)] == '#') << i;
 }
@@ -159,7 +159,7 @@ TEST(DrawLine, ClippedAndFarCoordinatesCostNothing) {
     EXPECT_EQ(pixelsOfColour(s, colour(15)).count, 800);
     Surface t;
     t.drawLine(-1e12, 10, 1e12, 10, 15);
-    t.drawLine(400, -1e15, 400, 1e15, 15, true);
+    t.drawLine(400, -1e15, 400, 1e15, 15, LineStyle::DASH_DOT);
     auto white = pixelsOfColour(t, colour(15));
     EXPECT_EQ(white.left, 0);
     EXPECT_EQ(white.right, 799);
@@ -177,14 +177,14 @@ TEST(DrawEllipse, BoundingBoxWithBothCorners) {
                    {100, 100, 0, 1, 100, 100, 1, 1}, {100, 100, 20, 0, 80, 100, 41, 1},
                    {100, 100, 10, 2.5, 90, 75, 21, 51}}) {
         Surface s;
-        s.drawEllipse(c.cx, c.cy, c.r, c.aspect, 3, true);
+        s.drawEllipse(c.cx, c.cy, c.r, c.aspect, 3, Fill::FILLED);
         auto blue = pixelsOfColour(s, colour(3));
         EXPECT_EQ(blue.left, c.left) << c.cx << "," << c.cy << " r " << c.r;
         EXPECT_EQ(blue.top, c.top) << c.cx << "," << c.cy << " r " << c.r;
         EXPECT_EQ(blue.width(), c.width) << c.cx << "," << c.cy << " r " << c.r;
         EXPECT_EQ(blue.height(), c.height) << c.cx << "," << c.cy << " r " << c.r;
         Surface o;
-        o.drawEllipse(c.cx, c.cy, c.r, c.aspect, 3, false);
+        o.drawEllipse(c.cx, c.cy, c.r, c.aspect, 3, Fill::OUTLINE);
         auto outline = pixelsOfColour(o, colour(3));
         EXPECT_EQ(outline.left, c.left);
         EXPECT_EQ(outline.top, c.top);
@@ -195,7 +195,7 @@ TEST(DrawEllipse, BoundingBoxWithBothCorners) {
 
 TEST(DrawEllipse, DiscIsRoundAndSolid) {
     Surface s;
-    s.drawEllipse(400, 300, 10, 1, 15, true);
+    s.drawEllipse(400, 300, 10, 1, 15, Fill::FILLED);
     int count = 0;
     for (int dy = -10; dy <= 10; ++dy)
         for (int dx = -10; dx <= 10; ++dx) {
@@ -217,8 +217,8 @@ TEST(DrawEllipse, DiscIsRoundAndSolid) {
 TEST(DrawEllipse, OutlineIsTheRimOfTheFilledShape) {
     for (auto [r, aspect] : {std::pair{50.0, 0.3}, {60.0, 1.0}, {10.0, 1.0}, {3.0, 1.0}, {25.0, 2.0}}) {
         Surface filled, outline;
-        filled.drawEllipse(300, 300, r, aspect, 15, true);
-        outline.drawEllipse(300, 300, r, aspect, 15, false);
+        filled.drawEllipse(300, 300, r, aspect, 15, Fill::FILLED);
+        outline.drawEllipse(300, 300, r, aspect, 15, Fill::OUTLINE);
         auto isIn = [&](int x, int y) { return filled.pixel(x, y) == colour(15); };
         for (int y = 200; y <= 400; ++y)
             for (int x = 200; x <= 400; ++x) {
@@ -233,34 +233,34 @@ TEST(DrawEllipse, XorTwiceRestoresExactly) {
     for (bool filled : {true, false}) {
         for (auto [cx, cy, r] : {std::tuple{400.0, 300.0, 60.0}, {3.0, 4.0, 30.0}, {799.4, 599.6, 45.0}, {520.5, 22.5, 50.0}}) {
             Surface s = before;
-            s.drawEllipse(cx, cy, r, 0.7, 13, filled, true);
+            s.drawEllipse(cx, cy, r, 0.7, 13, filled ? Fill::FILLED : Fill::OUTLINE, DrawOp::XOR);
             auto changed = changedPixels(s, before);
             EXPECT_GT(changed.count, 0);
-            s.drawEllipse(cx, cy, r, 0.7, 13, filled, true);
+            s.drawEllipse(cx, cy, r, 0.7, 13, filled ? Fill::FILLED : Fill::OUTLINE, DrawOp::XOR);
             EXPECT_TRUE(changedPixels(s, before).empty()) << cx << "," << cy << " filled " << filled;
         }
     }
     // Exclusive-or of the RGB values: yellow over blue is white, over white is blue.
     Surface s;
     s.fillBox(0, 0, 799, 599, 3);
-    s.drawEllipse(100, 100, 5, 1, 13, true, true);
+    s.drawEllipse(100, 100, 5, 1, 13, Fill::FILLED, DrawOp::XOR);
     EXPECT_EQ(s.pixel(100, 100), colour(15));
     s.fillBox(0, 0, 799, 599, 15);
-    s.drawEllipse(100, 100, 5, 1, 13, true, true);
+    s.drawEllipse(100, 100, 5, 1, 13, Fill::FILLED, DrawOp::XOR);
     EXPECT_EQ(s.pixel(100, 100), colour(3));
 }
 
 TEST(DrawEllipse, ClippedAtEveryEdge) {
     Surface s;
-    s.drawEllipse(0, 0, 30, 1, 15, true);
-    s.drawEllipse(799, 599, 30, 1, 15, false);
-    s.drawEllipse(400, 300, 2000, 1, 9, false);  // a rim far outside the area
-    s.drawEllipse(-1e9, 5, 1e6, 1, 9, true);
+    s.drawEllipse(0, 0, 30, 1, 15, Fill::FILLED);
+    s.drawEllipse(799, 599, 30, 1, 15, Fill::OUTLINE);
+    s.drawEllipse(400, 300, 2000, 1, 9, Fill::OUTLINE);  // a rim far outside the area
+    s.drawEllipse(-1e9, 5, 1e6, 1, 9, Fill::FILLED);
     EXPECT_EQ(s.pixel(0, 0), colour(15));
     EXPECT_EQ(s.pixel(799, 569), colour(15));
     EXPECT_TRUE(pixelsOfColour(s, colour(9)).empty());
     Surface t;
-    t.drawEllipse(400, 300, 2000, 1, 9, true);
+    t.drawEllipse(400, 300, 2000, 1, 9, Fill::FILLED);
     EXPECT_EQ(pixelsOfColour(t, colour(9)).count, DRAWING_WIDTH * DRAWING_HEIGHT);
 }
 
@@ -268,7 +268,7 @@ TEST(Surface, VersionGrowsOnlyWhenSomethingIsDrawn) {
     Surface s;
     auto v0 = s.version();
     s.fillBox(2000, 2000, 3000, 3000, 5);
-    s.drawEllipse(-500, -500, 10, 1, 5, true);
+    s.drawEllipse(-500, -500, 10, 1, 5, Fill::FILLED);
     EXPECT_EQ(s.version(), v0);
     s.fillBox(1, 1, 2, 2, 5);
     EXPECT_GT(s.version(), v0);

@@ -156,7 +156,7 @@ TEST(HaltWithNotice, PrintsTheNoticeAndWaitsForAKey) {
                                                {0, 15, "中断しました 児童用[412行]"_sj},
                                                {0, 16, "任意のキーを押してください"_sj}})),
               0);
-    EXPECT_EQ(run->backend.presentedVersion(), screen.surface().version()) << "the notice is on the screen";
+    EXPECT_TRUE(run->backend.showsCurrentPicture()) << "the notice is on the screen";
     // The text position stays after the prompt.
     EXPECT_EQ(screen.textGrid().column(), 26);
     EXPECT_EQ(screen.textGrid().row(), 16);

@@ -123,10 +123,10 @@ TEST(Present, OnlyAChangedPictureAtMostOncePerFrame) {
     ScriptedBackend& backend = run->backend;
     EXPECT_EQ(backend.presentCount(), 1u) << "the window shows its first picture at once";
 
-    // 200 ms of drawing without pause: 12 frames.
+    // 200 ms of drawing without pause, every box changing the picture: 12 frames.
     const double start = backend.nowMs();
     const auto presentsBefore = backend.presentCount();
-    for (int i = 0; i < 2000; ++i) screen.fillBox(i % 800, 0, i % 800, 10, i % 16);
+    for (int i = 0; i < 2000; ++i) screen.fillBox(i % 800, 0, i % 800, 10, (i + i / 800) % 16);
     const double drawn = backend.nowMs() - start;
     EXPECT_NEAR(drawn, 200.0, 1.0);
     EXPECT_LE(backend.presentCount() - presentsBefore, static_cast<unsigned>(drawn / 16.666) + 1);
@@ -134,12 +134,12 @@ TEST(Present, OnlyAChangedPictureAtMostOncePerFrame) {
 
     // The last picture is shown while the program waits, in a pause ...
     screen.pause(5);
-    EXPECT_EQ(backend.presentedVersion(), screen.surface().version());
+    EXPECT_TRUE(backend.showsCurrentPicture());
     // ... and in a polling loop; waiting with nothing drawn presents nothing more.
     screen.fillBox(0, 0, 5, 5, 3);
     screen.leftButtonDown();
     screen.leftButtonDown();
-    EXPECT_EQ(backend.presentedVersion(), screen.surface().version());
+    EXPECT_TRUE(backend.showsCurrentPicture());
     const auto presentsIdle = backend.presentCount();
     for (int i = 0; i < 300; ++i) screen.leftButtonDown();
     screen.pause(100);

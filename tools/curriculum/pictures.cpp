@@ -19,7 +19,7 @@ void roundBox(Surface& s, int x1, int y1, int x2, int y2, int r, int colour) {
     s.fillBox(x1 + r, y1, x2 - r, y2, colour);
     s.fillBox(x1, y1 + r, x2, y2 - r, colour);
     for (int cx : {x1 + r, x2 - r})
-        for (int cy : {y1 + r, y2 - r}) s.drawEllipse(cx, cy, r, 1, colour, true);
+        for (int cy : {y1 + r, y2 - r}) s.drawEllipse(cx, cy, r, 1, colour, Fill::FILLED);
 }
 
 // A rounded box with an outline `border` pixels wide.
@@ -64,8 +64,8 @@ Image drawPcNumberPicture(Typeface& typeface) {
     s.fillBox(32, 28, 228, 160, 0);
     s.fillBox(35, 31, 225, 157, 3);
     s.drawText(84, 40, "字"_sj, 6, 6, 15, typeface);
-    s.drawEllipse(106, 58, 9, 1, 5, true);   // the pupil's brush at the first stroke
-    s.drawEllipse(226, 206, 4, 1, 9, true);  // power lamp
+    s.drawEllipse(106, 58, 9, 1, 5, Fill::FILLED);   // the pupil's brush at the first stroke
+    s.drawEllipse(226, 206, 4, 1, 9, Fill::FILLED);  // power lamp
 
     // The number plate on the front of the monitor: this PC is number 12.
     framedRoundBox(s, 88, 166, 172, 214, 6, 15, 5, 3);
@@ -85,8 +85,8 @@ Image drawPcNumberPicture(Typeface& typeface) {
         }
     thickLine(s, 236, 276, 236, 286, 14, 2);
     thickLine(s, 207, 276, 236, 276, 14, 2);
-    s.drawEllipse(236, 298, 11, 1.45, 1, true);
-    s.drawEllipse(236, 298, 9, 1.45, 15, true);
+    s.drawEllipse(236, 298, 11, 1.45, 1, Fill::FILLED);
+    s.drawEllipse(236, 298, 9, 1.45, 15, Fill::FILLED);
     s.drawLine(227, 292, 245, 292, 1);
     s.drawLine(236, 283, 236, 292, 1);
     return crop(s, W, H);
@@ -109,7 +109,7 @@ Image drawDrivePicture(Typeface& typeface) {
         int y = 22 + bay * 26;
         s.fillBox(74, y, 154, y + 18, 1);
         s.fillBox(80, y + 8, 130, y + 10, 0);
-        s.drawEllipse(144, y + 9, 3, 1, bay == 1 ? 13 : 9, true);
+        s.drawEllipse(144, y + 9, 3, 1, bay == 1 ? 13 : 9, Fill::FILLED);
     }
 
     // The folder the class shares, on the front of the cabinet.

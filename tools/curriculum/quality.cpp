@@ -31,7 +31,7 @@ std::vector<std::uint8_t> paintedPixels(const KanjiStrokes& loaded) {
     surface.clear(Rgb{255, 255, 255});
     for (int s = 1; s <= loaded.strokeCount; ++s)
         if (paintStroke(loaded, s, [&](float x, float y) {
-                surface.drawEllipse(x, y, BRUSH_RADIUS, 1, BRUSH_COLOUR, true);
+                surface.drawEllipse(x, y, BRUSH_RADIUS, 1, BRUSH_COLOUR, Fill::FILLED);
             }) == StrokePaint::KANJI_ENDED)
             break;
     std::vector<std::uint8_t> painted(static_cast<size_t>(DRAWING_WIDTH) * DRAWING_HEIGHT);

@@ -122,6 +122,12 @@ bool ScriptedBackend::nextEvent(BackendEvent& event, std::int64_t waitMicros) {
 void ScriptedBackend::present(const Surface& surface) {
     ++presents_;
     presentedVersion_ = surface.version();
+    presented_.assign(surface.pixels(), surface.pixels() + static_cast<std::size_t>(DRAWING_WIDTH) * DRAWING_HEIGHT);
+}
+
+bool ScriptedBackend::showsCurrentPicture() const {
+    return surface_ != nullptr && !presented_.empty() &&
+           std::equal(presented_.begin(), presented_.end(), surface_->pixels());
 }
 
 void ScriptedBackend::sleepUntil(std::int64_t deadlineMicros) { advanceTo(deadlineMicros); }

@@ -108,6 +108,8 @@ public:
     const std::string& caption() const { return caption_; }  // CP932, as given
     std::uint64_t presentCount() const { return presents_; }
     std::uint64_t presentedVersion() const { return presentedVersion_; }
+    // Whether the last present showed exactly the picture the surface holds now.
+    bool showsCurrentPicture() const;
     std::uint64_t stepCount() const { return steps_; }
     // Scripted input events not delivered yet.
     std::size_t eventsLeft() const;
@@ -124,6 +126,7 @@ private:
     const Surface* surface_ = nullptr;
     std::string caption_;
     std::uint64_t presents_ = 0, presentedVersion_ = 0, steps_ = 0;
+    std::vector<Rgb> presented_;
 };
 
 // A Screen on a ScriptedBackend, with the backend at hand for its clock and counters.
