@@ -289,7 +289,9 @@ TEST_F(CurriculumData, AStrokeOrderSheetPerCategory) {
     for (const auto& [name, kanji] : lists()) {
         const fs::path file = sheets / fs::path(name + ".png");
         EXPECT_TRUE(fs::is_regular_file(file)) << file;
-        if (fs::is_regular_file(file)) EXPECT_GT(fs::file_size(file), 100000u) << file;
+        if (fs::is_regular_file(file)) {
+            EXPECT_GT(fs::file_size(file), 100000u) << file;
+        }
     }
     EXPECT_TRUE(fs::is_regular_file(sheets / "tracer-review.png"));
 }
