@@ -15,6 +15,7 @@
 #include "tools/curriculum/quality.h"
 #include "tools/curriculum/stroke_fitting.h"
 #include "tools/curriculum/stroke_order_sheet.h"
+#include "tools/curriculum/stroke_tips.h"
 #include "tools/curriculum/stroke_tracer.h"
 #include "tools/curriculum/utf8_text.h"
 
@@ -101,6 +102,36 @@ TEST(StrokeEnds, ASharpCornerTurnsWithoutRunningBackOverItself) {
     EXPECT_GE(q.coverage(), 0.97);
     EXPECT_LE(q.offInk(), 0.04);
     expectTracerPasses(fitted, "レ");
+}
+
+TEST(StrokeCourse, RetraceMeasureTellsRunningBackFromTurningSharply) {
+    struct Case {
+        Polyline line;
+        double least, most;
+        const char* what;
+    };
+    const std::vector<Case> cases{
+        {{{300, 200}, {400, 200}}, 0, 0, "a straight stroke"},
+        {{{300, 200}, {400, 200}, {340, 200}}, 55, 62, "out 100 px and back 60 along the same line"},
+        {{{300, 200}, {400, 200}, {330, 230}}, 0, 0.5, "a corner of about 25 degrees (厶)"},
+        {{{300, 200}, {400, 200}, {400, 300}, {300, 300}}, 0, 0, "two right-angle turns (コ)"},
+        {{{300, 200}, {360, 200}, {300, 200.5}, {360, 201}}, 50, 62, "a zigzag that runs back and forth again"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        EXPECT_GE(longestRetrace(c.line), c.least);
+        EXPECT_LE(longestRetrace(c.line), c.most);
+    }
+}
+
+TEST(StrokeCourse, AnExcursionOutAndBackAndAReturningEndAreCut) {
+    // A spike 12 px out of a straight line and back, and an end that turns back 15 px.
+    const Polyline spiked{{300, 200}, {350, 200}, {350, 212}, {350, 200}, {420, 200}, {405, 200}};
+    const Polyline cut = withoutExcursions(spiked);
+    for (const Point2& p : cut) EXPECT_NEAR(p.y, 200, 0.6);
+    EXPECT_NEAR(cut.back().x, 420, 3);
+    EXPECT_LT(longestRetrace(cut), 3);
+    EXPECT_NEAR(cut.front().x, 300, 0.01);
 }
 
 // The kanji whose strokes used to start or end in the wrong place, run backwards, or double

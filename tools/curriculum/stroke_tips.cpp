@@ -347,22 +347,9 @@ Polyline endAtTip(const GlyphField& field, const Polyline& path, const Polyline&
 Polyline withoutExcursions(const Polyline& path, double reach) {
     constexpr double BACK_AT = 2.5;  // px: the path is back where it left
     constexpr double OUT_AT = 4.0;   // px: an excursion goes at least this far out
-    const Polyline dense = resampled(path, 1.0);
+    Polyline dense = resampled(path, 1.0);
     if (dense.size() < 4) return path;
-    Polyline out;
-    for (size_t i = 0; i < dense.size();) {
-        out.push_back(dense[i]);
-        size_t back = 0;
-        double walked = 0, farthest = 0;
-        for (size_t k = i + 1; k < dense.size() && walked <= reach; ++k) {
-            walked += length(dense[k] - dense[k - 1]);
-            farthest = std::max(farthest, length(dense[k] - dense[i]));
-            if (farthest >= OUT_AT && length(dense[k] - dense[i]) < BACK_AT) back = k;
-        }
-        i = back ? back + 1 : i + 1;
-    }
-    if (out.back().x != dense.back().x || out.back().y != dense.back().y) out.push_back(dense.back());
-    // An end that runs back over the stroke's own course is cut off, at either end.
+    // First an end that runs back over the stroke's own course, at either end: cut at its tip.
     auto trimReturningEnd = [&](Polyline& line) {
         size_t keep = line.size();
         for (size_t i = line.size(); i-- > 1;) {
@@ -377,10 +364,24 @@ Polyline withoutExcursions(const Polyline& path, double reach) {
         }
         if (keep < line.size() && keep >= 2) line.resize(keep);
     };
-    trimReturningEnd(out);
-    std::reverse(out.begin(), out.end());
-    trimReturningEnd(out);
-    std::reverse(out.begin(), out.end());
+    trimReturningEnd(dense);
+    std::reverse(dense.begin(), dense.end());
+    trimReturningEnd(dense);
+    std::reverse(dense.begin(), dense.end());
+    // Then the excursions within.
+    Polyline out;
+    for (size_t i = 0; i < dense.size();) {
+        out.push_back(dense[i]);
+        size_t back = 0;
+        double walked = 0, farthest = 0;
+        for (size_t k = i + 1; k < dense.size() && walked <= reach; ++k) {
+            walked += length(dense[k] - dense[k - 1]);
+            farthest = std::max(farthest, length(dense[k] - dense[i]));
+            if (farthest >= OUT_AT && length(dense[k] - dense[i]) < BACK_AT) back = k;
+        }
+        i = back ? back + 1 : i + 1;
+    }
+    if (out.back().x != dense.back().x || out.back().y != dense.back().y) out.push_back(dense.back());
     return out;
 }
 
