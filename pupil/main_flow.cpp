@@ -175,11 +175,8 @@ void disarmMenuClick(Pupil& pupil, Step step) { pupil.screen.disarmLeftPress(ste
 
 void menuClickHandler(Pupil& pupil) {
     pupil.state.animationDelay = 0;
-    // The handler runs inside a step boundary that has just taken the press in: the recorded
-    // position is the pointer's. Reading it through pointerX/pointerY would make the flow's
-    // own reading right after look like a loop re-reading an unmoved pointer, and wait.
-    const int x = pupil.screen.mouseState().x();
-    const int y = pupil.screen.mouseState().y();
+    const int x = pupil.screen.pointerX();
+    const int y = pupil.screen.pointerY();
     if (!inside(x, y, MENU_X1, MENU_Y1, MENU_X2, MENU_Y2)) return;
     // Abandon everything: the kanji in progress is dropped with its open file, nothing is
     // written.
