@@ -20,7 +20,13 @@ constexpr double ON_INK = 0.5;          // depth into the ink that counts as on 
 constexpr double TURN_COST = 0.6;       // depth a step gives up per radian it turns
 constexpr int RIDGE_REACH = 5;          // px from the mapped course to the stroke's middle
 constexpr double HOOK_BODY = 25.0;      // px back from a hooked course's end: its body
-constexpr double STRAIGHT_BACK = -0.9;  // a hook turns back part way, never straight back up its stroke
+constexpr double STRAIGHT_BACK = -0.9;
+constexpr size_t EARLY_STOP = 15;      // steps: a walk that stops this soon may have run off an edge
+constexpr double CLEARLY_FARTHER = 8.0;
+constexpr double OWN_END = 20.0;        // px of course at its end, where a walk sets out
+constexpr double BESIDE_COURSE = 8.0;   // px: a walk this near the course runs along it
+constexpr size_t SET_OUT = 3;           // steps of a walk still among the strokes it leaves
+constexpr float ON_OTHER_COURSE = 4.0f; // px: a walk this near another's course is on it // px farther out that make a walk aside the stroke's  // a hook turns back part way, never straight back up its stroke
 
 } // namespace
 
@@ -186,7 +192,8 @@ std::vector<Point2> hookOnSkeleton(const GlyphField& field, Point2 from, Point2 
 
 } // namespace
 
-StrokeTip strokeTip(const GlyphField& field, const Polyline& course, const CourseOwners* owners, int own) {
+StrokeTip strokeTip(const GlyphField& field, const Polyline& course, const CourseOwners* owners, int own,
+                    bool isEnd) {
     if (course.empty()) return {};
     const Polyline dense = resampled(course, 0.5);
     auto onInk = [&](size_t i) { return field.insideAt(dense[i].x, dense[i].y) >= ON_INK; };
@@ -264,6 +271,37 @@ StrokeTip strokeTip(const GlyphField& field, const Polyline& course, const Cours
         }
     StrokeTip t;
     t.walk = walkToTip(field, middle, outward, 60.0, owners, own);
+    // The glyph's stroke may run at a slant to KanjiVG's: a walk set out a little aside that
+    // gets clearly farther out follows the glyph's stroke, where the mapped heading ran off
+    // its edge early.
+    // A walk that comes back beside the course short of its end runs up the stroke's own
+    // body (out of a hook's tip), not out to a tip.
+    auto backOverCourse = [&](const std::vector<Point2>& walk) {
+        double fromEnd = 0;
+        for (size_t i = dense.size() - 1; i > 0; --i) {
+            fromEnd += length(dense[i] - dense[i - 1]);
+            if (fromEnd < OWN_END) continue;
+            for (size_t k = 0; k < walk.size(); k += 2)
+                if (length(walk[k] - dense[i - 1]) < BESIDE_COURSE) return true;
+        }
+        // Nor onto another stroke's course: the walk aside has no turn limit to stop it there.
+        for (size_t k = SET_OUT; owners && k < walk.size(); ++k) {
+            const int x = toPixel(walk[k].x) - owners->left, y = toPixel(walk[k].y) - owners->top;
+            if (x < 0 || y < 0 || x >= owners->width || y >= owners->height) continue;
+            const size_t i = static_cast<size_t>(y) * owners->width + x;
+            if (owners->stroke[i] >= 0 && owners->stroke[i] != own && owners->distance[i] < ON_OTHER_COURSE) return true;
+        }
+        return false;
+    };
+    double farthest = dot(t.walk.back() - middle, outward) + CLEARLY_FARTHER;
+    for (double angle : {-0.1, 0.1, -0.2, 0.2, -0.3, 0.3, -0.4, 0.4}) {
+        if (!isEnd || t.walk.size() > EARLY_STOP) break;
+        const double c = std::cos(angle), sn = std::sin(angle);
+        const Point2 aside{outward.x * c - outward.y * sn, outward.x * sn + outward.y * c};
+        std::vector<Point2> walk = walkToTip(field, middle, aside, 60.0, owners, own);
+        const double out = dot(walk.back() - middle, outward);
+        if (out > farthest && !backOverCourse(walk)) farthest = out, t.walk = std::move(walk);
+    }
     // A hook the walk did not turn into: the glyph's own hook, over its skeleton, where
     // KanjiVG's stroke ends in a hook too (a hook only the glyph has is not grown).
     Point2 before;
@@ -300,10 +338,10 @@ constexpr double ON_COURSE = 8.0;  // px: a point this near a walk lies on its w
 
 // The end of `path` put at the tip of the end of `mapped`.
 Polyline endAtTip(const GlyphField& field, const Polyline& path, const Polyline& mapped, const CourseOwners* owners,
-                  int own) {
-    const StrokeTip fromMapped = strokeTip(field, mapped, owners, own);
+                  int own, bool isEnd) {
+    const StrokeTip fromMapped = strokeTip(field, mapped, owners, own, isEnd);
     if (path.size() < 2 || fromMapped.walk.empty()) return path;
-    const StrokeTip fromPath = strokeTip(field, path, owners, own);
+    const StrokeTip fromPath = strokeTip(field, path, owners, own, isEnd);
     // The path's tip is the same stroke's when it lies close to the mapped one, or when the
     // mapped one lies on the path's way out to it (the mapped walk left the ink early).
     bool pathTip = std::fabs(fromPath.tip.x - fromMapped.tip.x) + std::fabs(fromPath.tip.y - fromMapped.tip.y) < SAME_TIP;
@@ -387,10 +425,10 @@ Polyline withoutExcursions(const Polyline& path, double reach) {
 
 Polyline endAtGlyphTips(const GlyphField& field, const Polyline& path, const Polyline& mapped,
                         const CourseOwners* owners, int own) {
-    Polyline out = endAtTip(field, path, mapped, owners, own);
+    Polyline out = endAtTip(field, path, mapped, owners, own, true);
     std::reverse(out.begin(), out.end());
     const Polyline mappedBackwards(mapped.rbegin(), mapped.rend());
-    out = endAtTip(field, out, mappedBackwards, owners, own);
+    out = endAtTip(field, out, mappedBackwards, owners, own, false);
     std::reverse(out.begin(), out.end());
     return out;
 }
