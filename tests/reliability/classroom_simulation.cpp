@@ -4,10 +4,11 @@
 // pass takes must be one that some save wrote into that file; every save must succeed.
 //
 //   classroom_simulation --root DIR [--teacher-root DIR] [--savers 40] [--saves 1000]
-//                        [--same-file 3] [--min-passes 1] [--reader record|one-read]
+//                        [--same-file 3] [--min-passes 1] [--pcs 40] [--reader record|one-read]
 //
 // DIR is a drive root whose folder "q" is the class folder (on a share: a link to the mount);
-// the teacher may use a second root, as a second PC mounts the same share. --reader one-read
+// savers 1 … N save into PCs 1 … N and the --same-file ones into PCs 1, 2 … again; a pass
+// reads PCs 1 … --pcs. The teacher may use a second root, as a second PC mounts the same share. --reader one-read
 // reads each file once, as a reader without the agreement check would (for comparison).
 // Prints the counts and rates; exits 1 when a record no save wrote was read, a save failed
 // or the teacher could not run.
@@ -44,11 +45,12 @@ constexpr const char* DRIVE = "Q";
 struct Settings {
     std::filesystem::path root, teacherRoot;
     int savers = PCS, saves = 1000, sameFile = 3, minPasses = 1;
+    int pcs = PCS;  // PCs 1 … pcs read in every pass
     bool oneRead = false;
 };
 
 // The PC a saver writes into: savers 0–39 have PCs 1–40; the extra ones share PCs 1, 2, 3 …
-int pcOfSaver(int saver) { return saver < PCS ? saver + 1 : (saver - PCS) % PCS + 1; }
+int pcOfSaver(int saver, int savers) { return saver < savers ? saver + 1 : (saver - savers) % std::max(savers, 1) + 1; }
 
 std::uint64_t splitMix(std::uint64_t x) {
     x += 0x9E3779B97F4A7C15ull;
@@ -116,7 +118,7 @@ void waitForGo(int goFd) {
     setDriveRoot(settings.root);
     waitForGo(goFd);
     SaverReport report{saver, 0, 0};
-    const std::string pc = std::to_string(pcOfSaver(saver));
+    const std::string pc = std::to_string(pcOfSaver(saver, settings.savers));
     for (int k = 0; k < settings.saves; ++k) {
         try {
             writeResultRecord(DRIVE, pc, recordOf(saver, k));
@@ -171,7 +173,7 @@ std::optional<std::string> readPc(const Settings& settings, int pc, TeacherRepor
     setDriveRoot(settings.teacherRoot);
     std::vector<std::unordered_set<std::uint64_t>> written(PCS + 1);
     for (int saver = 0; saver < settings.savers + settings.sameFile; ++saver)
-        for (int k = 0; k < settings.saves; ++k) written[static_cast<size_t>(pcOfSaver(saver))].insert(keyOf(recordOf(saver, k).bytes()));
+        for (int k = 0; k < settings.saves; ++k) written[static_cast<size_t>(pcOfSaver(saver, settings.savers))].insert(keyOf(recordOf(saver, k).bytes()));
     waitForGo(goFd);
 
     TeacherReport report;
@@ -182,7 +184,7 @@ std::optional<std::string> readPc(const Settings& settings, int pc, TeacherRepor
         bool stopped = ::poll(&stop, 1, 0) > 0;
         if (stopped && report.passes >= settings.minPasses) break;
         const auto passStart = Clock::now();
-        for (int pc = 1; pc <= PCS; ++pc) {
+        for (int pc = 1; pc <= settings.pcs; ++pc) {
             ++report.reads;
             std::optional<std::string> bytes;
             try {
@@ -231,6 +233,7 @@ Settings parse(int argc, char** argv) {
         else if (name == "--saves") settings.saves = std::atoi(value.c_str());
         else if (name == "--same-file") settings.sameFile = std::atoi(value.c_str());
         else if (name == "--min-passes") settings.minPasses = std::atoi(value.c_str());
+        else if (name == "--pcs") settings.pcs = std::atoi(value.c_str());
         else if (name == "--reader") settings.oneRead = value == "one-read";
         else {
             std::fprintf(stderr, "unknown option %s\n", name.c_str());
@@ -239,11 +242,12 @@ Settings parse(int argc, char** argv) {
     }
     if (settings.root.empty()) {
         std::fprintf(stderr, "usage: classroom_simulation --root DIR [--teacher-root DIR] [--savers N] [--saves N] "
-                             "[--same-file N] [--min-passes N] [--reader record|one-read]\n");
+                             "[--same-file N] [--min-passes N] [--pcs N] [--reader record|one-read]\n");
         std::exit(2);
     }
     if (settings.teacherRoot.empty()) settings.teacherRoot = settings.root;
-    settings.savers = std::clamp(settings.savers, 0, PCS);
+    settings.pcs = std::clamp(settings.pcs, 1, PCS);
+    settings.savers = std::clamp(settings.savers, 0, settings.pcs);
     if (settings.savers == 0) settings.sameFile = 0;
     return settings;
 }
