@@ -65,6 +65,8 @@ FailureCode failureForSystemError(int errorNumber) {
     case EACCES:
     case EPERM:
     case EROFS:
+    // A folder where a file is to be opened: the file cannot be used, as when access is refused.
+    case EISDIR:
         return FailureCode::ACCESS_DENIED;
     case ENAMETOOLONG:
     case EILSEQ:
