@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <initializer_list>
 
 #include "shared/screen/backend.h"
 
@@ -70,47 +71,39 @@ void Pacing::present(std::int64_t now) {
 
 // ---- poll waits -------------------------------------------------------------------------
 
+Pacing::Round& Pacing::roundOf(Step step) { return step == Step::BUTTON_POLL ? buttonRound_ : pointerRound_; }
+
+std::uint64_t Pacing::withOperation(std::uint64_t operations, Step step) {
+    return operations * 31 + static_cast<std::uint64_t>(step) + 1;
+}
+
+bool Pacing::repeatsItsLastRound(const Round& round, Step step, std::uint64_t eventsTaken) {
+    // The round ends with this poll itself.
+    return !round.paused && withOperation(round.operations, step) == round.previousOperations &&
+           eventsTaken == round.eventsAtPoll;
+}
+
 std::int64_t Pacing::waitBefore(Step step, std::uint64_t eventsTaken) {
-    switch (step) {
-    case Step::BUTTON_POLL: {
-        // Input taken in since the last look has not been seen yet: waiting now could let a
-        // release pass over a press unseen.
-        if (pausedSincePoll_ || eventsTaken != eventsAtLastLook_) return 0;
-        const bool nothingChanged = lookedBefore_ && presents_ == presentsAtLastLook_ && !presentPending();
-        return nothingChanged ? IDLE_POLL_WAIT_MICROS : POLL_WAIT_MICROS;
-    }
-    case Step::POINTER_X:
-        // The previous pointerX, pointerY pair again, with nothing drawn or taken in since:
-        // the loop is waiting for the pointer to move.
-        if (lastStep_ == Step::POINTER_Y && pointerPairRead_ && eventsTaken == eventsAtPointerX_ &&
-            surface_.version() == versionAtPointerX_)
-            return IDLE_POLL_WAIT_MICROS;
-        return 0;
-    default:
-        return 0;
-    }
+    if (step != Step::BUTTON_POLL && step != Step::POINTER_X) return 0;
+    const Round& round = roundOf(step);
+    if (!repeatsItsLastRound(round, step, eventsTaken)) return 0;
+    const bool changed = presents_ != round.presentsAtPoll || presentPending();
+    if (step == Step::POINTER_X) return changed ? 0 : IDLE_POLL_WAIT_MICROS;
+    return changed ? POLL_WAIT_MICROS : IDLE_POLL_WAIT_MICROS;
 }
 
 void Pacing::stepDone(Step step, std::uint64_t eventsTaken) {
-    switch (step) {
-    case Step::BUTTON_POLL:
-        pausedSincePoll_ = false;
-        lookedBefore_ = true;
-        presentsAtLastLook_ = presents_;
-        eventsAtLastLook_ = eventsTaken;
-        break;
-    case Step::POINTER_X:
-        versionAtPointerX_ = surface_.version();
-        eventsAtPointerX_ = eventsTaken;
-        pointerPairRead_ = false;
-        break;
-    case Step::POINTER_Y:
-        pointerPairRead_ = lastStep_ == Step::POINTER_X;
-        break;
-    default:
-        break;
+    // Every operation is part of the current round of both kinds of poll.
+    for (Round* round : {&buttonRound_, &pointerRound_})
+        round->operations = withOperation(round->operations, step);
+    if (step == Step::BUTTON_POLL || step == Step::POINTER_X) {
+        Round& round = roundOf(step);
+        round.previousOperations = round.operations;
+        round.operations = 0;
+        round.eventsAtPoll = eventsTaken;
+        round.presentsAtPoll = presents_;
+        round.paused = false;
     }
-    lastStep_ = step;
 }
 
 } // namespace mojitan

@@ -10,11 +10,14 @@
 //     so a disc drawn and at once erased again is never shown; at an input step (a poll, a
 //     pause, a wait) it goes out as soon as a frame has passed.
 //   - Poll waits: a poll that finds no input queued may wait for the next event, bounded; the
-//     wait ends as soon as one arrives. A button poll waits the short bound when the picture
-//     changed since the loop's last look, the long one when nothing changed at all, and not at
-//     all after a pause (the pause was its wait) or when input taken in since the last look
-//     has not been seen yet. A pointer read waits only when it repeats the previous pair of
-//     pointer reads with nothing in between (re-reading the pointer until it moves).
+//     wait ends as soon as one arrives. It waits only while the program goes round the same
+//     loop with nothing new: the operations since its previous poll of the same kind (button,
+//     or pointer x) are the same as those of the round before, no input was taken in since,
+//     and no pause ran (a pause was the loop's wait). So a loop that idles waits from its
+//     third round on, while a program that asks the button again right after finding it down
+//     (and then goes on to judge the press) never waits. A button poll waits the short bound
+//     when the picture changed in the last round, the long one when nothing changed at all; a
+//     pointer read only when nothing changed.
 //
 // Screen owns one Pacing and tells it what each operation is.
 
@@ -49,8 +52,8 @@ public:
     std::int64_t waitBefore(Step step, std::uint64_t eventsTaken);
     // After the step has taken its input in.
     void stepDone(Step step, std::uint64_t eventsTaken);
-    // A pause ran: the next button poll does not wait.
-    void paused() { pausedSincePoll_ = true; }
+    // A pause ran: it was the loop's wait, so the next polls do not wait.
+    void paused() { buttonRound_.paused = pointerRound_.paused = true; }
 
     // Presents the surface if it differs from the picture on screen and a present is due.
     void presentIfDue(Step step);
@@ -77,13 +80,18 @@ private:
     bool differs_ = false;
     std::int64_t differsSinceMicros_ = 0;
 
-    // Poll bookkeeping.
-    bool pausedSincePoll_ = false;
-    bool lookedBefore_ = false;
-    std::uint64_t presentsAtLastLook_ = 0, eventsAtLastLook_ = 0;
-    Step lastStep_ = Step::OTHER;
-    std::uint64_t versionAtPointerX_ = 0, eventsAtPointerX_ = 0;
-    bool pointerPairRead_ = false;  // pointerX then pointerY, nothing else since
+    // Poll bookkeeping, per kind of poll: the operations since its last poll (as a hash of
+    // their kinds) and those of the round before.
+    struct Round {
+        std::uint64_t operations = 0, previousOperations = 1;  // differ until two rounds are seen
+        std::uint64_t eventsAtPoll = 0;
+        std::uint64_t presentsAtPoll = 0;
+        bool paused = false;
+    };
+    Round& roundOf(Step step);
+    static std::uint64_t withOperation(std::uint64_t operations, Step step);
+    bool repeatsItsLastRound(const Round& round, Step step, std::uint64_t eventsTaken);
+    Round buttonRound_, pointerRound_;
 };
 
 } // namespace mojitan

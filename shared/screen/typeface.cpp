@@ -92,6 +92,7 @@ struct Typeface::Impl {
     FT_Library library = nullptr;
     FT_Face face = nullptr;
     std::string family, path;
+    int index = 0;
     double ascender = 0, descender = 0;  // typographic, font units (descender negative)
 
     // Least recently used glyphs are dropped first once the cache grows past its bytes.
@@ -187,6 +188,7 @@ Typeface& Typeface::programTypeface() {
         auto impl = std::make_unique<Impl>();
         impl->family = file->family;
         impl->path = file->path;
+        impl->index = file->index;
         if (FT_Init_FreeType(&impl->library) != 0) throw std::runtime_error("FreeType cannot be initialised");
         if (FT_New_Face(impl->library, file->path.c_str(), file->index, &impl->face) != 0)
             throw std::runtime_error("cannot open the typeface file " + file->path);
@@ -214,6 +216,7 @@ Typeface::~Typeface() = default;
 
 const std::string& Typeface::familyName() const { return impl_->family; }
 const std::string& Typeface::filePath() const { return impl_->path; }
+int Typeface::faceIndex() const { return impl_->index; }
 
 const GlyphBitmap& Typeface::glyph(char32_t codePoint, int cellBytes, int h, int v) {
     if ((cellBytes != 1 && cellBytes != 2) || h < 1 || v < 1)

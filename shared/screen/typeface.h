@@ -32,6 +32,8 @@ public:
 
     const std::string& familyName() const;
     const std::string& filePath() const;
+    // The face's index in its file (a .ttc collection holds several).
+    int faceIndex() const;
 
     // cellBytes is 1 for a half-width and 2 for a full-width character; h and v are 1 or
     // more (std::invalid_argument otherwise). The reference stays valid until the next call:

@@ -84,6 +84,30 @@ TEST(Pacing, APressIsJudgedWithoutWaiting) {
     EXPECT_LT(run->backend.nowMs() - seen, 0.5) << "reading the press position does not wait";
 }
 
+TEST(Pacing, AskingAgainAfterThePressWasSeenDoesNotWaitForMoreInput) {
+    // A pupil who presses and then holds the mouse still: the press is judged and the drag
+    // begins at once, although no further event comes.
+    Script script;
+    script.at(100).moveTo(250, 180).press().at(3000).release();
+    auto run = openScripted(std::move(script));
+    Screen& screen = run->screen;
+    while (!screen.leftButtonDown()) screen.pause(1);
+    const double seen = run->backend.nowMs();
+    EXPECT_TRUE(screen.leftButtonDown()) << "still down";
+    screen.pointerX();
+    screen.pointerY();
+    EXPECT_TRUE(screen.leftButtonDown()) << "the drag's first look";
+    screen.fillBox(200, 490, 463, 580, 2);
+    EXPECT_TRUE(screen.leftButtonDown()) << "its second";
+    EXPECT_LT(run->backend.nowMs() - seen, 1.0);
+    // Going round the same loop with nothing new: now the polls wait.
+    for (int i = 0; i < 10; ++i) {
+        screen.fillBox(200, 490, 463, 580, 2);
+        screen.leftButtonDown();
+    }
+    EXPECT_GT(run->backend.nowMs() - seen, 300.0);
+}
+
 TEST(Pacing, AnXorBoxDrawnTwiceRestoresThePicture) {
     auto run = openScripted();
     Screen& screen = run->screen;

@@ -1,0 +1,87 @@
+// Printing a page on the default CUPS destination.
+#include "teacher/cups_printer.h"
+
+#include <cups/cups.h>
+
+#include <stdexcept>
+#include <string_view>
+
+#include "shared/files/cp932.h"
+#include "shared/files/failure.h"
+#include "shared/screen/typeface.h"
+#include "teacher/printed_page.h"
+
+namespace mojitan::teacher {
+
+namespace {
+
+bool schedulerUnreachable(ipp_status_t status) { return status == IPP_STATUS_ERROR_SERVICE_UNAVAILABLE; }
+
+std::string lastCupsError() {
+    const char* text = cupsLastErrorString();
+    return text ? text : "unknown print service error";
+}
+
+} // namespace
+
+CupsPrinter::CupsPrinter() = default;
+
+CupsPrinter::CupsPrinter(std::string fontFile, int faceIndex) : fontFile_(std::move(fontFile)), faceIndex_(faceIndex) {}
+
+void CupsPrinter::connect(std::source_location step) {
+    const char* name = cupsGetDefault2(CUPS_HTTP_DEFAULT);
+    if (name == nullptr || *name == '\0') {
+        const std::string why = cupsLastError() == IPP_STATUS_OK || cupsLastError() == IPP_STATUS_ERROR_NOT_FOUND
+                                    ? "no default printer is set up"
+                                    : "the print service cannot be reached: " + lastCupsError();
+        fail(FailureCode::DRIVE_NOT_READY, step, why);
+    }
+    // A default may name an instance of a queue ("queue/instance"); jobs go to the queue.
+    destination_ = std::string(name).substr(0, std::string_view(name).find('/'));
+}
+
+void CupsPrinter::printPage(const std::vector<std::string>& lines, std::string_view jobName,
+                            std::source_location step) {
+    if (destination_.empty()) connect(step);
+    if (fontFile_.empty()) {
+        // The window's typeface, looked up as the screen looks it up.
+        const Typeface& typeface = Typeface::programTypeface();
+        fontFile_ = typeface.filePath();
+        faceIndex_ = typeface.faceIndex();
+    }
+    std::string title;
+    try {
+        title = cp932ToUtf8(jobName);
+    } catch (const std::invalid_argument&) {
+        title = "Mojitan";
+    }
+    std::string pdf;
+    try {
+        pdf = renderPagePdf(lines, fontFile_, faceIndex_, title);
+    } catch (const std::runtime_error& error) {
+        fail(FailureCode::FILE_SYSTEM_ERROR, step, std::string("the page cannot be rendered: ") + error.what());
+    }
+
+    // The page is laid out for A4: the printer must not fit it to another paper size.
+    cups_option_t* options = nullptr;
+    int optionCount = cupsAddOption("media", "iso_a4_210x297mm", 0, &options);
+    const int job = cupsCreateJob(CUPS_HTTP_DEFAULT, destination_.c_str(), title.c_str(), optionCount, options);
+    cupsFreeOptions(optionCount, options);
+    if (job == 0) {
+        const FailureCode code = schedulerUnreachable(cupsLastError()) ? FailureCode::DRIVE_NOT_READY
+                                                                       : FailureCode::FILE_SYSTEM_ERROR;
+        fail(code, step, "the printer " + destination_ + " refused the job: " + lastCupsError());
+    }
+    if (cupsStartDocument(CUPS_HTTP_DEFAULT, destination_.c_str(), job, title.c_str(), CUPS_FORMAT_PDF, 1) !=
+            HTTP_STATUS_CONTINUE ||
+        cupsWriteRequestData(CUPS_HTTP_DEFAULT, pdf.data(), pdf.size()) != HTTP_STATUS_CONTINUE) {
+        const std::string why = lastCupsError();
+        cupsFinishDocument(CUPS_HTTP_DEFAULT, destination_.c_str());
+        cupsCancelJob2(CUPS_HTTP_DEFAULT, destination_.c_str(), job, 0);
+        fail(FailureCode::FILE_SYSTEM_ERROR, step, "the page could not be sent to " + destination_ + ": " + why);
+    }
+    if (cupsFinishDocument(CUPS_HTTP_DEFAULT, destination_.c_str()) != IPP_STATUS_OK)
+        fail(FailureCode::FILE_SYSTEM_ERROR, step, "the printer " + destination_ + " refused the page: " + lastCupsError());
+}
+
+} // namespace mojitan::teacher

@@ -1,0 +1,32 @@
+#pragma once
+// The default printer through CUPS: the page rendered to PDF in the window's typeface and
+// sent as one job to the default destination, without a dialog. The server and the default
+// are the system's own (CUPS_SERVER, lpoptions, LPDEST/PRINTER as CUPS reads them).
+//
+// Failures: no default destination or no reachable scheduler → 72 (the printer is not ready);
+// a job refused or broken off → 27.
+
+#include <string>
+
+#include "teacher/page_printer.h"
+
+namespace mojitan::teacher {
+
+class CupsPrinter : public PagePrinter {
+public:
+    // The page in the window's typeface.
+    CupsPrinter();
+    // The page in the face at faceIndex of a font file.
+    CupsPrinter(std::string fontFile, int faceIndex);
+
+    void connect(std::source_location step) override;
+    void printPage(const std::vector<std::string>& cp932Lines, std::string_view cp932JobName,
+                   std::source_location step) override;
+
+private:
+    std::string fontFile_;
+    int faceIndex_ = 0;
+    std::string destination_;
+};
+
+} // namespace mojitan::teacher

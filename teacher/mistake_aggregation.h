@@ -1,0 +1,39 @@
+#pragma once
+// Counting the recorded mistakes of one kanji: every pass reads the files 1.dat … 40.dat of
+// the class share afresh (no cache, so a click shows the latest results), keeps the records
+// of the current kanji, turns their masks into per-stroke flags and counts the pupils per
+// stroke.
+//
+// A pass:  resetTotals; for each PC: readPcRecord, match → decodePcMistakes (else no result),
+//          show the PC, resetPc; then show strokeTotals. runPass is the loop over the PCs.
+
+#include <functional>
+#include <string>
+
+#include "teacher/mouse_waits.h"
+#include "teacher/teacher_state.h"
+
+namespace mojitan::teacher {
+
+// "<driveLetter>:\mjtn\<pc>.dat" (CP932), the number without blank or leading zeros.
+std::string recordPathFor(const TeacherState& state, int pc);
+
+// Reads record 1 of the PC's file into maskBytes and kanjiField: two zero bytes in the kanji
+// field when the file holds no complete record. A missing file is created empty; a missing
+// folder is created and the read tried once more. Never writes to an existing file.
+void readPcRecord(TeacherState& state, int pc, Step step = Step::current());
+
+// Whether the record read is one of currentKanji, byte for byte.
+bool recordIsForCurrentKanji(const TeacherState& state);
+
+// Sets pcMistakes of strokes 1–24 from the mask bytes and adds pcMistakes to strokeTotals.
+void decodePcMistakes(TeacherState& state);
+
+void resetPc(TeacherState& state);
+void resetTotals(TeacherState& state);
+
+// Reads PCs 1 … 40 in order; after each read, showPc(pc) sees that PC's pcHasNoResult and
+// pcMistakes, then resetPc clears them for the next.
+void runPass(TeacherState& state, const std::function<void(int pc)>& showPc, Step step = Step::current());
+
+} // namespace mojitan::teacher

@@ -1,0 +1,52 @@
+#pragma once
+// The one program state of the teacher program, alive for its whole run: the choices made on
+// the selection screens, the lists read for them, and the figures of the aggregation pass.
+// Tables are used from slot 1, as the screens and the printout count.
+
+#include <array>
+#include <cstdint>
+#include <string>
+
+#include "shared/lists/list_file.h"
+#include "shared/strokes/kanji_strokes.h"
+
+namespace mojitan::teacher {
+
+// PC numbers read in every pass: 1 to 40, always all of them.
+constexpr int PC_COUNT = 40;
+// Stroke numbers held per PC and in the totals: 1 to 25 (a record flags at most 24).
+constexpr int STROKE_SLOTS = 25;
+
+// Slots 1 … capacity (slot 0 unused).
+template <typename T, int capacity>
+using Slots = std::array<T, static_cast<std::size_t>(capacity) + 1>;
+
+struct TeacherState {
+    // The selection screens.
+    std::string driveLetter;                        // "A" … "Z"
+    Slots<std::string, CATEGORY_CAPACITY> categoryNames;
+    std::string categoryName;
+    Slots<std::string, KANJI_LIST_CAPACITY> kanjiList;
+    int kanjiCount = 0;
+    std::string currentKanji;                       // CP932, one double-byte character
+    int currentKanjiIndex = 0;
+    int mouseX = 0, mouseY = 0;                     // where the last press was taken
+
+    // The record of the PC being read: its three mask bytes and its two kanji bytes (two zero
+    // bytes when the file holds no complete record).
+    std::array<std::uint8_t, 3> maskBytes{};
+    std::array<char, 2> kanjiField{};
+
+    // The aggregation pass.
+    Slots<int, STROKE_SLOTS> pcMistakes{};          // 1 = that stroke was traced wrongly
+    bool pcHasNoResult = false;
+    Slots<int, STROKE_SLOTS> strokeTotals{};        // pupils per stroke in this pass
+
+    // The stroke data of the kanji shown in the correct order or printed.
+    KanjiStrokes strokes;
+
+    // The printout: "X", "O" or empty for each stroke of the PC being printed.
+    Slots<std::string, STROKE_SLOTS> markTexts;
+};
+
+} // namespace mojitan::teacher

@@ -1,0 +1,152 @@
+// The aggregation pass over the class share: which records count, what they flag, how the
+// pupils add up, and that reading never changes a pupil's file.
+
+#include <gtest/gtest.h>
+
+#include <map>
+#include <optional>
+
+#include "teacher/mistake_aggregation.h"
+#include "tests/support/failure_matchers.h"
+#include "tests/teacher/teacher_fixture.h"
+
+namespace mojitan::teacher {
+namespace {
+
+using testing::ClassFolder;
+
+// What one pass saw of each PC.
+struct PcSeen {
+    bool noResult = false;
+    std::vector<int> flagged;
+};
+struct PassSeen {
+    std::map<int, PcSeen> pcs;
+    Slots<int, STROKE_SLOTS> totals{};
+};
+
+PassSeen runOnePass(TeacherState& state) {
+    PassSeen seen;
+    resetTotals(state);
+    runPass(state, [&](int pc) {
+        PcSeen& one = seen.pcs[pc];
+        one.noResult = state.pcHasNoResult;
+        for (int s = 1; s <= STROKE_SLOTS; ++s)
+            if (state.pcMistakes[static_cast<std::size_t>(s)] == 1) one.flagged.push_back(s);
+    });
+    seen.totals = state.strokeTotals;
+    return seen;
+}
+
+TeacherState stateFor(const std::string& kanjiUtf8) {
+    TeacherState state;
+    state.driveLetter = std::string(1, testing::SHARE_DRIVE);
+    state.currentKanji = toCp932(kanjiUtf8);
+    return state;
+}
+
+TEST(RecordPath, IsTheDriveTheFolderAndThePcNumberWithoutBlankOrZeros) {
+    TeacherState state;
+    state.driveLetter = "A";
+    EXPECT_EQ(recordPathFor(state, 1), "A:\\mjtn\\1.dat");
+    EXPECT_EQ(recordPathFor(state, 40), "A:\\mjtn\\40.dat");
+}
+
+// One PC's file against the kanji 右 (0x89 0x45).
+struct RecordCase {
+    const char* name;
+    std::optional<std::string> bytes;  // nothing: no file
+    bool noResult;
+    std::vector<int> flagged;
+};
+
+TEST(Aggregation, EachKindOfFileCountsAsTheRecordItHolds) {
+    const std::string migi = "右"_sj;
+    const std::string hidari = "左"_sj;
+    const std::vector<RecordCase> cases = {
+        {"no file", std::nullopt, true, {}},
+        {"0 bytes", std::string(), true, {}},
+        {"1 byte", std::string("\x80"), true, {}},
+        {"4 bytes", std::string("\x80\x00\x00", 3) + migi[0], true, {}},
+        {"another kanji with masks", std::string("\xFF\xFF\xFF") + hidari, true, {}},
+        {"strokes 1 and 24", std::string("\x80\x00\x01", 3) + migi, false, {1, 24}},
+        {"strokes 1 and 10", std::string("\x80\x40\x00", 3) + migi, false, {1, 10}},
+        {"every bit", std::string("\xFF\xFF\xFF") + migi, false,
+         {1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15, 16, 17, 18, 19, 20, 21, 22, 23, 24}},
+        {"no mistakes", std::string("\x00\x00\x00", 3) + migi, false, {}},
+        {"longer file", std::string("\x00\x20\x00", 3) + migi + "rest", false, {11}},
+        {"kanji bytes swapped", std::string("\x80\x00\x00", 3) + migi[1] + migi[0], true, {}},
+    };
+    for (const RecordCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        ClassFolder share({{"右", 5}});
+        if (c.bytes) share.writeRecordBytes(7, *c.bytes);
+        TeacherState state = stateFor("右");
+        const PassSeen seen = runOnePass(state);
+        EXPECT_EQ(seen.pcs.at(7).noResult, c.noResult);
+        EXPECT_EQ(seen.pcs.at(7).flagged, c.flagged);
+        for (int s = 1; s <= STROKE_SLOTS; ++s) {
+            const bool counted = std::find(c.flagged.begin(), c.flagged.end(), s) != c.flagged.end();
+            EXPECT_EQ(seen.totals[static_cast<std::size_t>(s)], counted ? 1 : 0) << "stroke " << s;
+        }
+        // The other 39 files were created empty and hold no result.
+        for (int pc = 1; pc <= PC_COUNT; ++pc) {
+            if (pc == 7) continue;
+            EXPECT_TRUE(seen.pcs.at(pc).noResult) << "PC " << pc;
+            EXPECT_EQ(share.recordBytes(pc), "") << "PC " << pc;
+        }
+        // Reading leaves the pupil's file as it was (a missing one is created empty).
+        EXPECT_EQ(share.recordBytes(7), c.bytes.value_or(""));
+    }
+}
+
+TEST(Aggregation, AShareWithoutTheFolderGetsItAndFortyEmptyFiles) {
+    ClassFolder share({{"右", 5}}, /*withRecordFolder=*/false);
+    ASSERT_FALSE(std::filesystem::exists(share.recordFolder()));
+    TeacherState state = stateFor("右");
+    const PassSeen seen = runOnePass(state);
+    for (int pc = 1; pc <= PC_COUNT; ++pc) {
+        EXPECT_TRUE(seen.pcs.at(pc).noResult) << "PC " << pc;
+        ASSERT_TRUE(std::filesystem::is_regular_file(share.recordFile(pc))) << "PC " << pc;
+        EXPECT_EQ(std::filesystem::file_size(share.recordFile(pc)), 0u);
+    }
+    EXPECT_EQ(std::distance(std::filesystem::directory_iterator(share.recordFolder()), {}), PC_COUNT);
+    for (int s = 1; s <= STROKE_SLOTS; ++s) EXPECT_EQ(seen.totals[static_cast<std::size_t>(s)], 0);
+}
+
+TEST(Aggregation, TotalsCountPupilsAndStartFromZeroInEveryPass) {
+    ClassFolder share({{"右", 5}});
+    for (int pc = 1; pc <= PC_COUNT; ++pc) share.writeRecord(pc, "右", pc % 2 ? std::vector<int>{1, 3} : std::vector<int>{1});
+    TeacherState state = stateFor("右");
+    const PassSeen first = runOnePass(state);
+    EXPECT_EQ(first.totals[1], 40);
+    EXPECT_EQ(first.totals[2], 0);
+    EXPECT_EQ(first.totals[3], 20);
+    EXPECT_EQ(first.totals[25], 0);
+    const PassSeen second = runOnePass(state);
+    EXPECT_EQ(second.totals, first.totals);
+    for (int pc = 1; pc <= PC_COUNT; ++pc) EXPECT_EQ(second.pcs.at(pc).flagged, first.pcs.at(pc).flagged);
+}
+
+TEST(Aggregation, AMissingDriveGoesToTheFailureHandler) {
+    ClassFolder share({{"右", 5}});
+    TeacherState state = stateFor("右");
+    state.driveLetter = "K";  // no folder for K
+    EXPECT_FAILURE(runOnePass(state), FailureCode::DRIVE_NOT_READY);
+}
+
+TEST(Aggregation, AFileThatCannotBeOpenedGoesToTheFailureHandler) {
+    ClassFolder share({{"右", 5}});
+    std::filesystem::create_directories(share.recordFile(3));  // a folder where 3.dat should be
+    TeacherState state = stateFor("右");
+    try {
+        runOnePass(state);
+        ADD_FAILURE() << "the pass went on past PC 3";
+    } catch (const Failure& failure) {
+        EXPECT_NE(failure.code(), FailureCode::READ_PAST_END);
+        EXPECT_NE(failure.code(), FailureCode::NOT_FOUND);
+    }
+}
+
+} // namespace
+} // namespace mojitan::teacher
