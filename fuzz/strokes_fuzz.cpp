@@ -21,6 +21,7 @@ using namespace mojitan;
 namespace {
 // A segment paints at most a walk across the picture; a stroke has at most 20 of them.
 constexpr long long MOST_DISCS = static_cast<long long>(STROKE_SLOTS) * POINT_SLOTS * 1700;
+constexpr long long DRAWN_DISCS = 4000;
 }
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
@@ -39,11 +40,12 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     closeAllFiles();
     if (strokes.strokeCount < 0 || strokes.strokeCount > MAX_STROKES) std::abort();
 
+    // Every disc is counted; the first few thousand are drawn (the brush's own rounding and
+    // clipping at any centre it is given), the rest only counted, to keep the runs fast.
     long long discs = 0;
     for (int s = 0; s <= STROKE_SLOTS; ++s) {
         paintStroke(strokes, s, [&](float x, float y) {
-            ++discs;
-            picture.drawEllipse(x, y, BRUSH_RADIUS, 1, BRUSH_COLOUR, Fill::FILLED);
+            if (++discs <= DRAWN_DISCS) picture.drawEllipse(x, y, BRUSH_RADIUS, 1, BRUSH_COLOUR, Fill::FILLED);
         });
     }
     if (discs > MOST_DISCS) std::abort();
