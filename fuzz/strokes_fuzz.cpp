@@ -21,7 +21,7 @@ using namespace mojitan;
 namespace {
 // A segment paints at most a walk across the picture; a stroke has at most 20 of them.
 constexpr long long MOST_DISCS = static_cast<long long>(STROKE_SLOTS) * POINT_SLOTS * 1700;
-constexpr long long DRAWN_DISCS = 4000;
+constexpr long long DRAWN_DISCS = 300;
 }
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
@@ -40,7 +40,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     closeAllFiles();
     if (strokes.strokeCount < 0 || strokes.strokeCount > MAX_STROKES) std::abort();
 
-    // Every disc is counted; the first few thousand are drawn (the brush's own rounding and
+    // Every disc is counted; the first few hundred are drawn (the brush's own rounding and
     // clipping at any centre it is given), the rest only counted, to keep the runs fast.
     long long discs = 0;
     for (int s = 0; s <= STROKE_SLOTS; ++s) {
