@@ -41,9 +41,13 @@ echo "== the classroom simulation, savers on one mount, the teacher on the other
 "$bin/classroom_simulation" --root "$base/pupil-drives" --teacher-root "$base/teacher-drives" "$@" || status=1
 rm -rf "$base/server/share/mjtn"
 
-echo "== the record layer"
-MOJITAN_SMB_PUPIL_ROOT=$base/pupil-drives MOJITAN_SMB_TEACHER_ROOT=$base/teacher-drives \
-MOJITAN_SMB_SERVER_FOLDER=$base/server/share \
-MOJITAN_SMB_DETACH_TEACHER="fusermount -uz $base/teacher/mnt 2>/dev/null || fusermount3 -uz $base/teacher/mnt" \
-  "$bin/smb_records_test" || status=1
+export MOJITAN_SMB_PUPIL_ROOT=$base/pupil-drives MOJITAN_SMB_TEACHER_ROOT=$base/teacher-drives
+export MOJITAN_SMB_SERVER_FOLDER=$base/server/share
+export MOJITAN_SMB_DETACH_TEACHER="fusermount -uz $base/teacher/mnt 2>/dev/null || fusermount3 -uz $base/teacher/mnt"
+if [ -x "$bin/smb_programs_test" ]; then
+  echo "== the programs"
+  "$bin/smb_programs_test" || status=1
+fi
+echo "== the record layer (its last case unmounts the teacher's share)"
+"$bin/smb_records_test" || status=1
 exit $status
