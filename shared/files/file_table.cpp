@@ -171,6 +171,15 @@ void writeRecord(int number, int n, std::string_view bytes, std::source_location
         fail(FailureCode::PARTIAL_RECORD, step, "record written only in part");
 }
 
+void closeFile(int number, std::source_location step) {
+    OpenFile& slot = slotFor(number, step);
+    const int descriptor = slot.descriptor;
+    slot = OpenFile{};
+    // Not retried on EINTR: the descriptor is released either way.
+    if (descriptor >= 0 && ::close(descriptor) != 0 && errno != EINTR)
+        fail(failureForSystemError(errno), step, std::string("closing: ") + std::strerror(errno));
+}
+
 void closeAllFiles() {
     for (OpenFile& slot : fileTable()) {
         if (slot.descriptor >= 0) ::close(slot.descriptor);

@@ -103,6 +103,7 @@ void writeResultRecord(std::string_view driveLetter, std::string_view pcNumber, 
     // fails because of a reader, and the file is never missing (docs/RELIABILITY.md).
     openRecordFile(RESULT_FILE_NUMBER, path, RESULT_RECORD_LENGTH, step);
     writeRecord(RESULT_FILE_NUMBER, 1, record.bytes(), step);
+    closeFile(RESULT_FILE_NUMBER, step);
 }
 
 std::optional<ResultRecord> readResultRecord(std::string_view driveLetter, std::string_view pcNumber,

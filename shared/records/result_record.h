@@ -51,8 +51,9 @@ std::string resultFilePath(std::string_view driveLetter, std::string_view pcNumb
                            std::source_location step = std::source_location::current());
 
 // The writer: creates the folder (an existing one is fine), opens the PC's file (created if
-// missing, never truncated), writes record 1 in place in one write, closes all files. Every
-// failure is reported (Failure with its code); a failed save leaves the previous record.
+// missing, never truncated), writes record 1 in place in one write, closes the file (a failed
+// close is a failed save too), closes all files. Every failure is reported (Failure with its
+// code); a failed save leaves the previous record.
 void writeResultRecord(std::string_view driveLetter, std::string_view pcNumber, const ResultRecord& record,
                        std::source_location step = std::source_location::current());
 
