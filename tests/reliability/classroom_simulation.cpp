@@ -10,7 +10,7 @@
 // savers 1 … N save into PCs 1 … N and the --same-file ones into PCs 1, 2 … again; a pass
 // reads PCs 1 … --pcs. The teacher may use a second root, as a second PC mounts the same share. --reader one-read
 // reads each file once, as a reader without the agreement check would (for comparison).
-// Prints the counts and rates; exits 1 when a record no save wrote was read, a save failed
+// Every PC's file holds a record before the savers start. Prints the counts and rates; exits 1 when a record no save wrote was read, a save failed
 // or the teacher could not run.
 
 #include <poll.h>
@@ -69,6 +69,9 @@ ResultRecord recordOf(int saver, int k) {
     record.kanji = {static_cast<char>(0x88 + (r >> 40) % 0x18), static_cast<char>(trail)};
     return record;
 }
+
+// What every PC's file holds before the savers start: the class has saved once already.
+ResultRecord initialRecordOf(int pc) { return recordOf(1 << 20, pc); }
 
 std::uint64_t keyOf(const std::string& fiveBytes) {
     std::uint64_t key = 0;
@@ -172,6 +175,7 @@ std::optional<std::string> readPc(const Settings& settings, int pc, TeacherRepor
 [[noreturn]] void runTeacher(const Settings& settings, int goFd, int stopFd, int reportFd) {
     setDriveRoot(settings.teacherRoot);
     std::vector<std::unordered_set<std::uint64_t>> written(PCS + 1);
+    for (int pc = 1; pc <= settings.pcs; ++pc) written[static_cast<size_t>(pc)].insert(keyOf(initialRecordOf(pc).bytes()));
     for (int saver = 0; saver < settings.savers + settings.sameFile; ++saver)
         for (int k = 0; k < settings.saves; ++k) written[static_cast<size_t>(pcOfSaver(saver, settings.savers))].insert(keyOf(recordOf(saver, k).bytes()));
     waitForGo(goFd);
@@ -258,6 +262,9 @@ int main(int argc, char** argv) {
     const Settings settings = parse(argc, argv);
     int go[2], stop[2], reports[2], teacherReport[2];
     if (::pipe(go) != 0 || ::pipe(stop) != 0 || ::pipe(reports) != 0 || ::pipe(teacherReport) != 0) return 2;
+
+    setDriveRoot(settings.root);
+    for (int pc = 1; pc <= settings.pcs; ++pc) writeResultRecord(DRIVE, std::to_string(pc), initialRecordOf(pc));
 
     const int processes = settings.savers + settings.sameFile;
     std::vector<pid_t> savers;
