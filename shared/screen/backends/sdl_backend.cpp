@@ -81,8 +81,10 @@ public:
 #if defined(SDL_VIDEO_DRIVER_X11)
         SDL_SysWMinfo info;
         SDL_VERSION(&info.version);
-        if (SDL_GetWindowWMInfo(window_, &info) == SDL_TRUE && info.subsystem == SDL_SYSWM_X11)
-            displayFd_ = ConnectionNumber(info.info.x11.display);
+        if (SDL_GetWindowWMInfo(window_, &info) == SDL_TRUE && info.subsystem == SDL_SYSWM_X11) {
+            display_ = info.info.x11.display;
+            displayFd_ = ConnectionNumber(display_);
+        }
 #endif
         present(surface);
     }
@@ -92,7 +94,7 @@ public:
         for (;;) {
             const std::int64_t remaining = deadline - nowMicros();
             SDL_Event sdlEvent;
-            int got = SDL_PollEvent(&sdlEvent);
+            int got = takeQueued(sdlEvent);
             if (!got && remaining > 0) {
                 waitForInput(static_cast<int>((remaining + 999) / 1000));
                 got = SDL_PollEvent(&sdlEvent);
@@ -127,7 +129,7 @@ public:
             const std::int64_t remaining = deadlineMicros - nowMicros();
             if (remaining <= 0) return;
             // Serve only window events; input stays queued in order for after the pause.
-            SDL_PumpEvents();
+            if (displayMayHaveEvents()) SDL_PumpEvents();
             SDL_Event sdlEvent;
             while (SDL_PeepEvents(&sdlEvent, 1, SDL_GETEVENT, SDL_WINDOWEVENT, SDL_WINDOWEVENT) > 0) {
                 if (sdlEvent.window.event == SDL_WINDOWEVENT_CLOSE)
@@ -140,6 +142,29 @@ public:
     }
 
 private:
+    // The next event of SDL's queue, fetching new ones from the display only when it has some:
+    // the programs poll the mouse thousands of times for every event that arrives, and
+    // pumping SDL's event sources each time is most of what an idle loop costs.
+    int takeQueued(SDL_Event& sdlEvent) {
+        if (SDL_PeepEvents(&sdlEvent, 1, SDL_GETEVENT, SDL_FIRSTEVENT, SDL_LASTEVENT) > 0) return 1;
+        if (!displayMayHaveEvents()) return 0;
+        return SDL_PollEvent(&sdlEvent);
+    }
+
+    // Whether the display has sent anything not yet turned into SDL events: events already
+    // read into Xlib's queue, or bytes waiting on the connection. Without a known X
+    // connection, always.
+    bool displayMayHaveEvents() {
+#if defined(SDL_VIDEO_DRIVER_X11)
+        if (display_ != nullptr) {
+            if (XEventsQueued(display_, QueuedAlready) > 0) return true;
+            pollfd p{displayFd_, POLLIN, 0};
+            return poll(&p, 1, 0) > 0;
+        }
+#endif
+        return true;
+    }
+
     // Blocks until the display connection has something to read, or the time is up. On X11
     // this waits on the connection itself: SDL_WaitEventTimeout wakes itself with a message
     // to the window from a second connection, which can reach the server after the window
@@ -235,6 +260,9 @@ private:
     SDL_Surface* frame_ = nullptr;
     bool closeSeenInPause_ = false;
     int displayFd_ = -1;  // the X connection, when SDL runs on X11
+#if defined(SDL_VIDEO_DRIVER_X11)
+    Display* display_ = nullptr;
+#endif
     std::chrono::steady_clock::time_point start_ = std::chrono::steady_clock::now();
 };
 

@@ -1,0 +1,146 @@
+// Tracing and judging the strokes of one kanji.
+
+#include "pupil/tracing.h"
+
+#include "pupil/guidance.h"
+#include "pupil/main_screen.h"
+#include "pupil/setup_and_saving.h"
+#include "shared/files/cp932.h"
+#include "shared/files/numbers.h"
+#include "shared/layout.h"
+
+namespace mojitan::pupil {
+
+namespace {
+
+constexpr int MAX_ATTEMPT = 5;
+// The disc that follows the pointer during a drag, drawn twice in exclusive-or so that it
+// leaves nothing behind.
+constexpr double DRAG_DISC_RADIUS = 10;
+
+void readPointer(Pupil& pupil, Step step) {
+    pupil.state.px = static_cast<float>(pupil.screen.pointerX(step));
+    pupil.state.py = static_cast<float>(pupil.screen.pointerY(step));
+}
+
+} // namespace
+
+void traceKanji(Pupil& pupil, Step step) {
+    Screen& screen = pupil.screen;
+    ProgramState& state = pupil.state;
+    drawModelKanji(pupil, step);
+    for (int s = 1; s <= state.strokes.strokeCount; ++s) {
+        state.attemptCount = 1;
+        waitUntilButtonUp(pupil, step);
+        showMessage(pupil, 9, 215, "次は"_sj + numberText(s) + "画目をなぞろう！"_sj, 0, step);
+        const StrokePoint start = state.strokes.point(s, 1, step);
+        state.x0 = start.x;
+        state.y0 = start.y;
+        // The first segment's direction stands in the box until the drag replaces it.
+        float towardsX = state.strokes.point(s, 2, step).x, towardsY = state.strokes.point(s, 2, step).y;
+        classifyDirection(pupil, towardsX, towardsY, step);
+
+        for (;;) {
+            waitUntilButtonUp(pupil, step);
+            if (!checkStart(pupil, s, step)) {
+                state.strokeMistakeFlags[s] = 1;
+                showMiss(pupil, s, step);
+                continue;
+            }
+            trackDrag(pupil, s, step);
+            if (!checkEnd(pupil, s, step)) {
+                state.strokeMistakeFlags[s] = 1;
+                showMiss(pupil, s, step);
+                continue;
+            }
+            break;
+        }
+
+        const int y = triesRowY(s);
+        screen.drawText(50 + 20 * state.attemptCount, y, "○"_sj, 1, 1, 5, step);
+        screen.drawText(158, y, state.attemptCount == MAX_ATTEMPT ? "＊"_sj : numberText(state.attemptCount), 1, 1,
+                        13, step);
+        if (state.attemptCount > 1) state.repeatFlags.at(static_cast<std::size_t>(state.currentKanjiIndex)) = 1;
+        if (paintTracedStroke(pupil, s, step) == StrokePaint::KANJI_ENDED) break;
+    }
+    if (state.pupilMode == PupilMode::MANUAL_TEST) saveResult(pupil, step);
+    state.strokeMistakeFlags.fill(0);
+}
+
+bool checkStart(Pupil& pupil, int, Step step) {
+    Screen& screen = pupil.screen;
+    ProgramState& state = pupil.state;
+    waitForPress(pupil, step);
+    // A press shorter than the polling is over already: follow the pointer with the arrow
+    // until the button is found down again.
+    while (!screen.leftButtonDown(step)) {
+        readPointer(pupil, step);
+        classifyDirection(pupil, state.px, state.py, step);
+        drawDirectionBox(pupil, state.directionCode, step);
+    }
+    readPointer(pupil, step);
+    return judgingDistance(state.px, state.py, state.x0, state.y0) < layout::START_TOLERANCE;
+}
+
+void trackDrag(Pupil& pupil, int s, Step step) {
+    Screen& screen = pupil.screen;
+    ProgramState& state = pupil.state;
+    // Normally the button is still down from the start test; after an early release the next
+    // press starts the drag without a new start test.
+    waitForPress(pupil, step);
+    for (;;) {
+        if (!screen.leftButtonDown(step)) {
+            readPointer(pupil, step);
+            drawUsagePanel(pupil, step);
+            return;
+        }
+        screen.drawEllipse(state.px, state.py, DRAG_DISC_RADIUS, 1, 1, Fill::FILLED, DrawOp::XOR, step);
+        screen.drawEllipse(state.px, state.py, DRAG_DISC_RADIUS, 1, 1, Fill::FILLED, DrawOp::XOR, step);
+        drawCountingWord(pupil, s, step);
+        readPointer(pupil, step);
+        classifyDirection(pupil, state.px, state.py, step);
+        drawDirectionBox(pupil, state.directionCode, step);
+    }
+}
+
+bool checkEnd(Pupil& pupil, int s, Step step) {
+    ProgramState& state = pupil.state;
+    classifyDirection(pupil, state.px, state.py, step);
+    drawDirectionBox(pupil, state.directionCode, step);
+    const StrokePoint end = state.strokes.endPoint(s, step);
+    return judgingDistance(state.px, state.py, end.x, end.y) < layout::END_TOLERANCE;
+}
+
+void showMiss(Pupil& pupil, int s, Step step) {
+    ProgramState& state = pupil.state;
+    state.attemptCount = std::min(state.attemptCount + 1, MAX_ATTEMPT);
+    pupil.screen.drawText(30 + 20 * state.attemptCount, triesRowY(s), "×"_sj, 1, 1, 5, step);
+    showMessage(pupil, 5, 206, "ちがうよ！もう一度"_sj, 15, step);
+}
+
+void classifyDirection(Pupil& pupil, float& x, float& y, Step step) {
+    ProgramState& state = pupil.state;
+    // On the start's column the slope is undefined: wait for the pointer to leave it.
+    while (x == state.x0) {
+        x = static_cast<float>(pupil.screen.pointerX(step));
+        y = static_cast<float>(pupil.screen.pointerY(step));
+    }
+    if (const auto code = directionFor(state.x0, state.y0, x, y)) state.directionCode = *code;
+}
+
+std::optional<int> directionFor(float x0, float y0, float x, float y) {
+    if (x == x0) return std::nullopt;
+    const float m = (y0 - y) / (x - x0);  // y turned upward
+    const bool right = x > x0, left = x < x0;
+    if (right && m >= 2) return 3;
+    if (right && m <= -2) return 7;
+    if (right && m >= 0.5f) return 2;
+    if (left && m >= 0.5f) return 6;
+    if (right && m >= -0.5f && m <= 0.5f) return 1;
+    if (left && m > -0.5f && m < 0.5f) return 5;
+    if (right && m > -2 && m < -0.5f) return 8;
+    if (left && m > -2 && m < -0.5f) return 4;
+    return std::nullopt;
+}
+
+} // namespace mojitan::pupil

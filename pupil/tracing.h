@@ -1,0 +1,33 @@
+#pragma once
+// Tracing one kanji: each stroke in order, the press judged against its first point, the
+// release against its last, a miss marked and repeated until the stroke passes.
+
+#include <optional>
+
+#include "pupil/main_flow.h"
+
+namespace mojitan::pupil {
+
+void traceKanji(Pupil& pupil, Step step = Step::current());
+// Wait for the press of stroke s and judge it against the start point.
+bool checkStart(Pupil& pupil, int s, Step step = Step::current());
+// Follow the drag until the release; (px, py) is then the release position.
+void trackDrag(Pupil& pupil, int s, Step step = Step::current());
+// Judge the release against the end point of stroke s.
+bool checkEnd(Pupil& pupil, int s, Step step = Step::current());
+void showMiss(Pupil& pupil, int s, Step step = Step::current());
+
+// From the current start point towards (x, y): while x is exactly the start's column the
+// pointer is read again and becomes the target (so x, y may change); then directionCode is
+// set by the direction table, or kept where no rule matches.
+void classifyDirection(Pupil& pupil, float& x, float& y, Step step = Step::current());
+// The direction table alone: the code 1–8 of a target off the start's column, or nothing.
+std::optional<int> directionFor(float x0, float y0, float x, float y);
+
+// |dx| + |dy| in single precision, as the judging measures.
+inline float judgingDistance(float ax, float ay, float bx, float by) {
+    const float dx = ax - bx, dy = ay - by;
+    return (dx < 0 ? -dx : dx) + (dy < 0 ? -dy : dy);
+}
+
+} // namespace mojitan::pupil

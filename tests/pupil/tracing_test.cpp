@@ -1,0 +1,208 @@
+// Tracing and judging on stroke data made by the test: the tolerances at their limits,
+// backward strokes, the free path, the attempt marks, the flags, the vertical rule, an early
+// release and the direction table.
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+
+#include "shared/records/result_record.h"
+#include "tests/pupil/tracing_run.h"
+
+namespace mojitan::pupil::testing {
+namespace {
+
+struct LimitCase {
+    const char* name;
+    std::array<float, 4> stroke;  // start x, y, end x, y
+    int pressX, pressY, releaseX, releaseY;
+    bool passes;
+};
+
+class Limits : public ::testing::TestWithParam<LimitCase> {};
+
+TEST_P(Limits, APressOrReleaseIsJudgedBySumOfDistancesStrictlyBelowTheTolerance) {
+    const LimitCase& c = GetParam();
+    ProgramFolder folder(false);
+    folder.strokeFile("試", strokeData({c.stroke}));
+    PupilScript pupil;
+    pupil.drag(c.pressX, c.pressY, c.releaseX, c.releaseY);
+    // A clean trace after it, so a miss is repeated and the run always finishes.
+    pupil.drag(std::lround(c.stroke[0]), std::lround(c.stroke[1]), std::lround(c.stroke[2]), std::lround(c.stroke[3]));
+    pupil.after(100).close();
+    TracingRun tracing(pupil, "試");
+    ASSERT_TRUE(tracing.trace());
+    EXPECT_EQ(tracing.run.state().repeatFlags[1], c.passes ? 0 : 1);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Tolerances, Limits,
+    ::testing::Values(
+        // Start: 67.9 passes, 68 fails (40 across and 28 down), 67 passes.
+        LimitCase{"start_67_9", {300.1f, 200, 300.1f, 400}, 368, 200, 300, 400, true},
+        LimitCase{"start_68", {300, 200, 300, 400}, 340, 228, 300, 400, false},
+        LimitCase{"start_67", {300, 200, 300, 400}, 340, 227, 300, 400, true},
+        // End: 59.9 passes, 60 fails, 59 passes.
+        LimitCase{"end_59_9", {300, 200, 300.1f, 400}, 300, 200, 360, 400, true},
+        LimitCase{"end_60", {300, 200, 320, 400}, 300, 200, 350, 430, false},
+        LimitCase{"end_59", {300, 200, 320, 400}, 300, 200, 350, 429, true},
+        // Backwards: fails unless start and end lie close; a stroke shorter than 60 passes.
+        LimitCase{"backward_long", {250, 200, 450, 200}, 450, 200, 250, 200, false},
+        LimitCase{"backward_short", {300, 200, 330, 210}, 330, 210, 300, 200, true}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST(Tracing, ThePathOfTheDragIsFree) {
+    ProgramFolder folder(false);
+    folder.strokeFile("試", strokeData({{250, 200, 450, 200}}));
+    PupilScript pupil;
+    pupil.script.at(pupil.t).moveTo(250, 200).press().wait(100).dragTo(790, 20, 100).dragTo(10, 590, 100).dragTo(
+        450, 200, 100).release().wait(20).moveTo(451, 200);
+    pupil.t = pupil.script.cursorMs() + 200;
+    pupil.close();
+    TracingRun tracing(pupil, "試");
+    ASSERT_TRUE(tracing.trace());
+    EXPECT_EQ(tracing.run.state().repeatFlags[1], 0);
+}
+
+TEST(Tracing, FiveMissesMarkColumnsOneToFourThenTheSuccessAtTheFifthAttemptShowsAStar) {
+    ProgramFolder folder(false);
+    folder.strokeFile("試", strokeData({{250, 200, 450, 200}, {250, 300, 450, 300}}));
+    PupilScript pupil;
+    for (int miss = 0; miss < 5; ++miss) pupil.drag(500, 420, 520, 440);
+    pupil.drag(250, 200, 450, 200);
+    const double afterFirstStroke = pupil.t;
+    pupil.drag(250, 300, 450, 300).after(100).close();
+    TracingRun tracing(pupil, "試");
+    tracing.run.probe(afterFirstStroke - 50, "tracing-attempt-marks");
+    ASSERT_TRUE(tracing.trace());
+    const Surface& marks = tracing.run.picture("tracing-attempt-marks");
+    const int row = triesRowY(1);
+    // "×" in columns 1–4 (x = 70, 90, 110, 130); the fifth drawn again in column 4.
+    for (int x : {70, 90, 110, 130}) EXPECT_GT(countReddish(marks, x + 1, row + 1, x + 16, row + 16), 5) << x;
+    // "○" at x = 150, "＊" at 158 in colour 13; stroke 2 passed first time: "○" at 70.
+    EXPECT_GT(countReddish(marks, 150, row + 1, 157, row + 16), 3);
+    EXPECT_GT(countColour(marks, 166, row + 1, 175, row + 16, 13), 0);
+    EXPECT_EQ(tracing.run.state().repeatFlags[1], 1);
+}
+
+TEST(Tracing, MistakeFlagsOfStrokesTwoAndNineAreRecordedAndThenCleared) {
+    ProgramFolder folder(false);
+    folder.addDrive('Q');
+    std::vector<std::array<float, 4>> strokes;
+    for (int s = 0; s < 10; ++s) strokes.push_back({250, 120.5f + 30 * s, 450, 120.5f + 30 * s});
+    folder.strokeFile("試", strokeData(strokes));
+    PupilScript pupil;
+    for (int s = 1; s <= 10; ++s) {
+        const int y = std::lround(strokes[s - 1][1]);
+        if (s == 2) pupil.drag(250, y, 300, y);        // released short of the end
+        if (s == 9) pupil.drag(450, y, 250, y);        // backwards
+        pupil.drag(250, y, 450, y);
+    }
+    pupil.after(100).close();
+    TracingRun tracing(pupil, "試", PupilMode::MANUAL_TEST);
+    ASSERT_TRUE(tracing.trace());
+    const std::string kanji = "試"_sj;
+    EXPECT_EQ(folder.read(folder.path() / "drives/q/mjtn/1.dat"),
+              std::string({char(0x40), char(0x80), char(0), kanji[0], kanji[1]}));
+    for (int s = 1; s <= 25; ++s) EXPECT_EQ(tracing.run.state().strokeMistakeFlags[s], 0);
+    EXPECT_EQ(tracing.run.state().repeatFlags[1], 1);
+}
+
+TEST(Tracing, AStartMissIsFlaggedAndShownAtOnceWhileTheButtonIsStillDown) {
+    ProgramFolder folder(false);
+    folder.strokeFile("試", strokeData({{250, 200, 450, 200}}));
+    PupilScript pupil;
+    pupil.script.at(pupil.t).moveTo(500, 420).press().wait(600).release();
+    const double held = pupil.t + 300;
+    pupil.t = pupil.script.cursorMs() + 200;
+    pupil.drag(250, 200, 450, 200).after(100).close();
+    TracingRun tracing(pupil, "試");
+    int flagWhileHeld = -1;
+    tracing.run.actAt(held, [&] { flagWhileHeld = tracing.run.state().strokeMistakeFlags[1]; });
+    tracing.run.probe(held, "tracing-start-miss");
+    ASSERT_TRUE(tracing.trace());
+    EXPECT_EQ(flagWhileHeld, 1);
+    EXPECT_GT(countReddish(tracing.run.picture("tracing-start-miss"), 201, 51, 509, 79), 8000) << "ちがうよ！ bar";
+}
+
+TEST(Tracing, AReleaseOnTheStartColumnIsJudgedWhereThePointerGoesNext) {
+    for (const auto& [movedTo, passes] : {std::pair{301, true}, std::pair{400, false}}) {
+        ProgramFolder folder(false);
+        folder.strokeFile("試", strokeData({{300, 150, 300, 350}}));
+        PupilScript pupil;
+        pupil.script.at(pupil.t).moveTo(300, 150).press().wait(100).dragTo(300, 350, 100).release().wait(300).moveTo(
+            movedTo, 350);
+        pupil.t = pupil.script.cursorMs() + 200;
+        pupil.drag(301, 150, 301, 350).after(100).close();
+        TracingRun tracing(pupil, "試");
+        ASSERT_TRUE(tracing.trace());
+        EXPECT_EQ(tracing.run.state().repeatFlags[1], passes ? 0 : 1) << movedTo;
+    }
+}
+
+TEST(Tracing, AVerticalFirstSegmentWaitsForThePointerToLeaveTheStartColumnBeforeTheFirstPress) {
+    ProgramFolder folder(false);
+    folder.strokeFile("試", strokeData({{300, 150, 300, 350}}));
+    PupilScript pupil;
+    // On the column before the stroke is asked; this trace goes unseen while the program
+    // waits for the pointer to leave the column.
+    pupil.script.at(0).moveTo(300, 400);
+    pupil.drag(300, 150, 300, 360, 100);
+    const double leaves = pupil.t;
+    pupil.script.at(leaves).moveTo(320, 140);
+    pupil.t += 200;
+    pupil.drag(301, 150, 301, 350).after(100).close();
+    TracingRun tracing(pupil, "試");
+    ASSERT_TRUE(tracing.trace());
+    EXPECT_GT(tracing.finishedAt, leaves);
+    EXPECT_EQ(tracing.run.state().repeatFlags[1], 0);
+}
+
+TEST(Tracing, APressReleasedBeforeTheDragLoopLetsTheNextDragBeJudgedByItsReleaseOnly) {
+    ProgramFolder folder(false);
+    folder.strokeFile("試", strokeData({{250.5f, 200.5f, 450.5f, 200.5f}}));
+    // The start test has passed and the pupil has let go: the drag begins with the next
+    // press, wherever it is, and only its release is judged.
+    PupilScript pupil;
+    pupil.drag(600, 500, 450, 200).after(100).close();
+    PupilRun run(pupil, QUICK);
+    bool passed = false;
+    ASSERT_TRUE(run.runRoutine([&](Pupil& program) {
+        loadKanjiStrokes(program.state.strokes, "試"_sj);
+        closeAllFiles();
+        program.state.x0 = 250.5f;
+        program.state.y0 = 200.5f;
+        trackDrag(program, 1);
+        passed = checkEnd(program, 1);
+    }));
+    EXPECT_TRUE(passed);
+    EXPECT_EQ(run.state().px, 450);
+    EXPECT_EQ(run.state().py, 200);
+}
+
+struct DirectionCase {
+    float x, y;  // target, from the start (300, 300)
+    int code;    // 0: no rule matches
+};
+
+TEST(ClassifyDirection, EveryRowOfTheTableAndTheTargetsWhereNoRuleMatches) {
+    const DirectionCase cases[] = {
+        {310, 280, 3}, {301, 100, 3},               // up: m ≥ 2
+        {310, 320, 7}, {301, 500, 7},               // down: m ≤ −2
+        {310, 295, 2}, {310, 281, 2},               // up-right: 0.5 ≤ m < 2
+        {290, 305, 6}, {290, 319, 6}, {299, 500, 6},  // down-left: m ≥ 0.5, steep included
+        {310, 300, 1}, {310, 305, 1}, {310, 295.5f, 1},  // right: −0.5 ≤ m < 0.5
+        {290, 300, 5}, {290, 296, 5}, {290, 304, 5},  // left: −0.5 < m < 0.5
+        {310, 306, 8}, {310, 319, 8},               // down-right: −2 < m < −0.5
+        {290, 294, 4}, {290, 281, 4},               // up-left: −2 < m < −0.5
+        {290, 295, 0}, {290, 280, 0}, {299, 100, 0},  // left at m = −0.5, m = −2 and steeper up
+    };
+    for (const DirectionCase& c : cases) {
+        const auto code = directionFor(300, 300, c.x, c.y);
+        EXPECT_EQ(code.value_or(0), c.code) << c.x << ", " << c.y;
+    }
+    EXPECT_FALSE(directionFor(300, 300, 300, 100)) << "the start's own column has no slope";
+}
+
+} // namespace
+} // namespace mojitan::pupil::testing

@@ -1,0 +1,136 @@
+// build/bin/mojitan in a real window under a private Xvfb, started as `make run` starts it
+// (current folder build/data, the drive root from MOJITAN_DRIVE_ROOT): the window opens on
+// the typed opening screen, a click skips the typing, a click on 手動 reaches the drive
+// screen, a kanji tested there leaves its record in <drive root>/q/mjtn/5.dat, and closing
+// the window ends the program with status 0.
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <cmath>
+#include <filesystem>
+#include <fstream>
+#include <thread>
+#include <memory>
+#include <string>
+
+#include "shared/files/file_table.h"
+#include "shared/lists/list_file.h"
+#include "shared/screen/surface.h"
+#include "shared/strokes/kanji_strokes.h"
+#include "tests/window/x_session.h"
+
+namespace mojitan {
+namespace {
+
+using testing::ChildProcess;
+using testing::Seconds;
+using testing::XConnection;
+using testing::XvfbServer;
+
+constexpr Seconds PATIENCE(30);
+
+// The first kanji of the first category of the curriculum, and its strokes.
+std::string firstKanji(const std::filesystem::path& data) {
+    const auto previous = std::filesystem::current_path();
+    std::filesystem::current_path(data);
+    const std::string kanji = readKanjiList(readCategoryList().front()).front();
+    std::filesystem::current_path(previous);
+    return kanji;
+}
+KanjiStrokes strokesIn(const std::filesystem::path& data, const std::string& kanji) {
+    const auto previous = std::filesystem::current_path();
+    std::filesystem::current_path(data);
+    KanjiStrokes strokes;
+    loadKanjiStrokes(strokes, kanji);
+    closeAllFiles();
+    std::filesystem::current_path(previous);
+    return strokes;
+}
+
+unsigned long rgbOf(int paletteColour) {
+    const Rgb c = Palette::colour(paletteColour);
+    return (static_cast<unsigned long>(c.r) << 16) | (static_cast<unsigned long>(c.g) << 8) | c.b;
+}
+
+TEST(PupilWindow, OpensSkipsTheTypingReachesTheDriveScreenAndRecordsAKanjiTestedInManualTest) {
+    namespace fs = std::filesystem;
+    const fs::path build(MOJITAN_BINARY_DIR);
+    const fs::path drives = fs::temp_directory_path() / ("mojitan-pupil-window-" + std::to_string(::getpid()));
+    for (char letter = 'a'; letter <= 'z'; ++letter) fs::create_directories(drives / std::string(1, letter));
+
+    XvfbServer xvfb;
+    XConnection x(xvfb.display());
+    const std::string command = "cd '" + (build / "data").string() + "' && exec '" + (build / "bin" / "mojitan").string() + "'";
+    ChildProcess program({"/bin/sh", "-c", command},
+                         {"DISPLAY=" + xvfb.display(), "MOJITAN_DRIVE_ROOT=" + drives.string()}, false);
+    const auto window = x.findWindowOf(program.pid(), PATIENCE);
+    ASSERT_TRUE(window) << "no window of build/bin/mojitan";
+    EXPECT_EQ(x.utf8Caption(*window), "Mojitan　児童用");
+    EXPECT_EQ(x.clientSize(*window), (std::pair<int, int>{800, 600}));
+    ASSERT_TRUE(x.waitForPixel(*window, 5, 590, rgbOf(2), PATIENCE)) << "the opening screen's background";
+    // Typing takes seven seconds; the choice boxes are not there yet.
+    EXPECT_NE(x.pixel(*window, 105, 590 - 10), rgbOf(10));
+
+    auto xdotool = [&](const std::vector<std::string>& args) {
+        std::vector<std::string> argv{"xdotool"};
+        argv.insert(argv.end(), args.begin(), args.end());
+        ASSERT_EQ(testing::runCommand(argv, {"DISPLAY=" + xvfb.display()}, PATIENCE), 0);
+    };
+    const std::string id = std::to_string(*window);
+    xdotool({"mousemove", "--window", id, "300", "250", "click", "1"});
+    ASSERT_TRUE(x.waitForPixel(*window, 105, 580, rgbOf(10), Seconds(3))) << "a click skips the typing";
+    // 手動, pressed and let go as a hand does.
+    xdotool({"mousemove", "--window", id, "500", "450", "mousedown", "1", "sleep", "0.1", "mouseup", "1"});
+    ASSERT_TRUE(x.waitForPixel(*window, 62, 132, rgbOf(10), Seconds(5))) << "the drive screen";
+
+    // A pupil tests the first kanji of the first category on drive Q as PC 5: the record
+    // appears in the drive's mjtn folder.
+    auto clickAt = [&](int px, int py) {
+        xdotool({"mousemove", "--window", id, std::to_string(px), std::to_string(py), "mousedown", "1", "sleep",
+                 "0.08", "mouseup", "1", "sleep", "0.3"});
+    };
+    clickAt(200, 270);  // Q:
+    ASSERT_TRUE(x.waitForPixel(*window, 62, 132, rgbOf(4), Seconds(5))) << "the PC-number screen";
+    clickAt(240, 150);  // 5
+    ASSERT_TRUE(x.waitForPixel(*window, 102, 152, rgbOf(3), Seconds(5))) << "the category screen";
+    clickAt(250, 175);
+    ASSERT_TRUE(x.waitForPixel(*window, 601, 131, rgbOf(10), Seconds(5))) << "the main screen";
+    clickAt(615, 178);
+    ASSERT_TRUE(x.waitForPixel(*window, 522, 52, rgbOf(5), Seconds(5))) << "the 読み button";
+    clickAt(545, 65);
+    ASSERT_TRUE(x.waitForPixel(*window, 522, 52, rgbOf(2), Seconds(5))) << "the 読み button erased";
+
+    const std::string kanji = firstKanji(build / "data");
+    const KanjiStrokes strokes = strokesIn(build / "data", kanji);
+    for (int s = 1; s <= strokes.strokeCount; ++s) {
+        const StrokePoint a = strokes.points[s][1], b = strokes.endPoints[s];
+        std::vector<std::string> drag{"mousemove", "--window", id, std::to_string(std::lround(a.x)),
+                                      std::to_string(std::lround(a.y)), "sleep", "0.05", "mousedown", "1", "sleep", "0.1"};
+        for (int k = 1; k <= 4; ++k) {
+            for (const std::string& arg : {std::string("mousemove"), std::string("--window"), id,
+                                           std::to_string(std::lround(a.x + (b.x - a.x) * k / 4)),
+                                           std::to_string(std::lround(a.y + (b.y - a.y) * k / 4)), std::string("sleep"),
+                                           std::string("0.03")})
+                drag.push_back(arg);
+        }
+        for (const char* arg : {"mouseup", "1", "sleep", "0.05"}) drag.push_back(arg);
+        drag.insert(drag.end(), {"mousemove", "--window", id, std::to_string(std::lround(b.x) + 1),
+                                 std::to_string(std::lround(b.y)), "sleep", "0.2"});
+        xdotool(drag);
+    }
+    const fs::path record = drives / "q" / "mjtn" / "5.dat";
+    for (int i = 0; i < 100 && !(fs::exists(record) && fs::file_size(record) == 5); ++i)
+        std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    ASSERT_TRUE(fs::exists(record)) << "no record of PC 5";
+    std::ifstream in(record, std::ios::binary);
+    const std::string bytes((std::istreambuf_iterator<char>(in)), {});
+    EXPECT_EQ(bytes, std::string({0, 0, 0, kanji[kanji.size() - 2], kanji[kanji.size() - 1]}));
+
+    x.sendDeleteWindow(*window);
+    EXPECT_EQ(program.waitForExit(PATIENCE), std::optional<int>(0));
+    fs::remove_all(drives);
+}
+
+} // namespace
+} // namespace mojitan
