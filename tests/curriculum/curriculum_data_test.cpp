@@ -21,6 +21,8 @@
 #include "tools/curriculum/pictures.h"
 #include "tools/curriculum/preferred_words.h"
 #include "tools/curriculum/quality.h"
+#include "tools/curriculum/stroke_tracer.h"
+#include "tools/curriculum/tracer_exceptions.h"
 #include "tools/curriculum/utf8_text.h"
 
 namespace mojitan::curriculum {
@@ -225,6 +227,73 @@ TEST_F(CurriculumData, QualityFiguresOfTheReportHold) {
     EXPECT_LE(figures.summary.offInkP95, OFF_INK_P95_MAX);
     EXPECT_TRUE(figures.thresholdsMet);
     EXPECT_TRUE(fs::is_regular_file(fs::path(MOJITAN_BINARY_DIR) / "data-worst.png"));
+}
+
+// A child tracing each stroke from the glyph's stroke start to its end passes the programs'
+// judging with 20 px to spare; pressing the next stroke's start instead fails where the two
+// starts lie apart; no stroke runs back over itself. The tracer's points come from the
+// report; the judging is done here on the data files as the programs load them.
+TEST_F(CurriculumData, ACorrectTracerPassesEveryStrokeAndAWrongOrderOneFails) {
+    const QualityReportFigures figures = readQualityReport(fs::path(MOJITAN_BINARY_DIR) / "data-report.txt");
+    int strokes = 0;
+    std::set<std::pair<std::string, int>> failing;
+    for (const auto& [name, kanji] : lists())
+        for (const std::string& k : kanji) {
+            SCOPED_TRACE(k);
+            KanjiStrokes loaded;
+            loadKanjiStrokes(loaded, toCp932(k));
+            closeAllFiles();
+            const auto lines = figures.strokes.find(k);
+            ASSERT_NE(lines, figures.strokes.end()) << "the report has no strokes of " << k;
+            ASSERT_EQ(static_cast<int>(lines->second.size()), loaded.strokeCount);
+            for (int s = 1; s <= loaded.strokeCount; ++s) {
+                ++strokes;
+                const Polyline line = loadedStroke(loaded, s);
+                const TracerPoints& tracer = lines->second[static_cast<size_t>(s - 1)].tracer;
+                const bool starts = judgedDistance(tracer.press, line.front()) < TRACER_START_LIMIT;
+                const bool ends = judgedDistance(tracer.release, line.back()) < TRACER_END_LIMIT;
+                const bool retraces =
+                    longestRetrace(line) > lines->second[static_cast<size_t>(s - 1)].sourceRetrace + RETRACE_LIMIT;
+                bool acceptsNext = false;
+                if (s < loaded.strokeCount) {
+                    const Point2 next = lines->second[static_cast<size_t>(s)].tracer.press;
+                    acceptsNext = judgedDistance(tracer.press, next) > WRONG_ORDER_APART &&
+                                  judgedDistance(next, line.front()) < layout::START_TOLERANCE;
+                }
+                if (starts && ends && !retraces && !acceptsNext) continue;
+                failing.insert({k, s});
+                EXPECT_TRUE(isTracerException(k, s))
+                    << "stroke " << s << (starts ? "" : ": the press at the glyph's start fails")
+                    << (ends ? "" : ": the release at the glyph's end fails") << (retraces ? ": it retraces" : "")
+                    << (acceptsNext ? ": a press at the next stroke's start passes" : "");
+            }
+        }
+    EXPECT_EQ(strokes, figures.summary.strokesJudged);
+    EXPECT_EQ(figures.summary.tracerFailsUnlisted, 0);
+    EXPECT_EQ(figures.summary.wrongOrderAccepted, 0);
+    EXPECT_GT(figures.summary.wrongOrderChecked, strokes / 3);
+    // The list stays short and current: every exception still fails, and is named once.
+    EXPECT_LE(tracerExceptions().size(), 30u);
+    std::set<std::pair<std::string, int>> listed;
+    for (const TracerException& e : tracerExceptions()) {
+        EXPECT_TRUE(listed.insert({e.kanji, e.stroke}).second) << e.kanji << " " << e.stroke << " is listed twice";
+        EXPECT_TRUE(failing.contains({e.kanji, e.stroke})) << e.kanji << " " << e.stroke << " passes now: unlist it";
+        EXPECT_FALSE(e.reason.empty());
+    }
+    // No stroke is much longer than KanjiVG's: what the tracer cannot see of a detour.
+    EXPECT_LT(figures.summary.lengthRatioP95, 1.5);
+}
+
+TEST_F(CurriculumData, AStrokeOrderSheetPerCategory) {
+    const fs::path sheets = fs::path(MOJITAN_BINARY_DIR) / "data-sheets";
+    for (const auto& [name, kanji] : lists()) {
+        const fs::path file = sheets / fs::path(name + ".png");
+        EXPECT_TRUE(fs::is_regular_file(file)) << file;
+        if (fs::is_regular_file(file)) {
+            EXPECT_GT(fs::file_size(file), 100000u) << file;
+        }
+    }
+    EXPECT_TRUE(fs::is_regular_file(sheets / "tracer-review.png"));
 }
 
 } // namespace

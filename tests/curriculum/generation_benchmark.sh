@@ -20,7 +20,7 @@ trap 'rm -rf "$out"' EXIT
 /usr/bin/time -f "wall_seconds=%e peak_rss_kb=%M" -o "$out/time" \
   taskset -c 0,1 "$generator" --threads 2 --kanjivg "$kanjivg" \
   --kanjidic /usr/share/edict/kanjidic2.xml.gz --edict /usr/share/edict/edict \
-  --out "$out/data" --report "$out/report.txt" --worst "$out/worst.png" >"$out/log" 2>&1 || {
+  --out "$out/data" --report "$out/report.txt" --worst "$out/worst.png" --sheets "$out/sheets" >"$out/log" 2>&1 || {
   cat "$out/log" >&2
   exit 1
 }

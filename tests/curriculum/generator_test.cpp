@@ -93,7 +93,8 @@ protected:
                               kanjiVg().string() + "\" --kanjidic \"" + (root_ / "kanjidic2.xml.gz").string() +
                               "\" --edict \"" + (root_ / "edict").string() + "\" --out \"" + out().string() +
                               "\" --report \"" + (root_ / "report.txt").string() + "\" --worst \"" +
-                              (root_ / "worst.png").string() + "\"" + extra + " >\"" +
+                              (root_ / "worst.png").string() + "\" --sheets \"" +
+                              (root_ / "sheets").string() + "\"" + extra + " >\"" +
                               (root_ / "log.txt").string() + "\" 2>&1";
         int status = std::system(command.c_str());
         return WIFEXITED(status) ? WEXITSTATUS(status) : -1;

@@ -10,6 +10,7 @@
 #include "tools/curriculum/glyph_ink.h"
 #include "tools/curriculum/quality.h"
 #include "tools/curriculum/stroke_fitting.h"
+#include "tools/curriculum/stroke_tracer.h"
 
 namespace mojitan::curriculum {
 namespace {
@@ -64,59 +65,36 @@ TEST(FitStrokes, PutsEveryStrokeOnItsBarInTheSourceOrderFromEndToEnd) {
     EXPECT_LE(q.offInk(), 0.02);
 }
 
-TEST(FitStrokes, CarriesTheEndAroundAHookTheSourceLacks) {
-    // 亅: a vertical bar whose foot turns sharply up to the left; the source has the bar only.
+TEST(FitStrokes, EndsAtTheFootOfTheSourceStrokeWhereTheGlyphHasAHookTheSourceLacks) {
+    // 丁: a bar across the top, then a vertical whose foot turns sharply up to the left; the
+    // source's vertical has no hook. The stroke ends where the source's does, at the foot,
+    // without growing the glyph's hook back up over itself.
     GlyphInk g;
     g.coverage.assign(static_cast<size_t>(DRAWING_WIDTH) * DRAWING_HEIGHT, 0);
-    for (int y = 130; y <= 430; ++y)
-        for (int x = 370; x <= 390; ++x) g.coverage[static_cast<size_t>(y) * DRAWING_WIDTH + x] = 255;
+    auto set = [&](int x, int y) { g.coverage[static_cast<size_t>(y) * DRAWING_WIDTH + x] = 255; };
+    for (int y = 130; y <= 150; ++y)
+        for (int x = 230; x <= 530; ++x) set(x, y);
+    for (int y = 140; y <= 430; ++y)
+        for (int x = 370; x <= 390; ++x) set(x, y);
     for (int y = 0; y < DRAWING_HEIGHT; ++y)  // a band 16 px thick from (380, 425) up-left to (320, 385)
         for (int x = 300; x < 400; ++x) {
             const double t = std::clamp(((x - 380.0) * -60 + (y - 425.0) * -40) / (60.0 * 60 + 40 * 40), 0.0, 1.0);
-            if (std::hypot(x - (380 - 60 * t), y - (425 - 40 * t)) <= 8) g.coverage[static_cast<size_t>(y) * DRAWING_WIDTH + x] = 255;
+            if (std::hypot(x - (380 - 60 * t), y - (425 - 40 * t)) <= 8) set(x, y);
         }
-    Polyline bar;
-    for (int i = 0; i <= 40; ++i) bar.push_back({54.5, 12 + 85.0 * i / 40});
-    const FittedKanji fitted = fitStrokes(g, {bar});
+    Polyline top, bar;
+    for (int i = 0; i <= 40; ++i) top.push_back({9 + 91.0 * i / 40, 12.4});
+    for (int i = 0; i <= 40; ++i) bar.push_back({54.5, 12.4 + 85.0 * i / 40});
+    const FittedKanji fitted = fitStrokes(g, {top, bar});
     ASSERT_TRUE(fitted.ok) << fitted.problem;
-    const Point2 end = fitted.strokes[0].back();
-    // Up the hook, a brush radius short of its tip at (320, 385).
-    EXPECT_LT(end.x, 345);
-    EXPECT_LT(end.y, 408);
-    EXPECT_NEAR(fitted.strokes[0].front().y, 140, 4.0);
-    const KanjiQuality q = measureKanji("亅", g, toKanjiStrokes(fitted.strokes));
-    EXPECT_GE(q.coverage(), 0.97);
-    EXPECT_EQ(q.strokeEndsOffInk, 0);
-}
-
-TEST(FitStrokes, PaintsThePointedCornerOfATurningStroke) {
-    // レ with a pointed foot: a vertical bar, then a bar rising to the right from its foot,
-    // and a point reaching 25 px out below-left of the corner, as textbook faces draw it.
-    GlyphInk g;
-    g.coverage.assign(static_cast<size_t>(DRAWING_WIDTH) * DRAWING_HEIGHT, 0);
-    auto band = [&](Point2 a, Point2 b, double radius) {
-        for (int y = 100; y < 500; ++y)
-            for (int x = 200; x < 600; ++x) {
-                const double vx = b.x - a.x, vy = b.y - a.y;
-                const double t = std::clamp(((x - a.x) * vx + (y - a.y) * vy) / (vx * vx + vy * vy), 0.0, 1.0);
-                if (std::hypot(x - (a.x + t * vx), y - (a.y + t * vy)) <= radius)
-                    g.coverage[static_cast<size_t>(y) * DRAWING_WIDTH + x] = 255;
-            }
-    };
-    band({300, 140}, {300, 400}, 10);
-    band({300, 400}, {500, 330}, 10);
-    band({300, 400}, {282, 418}, 6);  // the point
-    Polyline source;
-    for (int i = 0; i <= 40; ++i) source.push_back({30.3, 12 + 79.0 * i / 40});
-    for (int i = 1; i <= 40; ++i) source.push_back({30.3 + 60.6 * i / 40, 91 - 21.0 * i / 40});
-    const FittedKanji fitted = fitStrokes(g, {source});
-    ASSERT_TRUE(fitted.ok) << fitted.problem;
-    const KanjiQuality q = measureKanji("レ", g, toKanjiStrokes(fitted.strokes));
-    EXPECT_GE(q.coverage(), 0.98);
-    EXPECT_LE(q.offInk(), 0.04);
-    bool intoPoint = false;  // some point of the line lies out towards the corner's point
-    for (const Point2& p : fitted.strokes[0]) intoPoint = intoPoint || (p.x < 296 && p.y > 403);
-    EXPECT_TRUE(intoPoint);
+    const Polyline& down = fitted.strokes[1];
+    EXPECT_NEAR(down.back().x, 380, 6.0);  // at the foot, not up the hook
+    EXPECT_GT(down.back().y, 400);
+    const std::vector<StrokeTrace> traces = judgeTracer(toKanjiStrokes(fitted.strokes), fitted.tracer, fitted.mapped);
+    for (const StrokeTrace& t : traces) {
+        EXPECT_TRUE(t.startPasses()) << t.startSum;
+        EXPECT_TRUE(t.endPasses()) << t.endSum;
+        EXPECT_FALSE(t.retraces()) << t.retrace;
+    }
 }
 
 TEST(FitStrokes, NamesWhatCannotBeFitted) {
@@ -189,7 +167,9 @@ TEST(ModelGlyph, InkOfTheProgramTypefaceInsideTheModelCell) {
         for (int x = 0; x < DRAWING_WIDTH; ++x)
             if (one.ink(x, y)) {
                 ++inkPixels;
-                if (x < MODEL_LEFT || x >= MODEL_LEFT + MODEL_CELL || y < MODEL_TOP || y >= MODEL_TOP + MODEL_CELL) ++outside;
+                if (x < layout::MODEL_KANJI_X || x >= layout::MODEL_KANJI_X + layout::MODEL_KANJI_CELL ||
+                    y < layout::MODEL_KANJI_Y || y >= layout::MODEL_KANJI_Y + layout::MODEL_KANJI_CELL)
+                    ++outside;
             }
     EXPECT_GT(inkPixels, 3000);  // a bar some 300 px long and 16–25 px thick
     EXPECT_LT(inkPixels, 12000);

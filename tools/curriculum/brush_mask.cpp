@@ -1,3 +1,4 @@
+#include "tools/curriculum/pixel_geometry.h"
 #include "tools/curriculum/brush_mask.h"
 
 #include <cmath>
@@ -9,7 +10,6 @@ namespace mojitan::curriculum {
 
 namespace {
 
-int toPixel(double v) { return static_cast<int>(std::floor(v + 0.5)); }
 
 } // namespace
 

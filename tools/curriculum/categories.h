@@ -3,6 +3,8 @@
 // the official grade table, cut into lists the selection screens can show.
 
 #include <string>
+
+#include "shared/layout.h"
 #include <vector>
 
 #include "tools/curriculum/kanjidic.h"
@@ -11,8 +13,8 @@ namespace mojitan::curriculum {
 
 constexpr int MAX_CATEGORIES = 16;        // cells of the category screen
 constexpr int MAX_KANJI_PER_CATEGORY = 119;  // cells of the kanji table
-constexpr int CATEGORY_CELL_WIDTH = 300;  // the name at 2 × 2
-constexpr int CATEGORY_LABEL_WIDTH = 180; // the name and "の字" at 1 × 1
+using layout::CATEGORY_CELL_WIDTH;   // the name at 2 × 2
+using layout::CATEGORY_LABEL_WIDTH;  // the name and "の字" at 1 × 1
 
 struct Category {
     std::string name;                 // UTF-8, e.g. "2年生①"

@@ -2,8 +2,6 @@
 // it after tracing, made readable: glyph in grey, the painted band see-through, the misses
 // marked and the strokes numbered at their start points.
 
-#include <png.h>
-
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
@@ -17,48 +15,18 @@
 #include "tools/curriculum/glyph_field.h"
 #include "tools/curriculum/glyph_ink.h"
 #include "tools/curriculum/quality.h"
+#include "tools/curriculum/review_picture.h"
 
 namespace mojitan::curriculum {
 
 namespace {
 
 // The writing area with a little room around it.
-constexpr int AREA_LEFT = 190, AREA_TOP = 90, AREA_WIDTH = 390, AREA_HEIGHT = 384;
+constexpr int AREA_LEFT = layout::WRITING_AREA_LEFT - 9, AREA_TOP = layout::WRITING_AREA_TOP - 9;
+constexpr int AREA_WIDTH = layout::WRITING_AREA_RIGHT - layout::WRITING_AREA_LEFT + 19;
+constexpr int AREA_HEIGHT = layout::WRITING_AREA_BOTTOM - layout::WRITING_AREA_TOP + 21;
 constexpr int LABEL_HEIGHT = 22;
 constexpr int GAP = 6;
-
-struct Picture {
-    int width = 0, height = 0;
-    std::vector<Rgb> pixels;
-    Picture(int w, int h, Rgb fill) : width(w), height(h), pixels(static_cast<size_t>(w) * h, fill) {}
-    Rgb& at(int x, int y) { return pixels[static_cast<size_t>(y) * width + x]; }
-    void blend(int x, int y, Rgb c, double alpha) {
-        if (x < 0 || y < 0 || x >= width || y >= height) return;
-        Rgb& p = at(x, y);
-        auto mix = [&](std::uint8_t a, std::uint8_t b) {
-            return static_cast<std::uint8_t>(std::lround(a * (1 - alpha) + b * alpha));
-        };
-        p = {mix(p.r, c.r), mix(p.g, c.g), mix(p.b, c.b)};
-    }
-    void disc(double cx, double cy, double r, Rgb c) {
-        for (int y = static_cast<int>(cy - r - 1); y <= cy + r + 1; ++y)
-            for (int x = static_cast<int>(cx - r - 1); x <= cx + r + 1; ++x)
-                if (std::hypot(x - cx, y - cy) <= r) blend(x, y, c, 1.0);
-    }
-    // Text in the program typeface at magnification 1, top-left of its first cell at (x, y).
-    void text(int x, int y, const std::string& utf8, Rgb c) {
-        Typeface& face = Typeface::programTypeface();
-        for (const Cp932Char& ch : decodeCp932(toCp932(utf8))) {
-            const GlyphBitmap& g = face.glyph(ch.codePoint, ch.bytes, 1, 1);
-            for (int row = 0; row < g.height; ++row)
-                for (int col = 0; col < g.width; ++col) {
-                    const int cover = g.coverage[static_cast<size_t>(row) * g.width + col];
-                    if (cover) blend(x + g.left + col, y + g.top + row, c, cover / 255.0);
-                }
-            x += 9 * ch.bytes;
-        }
-    }
-};
 
 Picture tileOf(const KanjiQuality& q, const KanjiStrokes& loaded, double scale) {
     const GlyphInk glyph = renderModelGlyph(toCp932(q.kanji));
@@ -113,27 +81,6 @@ Picture tileOf(const KanjiQuality& q, const KanjiStrokes& loaded, double scale) 
     return tile;
 }
 
-void writePng(const std::filesystem::path& file, const Picture& picture) {
-    FILE* out = std::fopen(file.c_str(), "wb");
-    if (!out) throw std::runtime_error("cannot write " + file.string());
-    png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
-    png_infop info = png ? png_create_info_struct(png) : nullptr;
-    if (!png || !info || setjmp(png_jmpbuf(png))) {
-        png_destroy_write_struct(&png, &info);
-        std::fclose(out);
-        throw std::runtime_error("cannot write the picture " + file.string());
-    }
-    png_init_io(png, out);
-    png_set_IHDR(png, info, static_cast<png_uint_32>(picture.width), static_cast<png_uint_32>(picture.height), 8,
-                 PNG_COLOR_TYPE_RGB, PNG_INTERLACE_NONE, PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
-    png_write_info(png, info);
-    for (int y = 0; y < picture.height; ++y)
-        png_write_row(png, reinterpret_cast<png_const_bytep>(picture.pixels.data() + static_cast<size_t>(y) * picture.width));
-    png_write_end(png, nullptr);
-    png_destroy_write_struct(&png, &info);
-    if (std::fclose(out) != 0) throw std::runtime_error("cannot write " + file.string());
-}
-
 } // namespace
 
 void writeContactSheet(const std::filesystem::path& file, const std::vector<KanjiQuality>& qualities,
@@ -156,7 +103,7 @@ void writeContactSheet(const std::filesystem::path& file, const std::vector<Kanj
         for (int y = 0; y < tileH; ++y)
             for (int x = 0; x < tileW; ++x) sheet.at(ox + x, oy + y) = tiles[t].at(x, y);
     }
-    writePng(file, sheet);
+    sheet.writePng(file);
 }
 
 } // namespace mojitan::curriculum

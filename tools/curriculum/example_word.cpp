@@ -126,14 +126,18 @@ std::vector<std::u32string> onStems(const KanjidicEntry& entry) {
     return stems;
 }
 
+// A kun reading as KANJIDIC2 writes it ("も.つ", "-がわ") without its affix marks and
+// okurigana: the part the kanji itself is read as ("も", "がわ").
+std::u32string kunStem(const std::string& kun) {
+    std::u32string k = decodeUtf8(kun);
+    std::erase(k, U'-');
+    if (std::size_t dot = k.find(U'.'); dot != std::u32string::npos) k.resize(dot);
+    return k;
+}
+
 std::vector<std::u32string> kunStems(const KanjidicEntry& entry) {
     std::vector<std::u32string> stems;
-    for (const std::string& kun : entry.kunReadings) {
-        std::u32string k = decodeUtf8(kun);
-        std::erase(k, U'-');
-        if (std::size_t dot = k.find(U'.'); dot != std::u32string::npos) k.resize(dot);
-        addStem(stems, std::move(k));
-    }
+    for (const std::string& kun : entry.kunReadings) addStem(stems, kunStem(kun));
     return stems;
 }
 
@@ -405,11 +409,8 @@ std::optional<ExampleWord> ownReading(const KanjidicEntry& kanji) {
     // Then the stems of words with okurigana, before those of prefixes and suffixes.
     for (bool affixes : {false, true})
         for (const std::string& kun : kanji.kunReadings) {
-            std::u32string k = decodeUtf8(kun);
-            if ((k.find(U'-') != std::u32string::npos) != affixes) continue;
-            std::erase(k, U'-');
-            if (std::size_t dot = k.find(U'.'); dot != std::u32string::npos) k.resize(dot);
-            candidates.push_back(k);
+            if ((kun.find('-') != std::string::npos) != affixes) continue;
+            candidates.push_back(kunStem(kun));
         }
     for (const std::string& on : kanji.onReadings) candidates.push_back(katakanaToHiragana(decodeUtf8(on)));
     for (const std::u32string& reading : candidates)

@@ -1,16 +1,20 @@
 // mojitan-curriculum: builds the programs' data folder from the sources.
 //
 //   mojitan-curriculum --kanjivg DIR --kanjidic FILE --edict FILE --out DIR
-//                      --report FILE --worst FILE [--threads N]
+//                      --report FILE --worst FILE --sheets DIR [--threads N]
 //
 // For every kanji of grades 1–6: KanjiVG's strokes and an example word, fitted onto the model
 // glyph, written as its stroke data file, loaded back with the programs' own loader and
 // measured. Bad input is left out and named in the report. Exits 1 when the data misses a
 // quality threshold, 2 when it cannot be made at all.
 
+#include <sys/wait.h>
+#include <unistd.h>
+
 #include <algorithm>
 #include <atomic>
 #include <chrono>
+#include <cstring>
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
@@ -20,6 +24,7 @@
 #include <sstream>
 #include <string>
 #include <thread>
+#include <type_traits>
 #include <vector>
 
 #include <nlohmann/json.hpp>
@@ -41,6 +46,7 @@
 #include "tools/curriculum/pictures.h"
 #include "tools/curriculum/quality.h"
 #include "tools/curriculum/stroke_fitting.h"
+#include "tools/curriculum/stroke_order_sheet.h"
 #include "tools/curriculum/stroke_sampling.h"
 #include "tools/curriculum/utf8_text.h"
 
@@ -52,19 +58,17 @@ namespace {
 
 // The elementary-school grade table has this many kanji.
 constexpr std::size_t GRADE_KANJI_COUNT = 1026;
-// The writing area of the main screen: every point must lie in it.
-constexpr double AREA_LEFT = 199, AREA_TOP = 99, AREA_RIGHT = 570, AREA_BOTTOM = 463;
 const fs::path KANJI_FOLDER = u8"漢字データ";
 
 struct Options {
-    fs::path kanjiVg, kanjidic, edict, out, report, worst;
+    fs::path kanjiVg, kanjidic, edict, out, report, worst, sheets;
     int threads = 0;
 };
 
 [[noreturn]] void usage(const std::string& problem) {
     std::cerr << "mojitan-curriculum: " << problem << "\n"
               << "usage: mojitan-curriculum --kanjivg DIR --kanjidic FILE --edict FILE --out DIR"
-                 " --report FILE --worst FILE [--threads N]\n";
+                 " --report FILE --worst FILE --sheets DIR [--threads N]\n";
     std::exit(2);
 }
 
@@ -72,7 +76,8 @@ Options parseOptions(int argc, char** argv) {
     Options o;
     std::map<std::string, fs::path*> paths{{"--kanjivg", &o.kanjiVg}, {"--kanjidic", &o.kanjidic},
                                            {"--edict", &o.edict},     {"--out", &o.out},
-                                           {"--report", &o.report},   {"--worst", &o.worst}};
+                                           {"--report", &o.report},   {"--worst", &o.worst},
+                                           {"--sheets", &o.sheets}};
     for (int i = 1; i < argc; ++i) {
         std::string name = argv[i];
         if (i + 1 >= argc) usage(name + " needs a value");
@@ -92,7 +97,7 @@ Options parseOptions(int argc, char** argv) {
     }
     for (const auto& [name, path] : paths) {
         if (path->empty()) usage(name + " is missing");
-        *path = fs::absolute(*path);  // the loading back runs in the output folder
+        *path = fs::absolute(*path);
     }
     if (o.threads == 0) o.threads = static_cast<int>(std::clamp(std::thread::hardware_concurrency(), 1u, 16u));
     return o;
@@ -138,7 +143,9 @@ std::string strokeLimitProblem(const FittedKanji& fitted) {
         if (stroke.size() < 2 || stroke.size() > static_cast<std::size_t>(MAX_POINTS_PER_STROKE))
             return which + " has " + std::to_string(stroke.size()) + " points";
         for (const Point2& p : stroke)
-            if (!(p.x >= AREA_LEFT && p.x <= AREA_RIGHT && p.y >= AREA_TOP && p.y <= AREA_BOTTOM))
+            // Every point in the writing area of the main screen.
+            if (!(p.x >= layout::WRITING_AREA_LEFT && p.x <= layout::WRITING_AREA_RIGHT &&
+                  p.y >= layout::WRITING_AREA_TOP && p.y <= layout::WRITING_AREA_BOTTOM))
                 return which + " leaves the writing area at (" + coordinateText(p.x) + ", " + coordinateText(p.y) + ")";
     }
     return {};
@@ -177,6 +184,58 @@ std::string loadBack(KanjiWork& work) {
     return {};
 }
 
+// Loads every written file back as the programs do, from the output folder as the current
+// folder. That happens in a child process, so the generator's own current folder never
+// changes (other code of this process may hold relative paths). A file that does not load
+// back as meant gets its problem.
+void loadBackAll(const fs::path& out, std::vector<KanjiWork>& works) {
+    static_assert(std::is_trivially_copyable_v<KanjiStrokes>);
+    int channel[2];
+    if (pipe(channel) != 0) throw std::runtime_error("cannot load the files back: no pipe");
+    const pid_t child = fork();
+    if (child < 0) throw std::runtime_error("cannot load the files back: no child process");
+    if (child == 0) {
+        close(channel[0]);
+        std::string answer;
+        if (chdir(out.c_str()) != 0) _exit(3);
+        for (KanjiWork& w : works) {
+            if (!w.problem.empty()) continue;
+            const std::string problem = loadBack(w);
+            const std::uint32_t size = static_cast<std::uint32_t>(problem.size());
+            answer.append(reinterpret_cast<const char*>(&size), sizeof size).append(problem);
+            answer.append(reinterpret_cast<const char*>(&w.loaded), sizeof w.loaded);
+        }
+        for (size_t done = 0; done < answer.size();) {
+            const ssize_t n = write(channel[1], answer.data() + done, answer.size() - done);
+            if (n <= 0) _exit(4);
+            done += static_cast<size_t>(n);
+        }
+        _exit(0);
+    }
+    close(channel[1]);
+    std::string answer;
+    char buffer[65536];
+    for (ssize_t n; (n = read(channel[0], buffer, sizeof buffer)) > 0;) answer.append(buffer, static_cast<size_t>(n));
+    close(channel[0]);
+    int status = 0;
+    waitpid(child, &status, 0);
+    if (!WIFEXITED(status) || WEXITSTATUS(status) != 0)
+        throw std::runtime_error("cannot load the files back from " + out.string());
+    size_t at = 0;
+    for (KanjiWork& w : works) {
+        if (!w.problem.empty()) continue;
+        std::uint32_t size = 0;
+        if (at + sizeof size > answer.size()) throw std::runtime_error("the files' load-back ended early");
+        std::memcpy(&size, answer.data() + at, sizeof size);
+        at += sizeof size;
+        if (at + size + sizeof w.loaded > answer.size()) throw std::runtime_error("the files' load-back ended early");
+        w.problem.assign(answer, at, size);
+        at += size;
+        std::memcpy(&w.loaded, answer.data() + at, sizeof w.loaded);
+        at += sizeof w.loaded;
+    }
+}
+
 // Whether a file name is one this generator writes or left behind: a stroke data file or a
 // list file ("<kanji>.txt", "3年生①.txt"), or a temporary file of an interrupted run. Only
 // these are ever removed, so pointing --out at a folder with other files loses none of them.
@@ -204,24 +263,44 @@ void removeStale(const fs::path& folder, const std::set<fs::path>& written, bool
     }
 }
 
-int generate(const Options& options) {
-    const auto started = std::chrono::steady_clock::now();
-    auto seconds = [&] {
-        return std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count();
-    };
+// The stroke-order sheet of every category, and a review sheet of the strokes the tracer
+// fails (with the tracer's points); sheets of an earlier run that this one did not write go.
+void writeSheets(const fs::path& folder, const std::vector<Category>& categories,
+                 const std::vector<std::string>& kanji, const std::vector<KanjiStrokes>& loaded,
+                 const std::vector<KanjiQuality>& qualities) {
+    fs::create_directories(folder);
+    std::map<std::string, std::size_t> index;
+    for (std::size_t i = 0; i < kanji.size(); ++i) index[kanji[i]] = i;
+    std::set<fs::path> written;
+    for (const Category& c : categories) {
+        std::vector<SheetKanji> tiles;
+        for (const std::string& k : c.kanji)
+            if (auto i = index.find(k); i != index.end()) tiles.push_back({k, &loaded[i->second], nullptr, {}});
+        const fs::path name = fs::path(c.name + ".png");
+        writeStrokeOrderSheet(folder / name, c.name + " (" + std::to_string(tiles.size()) + "字)", tiles);
+        written.insert(name);
+    }
+    std::vector<SheetKanji> review;
+    for (std::size_t i = 0; i < qualities.size(); ++i) {
+        SheetKanji tile{kanji[i], &loaded[i], &qualities[i].tracer, {}};
+        for (std::size_t k = 0; k < qualities[i].traces.size(); ++k) {
+            const StrokeTrace& t = qualities[i].traces[k];
+            if (!t.startPasses() || !t.endPasses() || t.wrongOrderPasses || t.retraces())
+                tile.marked.push_back(static_cast<int>(k + 1));
+        }
+        if (!tile.marked.empty()) review.push_back(std::move(tile));
+    }
+    const fs::path reviewName = "tracer-review.png";
+    writeStrokeOrderSheet(folder / reviewName,
+                          "点検 (" + std::to_string(review.size()) + "字): 緑 押す 赤 離す", review);
+    written.insert(reviewName);
+    for (const fs::directory_entry& e : fs::directory_iterator(folder))
+        if (e.is_regular_file() && e.path().extension() == ".png" && !written.contains(e.path().filename()))
+            fs::remove(e.path());
+}
 
-    // Sources.
-    const Kanjidic kanjidic = readKanjidic(options.kanjidic);
-    const std::vector<KanjidicEntry> grades = gradeKanji(kanjidic.entries);
-    const Edict edict = readEdict(options.edict);
-    const ExampleWordChooser chooser(edict.entries, kanjidic.entries);
-    if (!fs::is_directory(options.kanjiVg / "dist" / "main"))
-        throw std::runtime_error("KanjiVG is not installed at " + options.kanjiVg.string() + " (run `make setup`)");
-    std::cout << "sources: " << grades.size() << " grade kanji (KANJIDIC2 " << kanjidic.databaseVersion << "), "
-              << edict.entries.size() << " EDICT entries, KanjiVG " << packageVersion(options.kanjiVg) << "; "
-              << options.threads << " threads\n";
-
-    // The grade table order: grade by grade, each sorted like the official table.
+// The grade table order: grade by grade, each sorted like the official table.
+std::vector<const KanjidicEntry*> inGradeTableOrder(const std::vector<KanjidicEntry>& grades) {
     std::vector<const KanjidicEntry*> ordered;
     for (const KanjidicEntry& e : grades) ordered.push_back(&e);
     std::stable_sort(ordered.begin(), ordered.end(),
@@ -234,53 +313,49 @@ int generate(const Options& options) {
         std::copy(part.begin(), part.end(), first);
     }
 
-    // Strokes and example words, per kanji.
-    std::vector<KanjiWork> works(ordered.size());
-    parallelFor(works.size(), options.threads, [&](std::size_t i) {
-        KanjiWork& w = works[i];
-        w.entry = ordered[i];
-        w.source.kanji = w.entry->kanji;
-        w.source.grade = w.entry->grade;
-        w.source.strokeCount = w.entry->strokeCount;
-        std::u32string code = decodeUtf8(w.entry->kanji);
-        if (code.size() != 1) {
-            w.problem = "not a single character";
-            return;
-        }
-        try {
-            if (toCp932(w.entry->kanji).size() != 2) throw std::invalid_argument("not double-byte");
-        } catch (const std::invalid_argument&) {
-            w.problem = "not a double-byte character of CP932, so no program could name its file";
-            return;
-        }
-        KanjiVgStrokes strokes = readKanjiVgStrokes(options.kanjiVg, code[0]);
-        if (!strokes.ok) {
-            w.problem = strokes.problem;
-            return;
-        }
-        if (static_cast<int>(strokes.strokes.size()) != w.entry->strokeCount) {
-            w.problem = "KanjiVG has " + std::to_string(strokes.strokes.size()) + " strokes, KANJIDIC2 " +
-                        std::to_string(w.entry->strokeCount);
-            return;
-        }
-        w.source.strokes = std::move(strokes.strokes);
-        std::optional<ExampleWord> word = chooser.choose(*w.entry);
-        if (!word) {
-            w.problem = "no usable example word";
-            return;
-        }
-        w.source.exampleWord = word->word;
-        w.source.reading = word->reading;
-        w.ownReading = !word->fromDictionary;
-    });
-    std::cout << "sources and example words ready after " << seconds() << " s\n";
-    std::string ownReadings;
-    for (const KanjiWork& w : works)
-        if (w.ownReading) ownReadings += " " + w.source.kanji + " " + w.source.reading;
-    if (!ownReadings.empty())
-        std::cout << "no dictionary word fits, the kanji with its own reading:" << ownReadings << "\n";
+    return ordered;
+}
 
-    // Fitting onto the model glyphs.
+// One kanji's strokes from KanjiVG and its example word; a problem leaves it out.
+void prepareKanji(KanjiWork& w, const KanjidicEntry* entry, const Options& options, const ExampleWordChooser& chooser) {
+    w.entry = entry;
+    w.source.kanji = w.entry->kanji;
+    w.source.grade = w.entry->grade;
+    w.source.strokeCount = w.entry->strokeCount;
+    std::u32string code = decodeUtf8(w.entry->kanji);
+    if (code.size() != 1) {
+        w.problem = "not a single character";
+        return;
+    }
+    try {
+        if (toCp932(w.entry->kanji).size() != 2) throw std::invalid_argument("not double-byte");
+    } catch (const std::invalid_argument&) {
+        w.problem = "not a double-byte character of CP932, so no program could name its file";
+        return;
+    }
+    KanjiVgStrokes strokes = readKanjiVgStrokes(options.kanjiVg, code[0]);
+    if (!strokes.ok) {
+        w.problem = strokes.problem;
+        return;
+    }
+    if (static_cast<int>(strokes.strokes.size()) != w.entry->strokeCount) {
+        w.problem = "KanjiVG has " + std::to_string(strokes.strokes.size()) + " strokes, KANJIDIC2 " +
+                    std::to_string(w.entry->strokeCount);
+        return;
+    }
+    w.source.strokes = std::move(strokes.strokes);
+    std::optional<ExampleWord> word = chooser.choose(*w.entry);
+    if (!word) {
+        w.problem = "no usable example word";
+        return;
+    }
+    w.source.exampleWord = word->word;
+    w.source.reading = word->reading;
+    w.ownReading = !word->fromDictionary;
+}
+
+// Every kanji still in onto its model glyph, checked against the limits of the data files.
+void fitAll(std::vector<KanjiWork>& works, int threads) {
     std::vector<KanjiSource> toFit;
     std::vector<std::size_t> fitIndex;
     for (std::size_t i = 0; i < works.size(); ++i)
@@ -288,54 +363,40 @@ int generate(const Options& options) {
             toFit.push_back(works[i].source);
             fitIndex.push_back(i);
         }
-    std::vector<FittedKanji> fitted = fitKanjiList(toFit, options.threads);
+    std::vector<FittedKanji> fitted = fitKanjiList(toFit, threads);
     for (std::size_t k = 0; k < fitIndex.size(); ++k) {
         KanjiWork& w = works[fitIndex[k]];
         w.fitted = std::move(fitted[k]);
         if (!w.fitted.ok) w.problem = w.fitted.problem.empty() ? "the strokes cannot be fitted" : w.fitted.problem;
         else if (std::string p = strokeLimitProblem(w.fitted); !p.empty()) w.problem = p;
     }
-    std::cout << "fitted after " << seconds() << " s\n";
+}
 
-    // The stroke data files, each loaded back as the programs load it.
-    fs::create_directories(options.out / KANJI_FOLDER);
+// The stroke data files, each loaded back as the programs load it; stale ones removed.
+void writeStrokeFiles(const fs::path& out, std::vector<KanjiWork>& works, int threads) {
+    fs::create_directories(out / KANJI_FOLDER);
     std::set<fs::path> writtenKanjiFiles;
-    parallelFor(works.size(), options.threads, [&](std::size_t i) {
+    parallelFor(works.size(), threads, [&](std::size_t i) {
         KanjiWork& w = works[i];
         if (!w.problem.empty()) return;
         try {
-            writeFileAtomically(options.out / KANJI_FOLDER / fs::path(w.source.kanji + ".txt"),
+            writeFileAtomically(out / KANJI_FOLDER / fs::path(w.source.kanji + ".txt"),
                                 kanjiDataFileBytes(strokeLines(w.fitted), w.source.exampleWord, w.source.reading));
         } catch (const std::exception& e) {
             w.problem = e.what();
         }
     });
-    const fs::path previousFolder = fs::current_path();
-    fs::current_path(options.out);  // the loader reads relative to the current folder, as the programs do
-    for (KanjiWork& w : works) {
-        if (!w.problem.empty()) continue;
-        if (std::string p = loadBack(w); !p.empty()) w.problem = p;
-        else writtenKanjiFiles.insert(fs::path(w.source.kanji + ".txt"));
-    }
-    fs::current_path(previousFolder);
-    removeStale(options.out / KANJI_FOLDER, writtenKanjiFiles, true);
+    loadBackAll(out, works);
+    for (KanjiWork& w : works)
+        if (w.problem.empty()) writtenKanjiFiles.insert(fs::path(w.source.kanji + ".txt"));
+    removeStale(out / KANJI_FOLDER, writtenKanjiFiles, true);
 
-    // What made it in, in order; what did not, and why.
-    std::vector<const KanjidicEntry*> included;
-    std::vector<std::string> includedKanji;
-    std::vector<KanjiStrokes> loaded;
-    std::vector<LeftOutKanji> leftOut;
-    for (KanjiWork& w : works) {
-        if (w.problem.empty()) {
-            included.push_back(w.entry);
-            includedKanji.push_back(w.source.kanji);
-            loaded.push_back(w.loaded);
-        } else {
-            leftOut.push_back({w.source.kanji, w.problem});
-        }
-    }
+}
 
-    // Categories and their lists.
+// The category list and its lists, the set-up screens' pictures and the attribution; stale
+// files of an earlier run removed. Returns the categories.
+std::vector<Category> writeListsAndPictures(const Options& options, const std::vector<const KanjidicEntry*>& included,
+                                            const Kanjidic& kanjidic, const Edict& edict) {
     std::set<fs::path> writtenTopFiles;
     std::vector<Category> categories = makeCategories(included);
     std::vector<std::string> names;
@@ -360,17 +421,82 @@ int generate(const Options& options) {
     writtenTopFiles.insert(KANJI_FOLDER);
     removeStale(options.out, writtenTopFiles, false);
 
+    return categories;
+}
+
+int generate(const Options& options) {
+    const auto started = std::chrono::steady_clock::now();
+    auto seconds = [&] {
+        return std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count();
+    };
+
+    // Sources.
+    const Kanjidic kanjidic = readKanjidic(options.kanjidic);
+    const std::vector<KanjidicEntry> grades = gradeKanji(kanjidic.entries);
+    const Edict edict = readEdict(options.edict);
+    const ExampleWordChooser chooser(edict.entries, kanjidic.entries);
+    if (!fs::is_directory(options.kanjiVg / "dist" / "main"))
+        throw std::runtime_error("KanjiVG is not installed at " + options.kanjiVg.string() + " (run `make setup`)");
+    std::cout << "sources: " << grades.size() << " grade kanji (KANJIDIC2 " << kanjidic.databaseVersion << "), "
+              << edict.entries.size() << " EDICT entries, KanjiVG " << packageVersion(options.kanjiVg) << "; "
+              << options.threads << " threads\n";
+
+    const std::vector<const KanjidicEntry*> ordered = inGradeTableOrder(grades);
+
+    // Strokes and example words, per kanji.
+    std::vector<KanjiWork> works(ordered.size());
+    parallelFor(works.size(), options.threads, [&](std::size_t i) { prepareKanji(works[i], ordered[i], options, chooser); });
+    std::cout << "sources and example words ready after " << seconds() << " s\n";
+    std::string ownReadings;
+    for (const KanjiWork& w : works)
+        if (w.ownReading) ownReadings += " " + w.source.kanji + " " + w.source.reading;
+    if (!ownReadings.empty())
+        std::cout << "no dictionary word fits, the kanji with its own reading:" << ownReadings << "\n";
+
+    fitAll(works, options.threads);
+    std::cout << "fitted after " << seconds() << " s\n";
+
+    writeStrokeFiles(options.out, works, options.threads);
+
+    // What made it in, in order; what did not, and why.
+    std::vector<const KanjidicEntry*> included;
+    std::vector<std::string> includedKanji;
+    std::vector<KanjiStrokes> loaded;
+    std::vector<const FittedKanji*> includedFits;
+    std::vector<LeftOutKanji> leftOut;
+    for (KanjiWork& w : works) {
+        if (w.problem.empty()) {
+            included.push_back(w.entry);
+            includedKanji.push_back(w.source.kanji);
+            loaded.push_back(w.loaded);
+            includedFits.push_back(&w.fitted);
+        } else {
+            leftOut.push_back({w.source.kanji, w.problem});
+        }
+    }
+
+    const std::vector<Category> categories = writeListsAndPictures(options, included, kanjidic, edict);
+
     // Quality of what was written.
     std::vector<KanjiQuality> qualities = measureKanjiList(includedKanji, loaded, options.threads);
+    for (std::size_t i = 0; i < qualities.size(); ++i) {
+        qualities[i].tracer = includedFits[i]->tracer;
+        qualities[i].traces = judgeTracer(loaded[i], includedFits[i]->tracer, includedFits[i]->mapped);
+    }
     const double elapsed = seconds();
     QualitySummary summary = writeQualityReport(options.report, qualities, leftOut, elapsed);
     writeContactSheet(options.worst, qualities, loaded, worstKanji(qualities));
+    writeSheets(options.sheets, categories, includedKanji, loaded, qualities);
 
     std::printf("%zu kanji in %zu categories, %zu left out; skeleton painted median %.1f%%, p5 %.1f%%; "
                 "paint off the ink median %.1f%%, p95 %.1f%%; %d kanji with a stroke end off the ink; %.1f s\n",
                 included.size(), categories.size(), leftOut.size(), 100 * summary.coverageMedian,
                 100 * summary.coverageP5, 100 * summary.offInkMedian, 100 * summary.offInkP95,
                 summary.kanjiWithEndsOffInk, seconds());
+    std::printf("correct tracer passes %d of %d strokes; %d strokes fail a tracer or retrace, %d of them listed "
+                "exceptions; %d strokes retrace\n",
+                summary.tracerPasses, summary.strokesJudged, summary.tracerFailsListed + summary.tracerFailsUnlisted,
+                summary.tracerFailsListed, summary.strokesRetracing);
     for (const LeftOutKanji& l : leftOut) std::printf("  left out %s: %s\n", l.kanji.c_str(), l.problem.c_str());
 
     // Left-out kanji are bad input, named in the report (and caught by the data's tests);

@@ -5,12 +5,12 @@
 #include <cstdint>
 #include <vector>
 
-#include "tools/curriculum/stroke_fitting.h"
+#include "shared/screen/typeface.h"
+#include "tools/curriculum/glyph_ink.h"
 
 namespace mojitan::curriculum {
 
-// Ink is coverage of at least half.
-constexpr std::uint8_t INK_COVERAGE = 128;
+// Ink is coverage of at least half: INK_COVERAGE of the typeface, as the programs' rules use it.
 
 // Spurs of the skeleton shorter than the brush radius are outline noise, not strokes.
 constexpr double SPUR_LENGTH = 10.0;

@@ -36,8 +36,11 @@ bool typefaceHasGlyph(char32_t codePoint) {
         FT_Library library = nullptr;
         FT_Face face = nullptr;
         Face() {
-            const std::string& path = Typeface::programTypeface().filePath();
-            if (FT_Init_FreeType(&library) != 0 || FT_New_Face(library, path.c_str(), 0, &face) != 0)
+            // The face the programs draw with: in a collection, not necessarily the first.
+            const Typeface& typeface = Typeface::programTypeface();
+            const std::string& path = typeface.filePath();
+            if (FT_Init_FreeType(&library) != 0 ||
+                FT_New_Face(library, path.c_str(), typeface.faceIndex(), &face) != 0)
                 throw std::runtime_error("cannot open the typeface file " + path);
             FT_Select_Charmap(face, FT_ENCODING_UNICODE);
         }
@@ -62,7 +65,8 @@ GlyphInk renderModelGlyph(const std::string& kanjiCp932) {
 
     static Surface surface;  // one thread at a time, as the typeface demands
     surface.clear(Rgb{0, 0, 0});
-    surface.drawText(MODEL_LEFT, MODEL_TOP, kanjiCp932, MODEL_MAGNIFICATION, MODEL_MAGNIFICATION, WHITE,
+    surface.drawText(layout::MODEL_KANJI_X, layout::MODEL_KANJI_Y, kanjiCp932, layout::MODEL_KANJI_MAGNIFICATION,
+                     layout::MODEL_KANJI_MAGNIFICATION, WHITE,
                      Typeface::programTypeface());
     // White over black blends to exactly the coverage in every channel.
     GlyphInk glyph;

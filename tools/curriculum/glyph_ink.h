@@ -4,19 +4,22 @@
 // lie on.
 
 #include <cstddef>
+#include <cstdint>
 #include <exception>
 #include <functional>
 #include <string>
 #include <vector>
 
-#include "tools/curriculum/stroke_fitting.h"
+#include "shared/layout.h"
+
 
 namespace mojitan::curriculum {
 
-constexpr int MODEL_LEFT = 200;
-constexpr int MODEL_TOP = 100;
-constexpr int MODEL_MAGNIFICATION = 20;
-constexpr int MODEL_CELL = 18 * MODEL_MAGNIFICATION;  // 360 × 360 for a full-width character
+// Glyph coverage over the whole 800 × 600 drawing area; ink = coverage of 128 or more.
+struct GlyphInk {
+    std::vector<std::uint8_t> coverage;  // 800 × 600, row-major
+    bool ink(int x, int y) const;        // false outside the area
+};
 
 // Draws the kanji (CP932, one double-byte character) white on black through Surface::drawText
 // and keeps the coverage of every pixel. Uses Typeface::programTypeface(), whose glyph cache

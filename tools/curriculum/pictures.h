@@ -5,15 +5,18 @@
 
 #include <filesystem>
 
+#include "shared/layout.h"
 #include "shared/screen/image.h"
 #include "shared/screen/typeface.h"
 
 namespace mojitan::curriculum {
 
-// pa1.bmp, shown at (530, 250) on the PC-number screen: a computer with its number plate.
-constexpr int PC_PICTURE_MAX_WIDTH = 270, PC_PICTURE_MAX_HEIGHT = 350;
-// pa2.bmp, shown at (570, 350) on the drive screen: the class's shared drive.
-constexpr int DRIVE_PICTURE_MAX_WIDTH = 230, DRIVE_PICTURE_MAX_HEIGHT = 250;
+// pa1.bmp on the PC-number screen: a computer with its number plate; pa2.bmp on the drive
+// screen: the class's shared drive. Their places and room are the layout's.
+using layout::DRIVE_PICTURE_MAX_HEIGHT;
+using layout::DRIVE_PICTURE_MAX_WIDTH;
+using layout::PC_PICTURE_MAX_HEIGHT;
+using layout::PC_PICTURE_MAX_WIDTH;
 constexpr int PICTURE_BACKGROUND = 2;
 
 Image drawPcNumberPicture(Typeface& typeface);

@@ -1,3 +1,4 @@
+#include "tools/curriculum/pixel_geometry.h"
 #include "tools/curriculum/quality.h"
 
 #include <png.h>
@@ -17,12 +18,12 @@
 #include "shared/strokes/paint_stroke.h"
 #include "tools/curriculum/glyph_field.h"
 #include "tools/curriculum/glyph_ink.h"
+#include "tools/curriculum/tracer_exceptions.h"
 
 namespace mojitan::curriculum {
 
 namespace {
 
-int toPixel(double v) { return static_cast<int>(std::floor(v + 0.5)); }
 
 // Every pixel the programs' brush paints for all strokes, as a drawing surface shows it.
 std::vector<std::uint8_t> paintedPixels(const KanjiStrokes& loaded) {
@@ -116,6 +117,10 @@ std::vector<KanjiQuality> measureKanjiList(const std::vector<std::string>& kanji
     return results;
 }
 
+bool QualitySummary::tracerMet() const {
+    return strokesJudged > 0 && tracerFailsUnlisted == 0;
+}
+
 bool QualitySummary::thresholdsMet() const {
     return kanjiCount > 0 && kanjiWithEndsOffInk == 0 && coverageMedian >= COVERAGE_MEDIAN_MIN &&
            coverageP5 >= COVERAGE_P5_MIN && offInkMedian <= OFF_INK_MEDIAN_MAX && offInkP95 <= OFF_INK_P95_MAX;
@@ -138,6 +143,26 @@ QualitySummary summarizeQuality(const std::vector<KanjiQuality>& qualities) {
     s.offInkMedian = nearestRank(offInk, 0.5);
     s.offInkP95 = nearestRank(offInk, 0.95);
     s.offInkMax = *std::max_element(offInk.begin(), offInk.end());
+    std::vector<double> ratios;
+    for (const KanjiQuality& q : qualities)
+        for (size_t k = 0; k < q.traces.size(); ++k) {
+            const StrokeTrace& t = q.traces[k];
+            ++s.strokesJudged;
+            if (t.wrongOrderChecked) ++s.wrongOrderChecked;
+            if (t.wrongOrderPasses) ++s.wrongOrderAccepted;
+            if (t.retraces()) ++s.strokesRetracing;
+            s.retraceMax = std::max(s.retraceMax, t.retrace);
+            if (t.sourceLength > 0) ratios.push_back(t.length / t.sourceLength);
+            if (t.startPasses() && t.endPasses()) ++s.tracerPasses;
+            if (t.passes()) continue;
+            if (isTracerException(q.kanji, static_cast<int>(k + 1))) ++s.tracerFailsListed;
+            else ++s.tracerFailsUnlisted;
+        }
+    if (!ratios.empty()) {
+        s.lengthRatioMedian = nearestRank(ratios, 0.5);
+        s.lengthRatioP95 = nearestRank(ratios, 0.95);
+        s.lengthRatioMax = *std::max_element(ratios.begin(), ratios.end());
+    }
     return s;
 }
 
@@ -164,6 +189,26 @@ constexpr const char* OFF_INK_MEDIAN = "paint off the ink median";
 constexpr const char* OFF_INK_P95 = "paint off the ink 95th percentile";
 constexpr const char* OFF_INK_MAX = "paint off the ink maximum";
 constexpr const char* THRESHOLDS = "thresholds met";
+constexpr const char* STROKES_JUDGED = "strokes judged";
+constexpr const char* TRACER_PASSES = "correct tracer passes";
+constexpr const char* TRACER_FAILS_LISTED = "strokes failing a tracer or retracing, listed exceptions";
+constexpr const char* TRACER_FAILS_UNLISTED = "strokes failing a tracer or retracing, not listed";
+constexpr const char* WRONG_ORDER_CHECKED = "wrong-order tracer checked";
+constexpr const char* WRONG_ORDER_ACCEPTED = "wrong-order tracer accepted";
+constexpr const char* RETRACING = "strokes retracing";
+constexpr const char* RETRACE_MAX = "longest retraced stretch";
+constexpr const char* LENGTH_MEDIAN = "path length / KanjiVG length median";
+constexpr const char* LENGTH_P95 = "path length / KanjiVG length 95th percentile";
+constexpr const char* LENGTH_MAX = "path length / KanjiVG length maximum";
+constexpr const char* TRACER_MET = "tracer met";
+constexpr const char* STROKE_SECTION = "Every stroke: kanji, stroke, press x y, release x y, start sum, end sum, "
+                                       "retrace, KanjiVG retrace, length, KanjiVG length";
+
+std::string number(double v, int decimals = 1) {
+    char text[32];
+    std::snprintf(text, sizeof text, "%.*f", decimals, v);
+    return text;
+}
 
 std::string kanjiLine(const KanjiQuality& q) {
     char text[160];
@@ -203,7 +248,42 @@ QualitySummary writeQualityReport(const std::filesystem::path& file, const std::
         out << "generation time: " << text << "\n";
     }
     out << THRESHOLDS << ": " << (s.thresholdsMet() ? "yes" : "no") << "\n";
+    out << STROKES_JUDGED << ": " << s.strokesJudged << "\n";
+    out << TRACER_PASSES << ": " << s.tracerPasses << " ("
+        << percent(s.strokesJudged ? static_cast<double>(s.tracerPasses) / s.strokesJudged : 0) << ")\n";
+    out << TRACER_FAILS_LISTED << ": " << s.tracerFailsListed << "\n";
+    out << TRACER_FAILS_UNLISTED << ": " << s.tracerFailsUnlisted << "\n";
+    out << WRONG_ORDER_CHECKED << ": " << s.wrongOrderChecked << "\n";
+    out << WRONG_ORDER_ACCEPTED << ": " << s.wrongOrderAccepted << "\n";
+    out << RETRACING << ": " << s.strokesRetracing << "\n";
+    out << RETRACE_MAX << ": " << number(s.retraceMax) << " px\n";
+    out << LENGTH_MEDIAN << ": " << number(s.lengthRatioMedian, 3) << "\n";
+    out << LENGTH_P95 << ": " << number(s.lengthRatioP95, 3) << "\n";
+    out << LENGTH_MAX << ": " << number(s.lengthRatioMax, 3) << "\n";
+    out << TRACER_MET << ": " << (s.tracerMet() ? "yes" : "no") << "\n";
 
+    out << "\nThe tracer presses at KanjiVG's stroke start mapped onto the glyph and carried back to the ink's tip, "
+           "releases at its end carried on to the tip; it passes when the start sum < "
+        << TRACER_START_LIMIT << " and the end sum < " << TRACER_END_LIMIT
+        << ". A press at the next stroke's start must fail (sum >= " << layout::START_TOLERANCE
+        << ") wherever the two glyph starts lie more than " << WRONG_ORDER_APART
+        << " apart. A stroke retraces when its longest stretch run back over itself exceeds KanjiVG's by more than "
+        << RETRACE_LIMIT << " px.\n";
+    out << "\nStrokes the tracers fail or that retrace, per kanji:\n";
+    for (const KanjiQuality& q : qualities) {
+        std::string line;
+        for (size_t k = 0; k < q.traces.size(); ++k) {
+            const StrokeTrace& t = q.traces[k];
+            const bool listed = isTracerException(q.kanji, static_cast<int>(k + 1));
+            std::string problems;
+            if (!t.startPasses()) problems += " start " + number(t.startSum);
+            if (!t.endPasses()) problems += " end " + number(t.endSum);
+            if (t.wrongOrderPasses) problems += " next stroke's start accepted";
+            if (t.retraces()) problems += " retraces " + number(t.retrace) + " px";
+            if (!problems.empty()) line += "  " + std::to_string(k + 1) + ":" + problems + (listed ? " (listed)" : "");
+        }
+        if (!line.empty()) out << q.kanji << line << "\n";
+    }
     out << "\nLeft out (" << leftOut.size() << "):\n";
     for (const LeftOutKanji& k : leftOut) out << k.kanji << "  " << k.problem << "\n";
     const std::vector<std::size_t> worst = worstKanji(qualities);
@@ -211,6 +291,16 @@ QualitySummary writeQualityReport(const std::filesystem::path& file, const std::
     for (std::size_t i : worst) out << kanjiLine(qualities[i]) << "\n";
     out << "\nEvery kanji (" << qualities.size() << "):\n";
     for (const KanjiQuality& q : qualities) out << kanjiLine(q) << "\n";
+    out << "\n" << STROKE_SECTION << ":\n";
+    for (const KanjiQuality& q : qualities)
+        for (size_t k = 0; k < q.traces.size() && k < q.tracer.size(); ++k) {
+            const StrokeTrace& t = q.traces[k];
+            const TracerPoints& p = q.tracer[k];
+            out << q.kanji << " " << k + 1 << " " << number(p.press.x) << " " << number(p.press.y) << " "
+                << number(p.release.x) << " " << number(p.release.y) << " " << number(t.startSum) << " "
+                << number(t.endSum) << " " << number(t.retrace) << " " << number(t.sourceRetrace) << " "
+                << number(t.length) << " " << number(t.sourceLength) << "\n";
+        }
 
     std::ofstream stream(file, std::ios::binary | std::ios::trunc);
     stream << out.str();
@@ -223,10 +313,29 @@ QualityReportFigures readQualityReport(const std::filesystem::path& file) {
     std::ifstream stream(file, std::ios::binary);
     if (!stream) throw std::runtime_error("cannot read the report " + file.string());
     std::map<std::string, std::string> header;
+    QualityReportFigures f;
+    bool inHeader = true, inStrokes = false;
     for (std::string line; std::getline(stream, line);) {
-        if (line.empty() && header.count(THRESHOLDS)) break;
-        const size_t colon = line.find(": ");
-        if (colon != std::string::npos) header[line.substr(0, colon)] = line.substr(colon + 2);
+        if (inHeader && line.empty() && header.count(TRACER_MET)) inHeader = false;
+        if (inHeader) {
+            const size_t colon = line.find(": ");
+            if (colon != std::string::npos) header[line.substr(0, colon)] = line.substr(colon + 2);
+        } else if (line == std::string(STROKE_SECTION) + ":") {
+            inStrokes = true;
+        } else if (inStrokes && !line.empty()) {
+            std::istringstream fields(line);
+            std::string kanji;
+            int stroke = 0;
+            QualityReportFigures::StrokeLine s;
+            double startSum, endSum, retrace;
+            fields >> kanji >> stroke >> s.tracer.press.x >> s.tracer.press.y >> s.tracer.release.x >>
+                s.tracer.release.y >> startSum >> endSum >> retrace >> s.sourceRetrace;
+            if (!fields || stroke < 1) throw std::runtime_error("the report " + file.string() + " has a bad stroke line: " + line);
+            std::vector<QualityReportFigures::StrokeLine>& strokes = f.strokes[kanji];
+            if (static_cast<int>(strokes.size()) != stroke - 1)
+                throw std::runtime_error("the report " + file.string() + " lists the strokes of " + kanji + " out of order");
+            strokes.push_back(s);
+        }
     }
     auto text = [&](const char* name) {
         auto it = header.find(name);
@@ -235,7 +344,6 @@ QualityReportFigures readQualityReport(const std::filesystem::path& file) {
     };
     auto whole = [&](const char* name) { return std::stoi(text(name)); };
     auto share = [&](const char* name) { return std::stod(text(name)) / 100.0; };
-    QualityReportFigures f;
     f.summary.kanjiCount = whole(KANJI_MEASURED);
     f.leftOutCount = whole(KANJI_LEFT_OUT);
     f.summary.kanjiWithEndsOffInk = whole(ENDS_OFF_INK);
@@ -247,6 +355,17 @@ QualityReportFigures readQualityReport(const std::filesystem::path& file) {
     f.summary.offInkP95 = share(OFF_INK_P95);
     f.summary.offInkMax = share(OFF_INK_MAX);
     f.thresholdsMet = text(THRESHOLDS) == "yes";
+    f.summary.strokesJudged = whole(STROKES_JUDGED);
+    f.summary.tracerPasses = whole(TRACER_PASSES);
+    f.summary.tracerFailsListed = whole(TRACER_FAILS_LISTED);
+    f.summary.tracerFailsUnlisted = whole(TRACER_FAILS_UNLISTED);
+    f.summary.wrongOrderChecked = whole(WRONG_ORDER_CHECKED);
+    f.summary.wrongOrderAccepted = whole(WRONG_ORDER_ACCEPTED);
+    f.summary.strokesRetracing = whole(RETRACING);
+    f.summary.retraceMax = std::stod(text(RETRACE_MAX));
+    f.summary.lengthRatioMedian = std::stod(text(LENGTH_MEDIAN));
+    f.summary.lengthRatioP95 = std::stod(text(LENGTH_P95));
+    f.summary.lengthRatioMax = std::stod(text(LENGTH_MAX));
     return f;
 }
 

@@ -4,12 +4,14 @@
 // the contact sheet of the worst ones.
 
 #include <filesystem>
+#include <map>
 #include <optional>
 #include <string>
 #include <vector>
 
 #include "shared/strokes/kanji_strokes.h"
 #include "tools/curriculum/stroke_fitting.h"
+#include "tools/curriculum/stroke_tracer.h"
 
 namespace mojitan::curriculum {
 
@@ -29,6 +31,8 @@ struct KanjiQuality {
     int skeletonPainted = 0;
     int paintedPixels = 0;    // every pixel the brush painted, all strokes together
     int paintedOffInk = 0;    // of those, farther than OFF_INK_DISTANCE from the ink
+    std::vector<TracerPoints> tracer;  // per stroke, where a child presses and releases
+    std::vector<StrokeTrace> traces;   // per stroke, the data judged against the tracer
     double coverage() const;  // skeletonPainted / skeletonPixels (1 for an empty skeleton)
     double offInk() const;    // paintedOffInk / paintedPixels (0 when nothing was painted)
     // Orders the worst first: a stroke end off the ink, then missed skeleton plus paint off the ink.
@@ -53,7 +57,16 @@ struct QualitySummary {
     int kanjiWithEndsOffInk = 0;
     double coverageMedian = 0, coverageP5 = 0, coverageP10 = 0, coverageMin = 0;
     double offInkMedian = 0, offInkP95 = 0, offInkMax = 0;
+    // The tracers over every stroke. A stroke fails when the correct tracer fails, a press at
+    // the next stroke's start is accepted, or it retraces; listed: in tracerExceptions().
+    int strokesJudged = 0, tracerPasses = 0, tracerFailsListed = 0, tracerFailsUnlisted = 0;
+    int wrongOrderChecked = 0, wrongOrderAccepted = 0;
+    int strokesRetracing = 0;
+    double retraceMax = 0;  // px, the longest retraced stretch of any stroke
+    // A stroke's path length against its KanjiVG stroke's mapped length.
+    double lengthRatioMedian = 0, lengthRatioP95 = 0, lengthRatioMax = 0;
     bool thresholdsMet() const;  // every end on the ink and the four figures within their limits
+    bool tracerMet() const;      // every stroke that fails is a listed exception
 };
 QualitySummary summarizeQuality(const std::vector<KanjiQuality>& qualities);
 
@@ -76,6 +89,12 @@ QualitySummary writeQualityReport(const std::filesystem::path& file, const std::
 // Throws std::runtime_error when the file is missing or its header is incomplete.
 struct QualityReportFigures {
     QualitySummary summary;
+    // Per kanji (UTF-8), per stroke: the tracer's points and KanjiVG's own retrace.
+    struct StrokeLine {
+        TracerPoints tracer;
+        double sourceRetrace = 0;
+    };
+    std::map<std::string, std::vector<StrokeLine>> strokes;
     int leftOutCount = 0;
     bool thresholdsMet = false;  // as the generator judged them
 };

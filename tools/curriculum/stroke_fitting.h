@@ -6,26 +6,25 @@
 #include <string>
 #include <vector>
 
+#include "tools/curriculum/glyph_ink.h"
 #include "tools/curriculum/kanji_source.h"
+#include "tools/curriculum/stroke_tracer.h"
 
 namespace mojitan::curriculum {
-
-// Glyph coverage over the whole 800 × 600 drawing area; ink = coverage of 128 or more.
-struct GlyphInk {
-    std::vector<std::uint8_t> coverage;  // 800 × 600, row-major
-    bool ink(int x, int y) const;        // false outside the area
-};
 
 struct FittedKanji {
     bool ok = false;
     std::string problem;            // why not, when !ok
     std::vector<Polyline> strokes;  // window pixels, 2–19 points each, one decimal at most
+    std::vector<Polyline> mapped;   // the source strokes placed on the glyph by the fit
+    std::vector<TracerPoints> tracer;  // where a child presses and releases, per stroke
 };
 
-// Maps the source strokes (109 × 109 box, in order) onto the glyph: a global fit of scale
-// and offset, then every stroke pulled onto the glyph's own stroke and its ends carried out to
-// the glyph's stroke ends, then sampled into 2–19 points. Order and number of strokes stay the
-// source's. Thread-safe.
+// Maps the source strokes (109 × 109 box, in order) onto the glyph: the placement of the
+// whole kanji and its parts (source_placement.h), every stroke pulled onto the glyph's own
+// stroke (ridge_fit.h), its start and end put at the glyph's tips of KanjiVG's stroke
+// (stroke_tips.h), then sampled into 2–19 points. Order, number and direction of strokes stay
+// the source's. Also gives the tracer's points of every stroke (stroke_tracer.h). Thread-safe.
 FittedKanji fitStrokes(const GlyphInk& glyph, const std::vector<Polyline>& sourceStrokes);
 
 // Fits many kanji: renders each glyph on the calling thread (the typeface is not

@@ -1,3 +1,4 @@
+#include "tools/curriculum/pixel_geometry.h"
 #include "tools/curriculum/stroke_sampling.h"
 
 #include <algorithm>
@@ -10,7 +11,6 @@ namespace mojitan::curriculum {
 
 namespace {
 
-int toPixel(double v) { return static_cast<int>(std::floor(v + 0.5)); }
 
 Point2 rounded(Point2 p) { return {roundCoordinate(p.x), roundCoordinate(p.y)}; }
 

@@ -6,13 +6,15 @@
 
 #include <string>
 
+#include "shared/layout.h"
+
 #include "tools/curriculum/glyph_field.h"
 #include "tools/curriculum/kanji_source.h"
 
 namespace mojitan::curriculum {
 
-constexpr int MIN_STROKE_POINTS = 2;
-constexpr int MAX_STROKE_POINTS = 19;
+using layout::MAX_STROKE_POINTS;
+using layout::MIN_STROKE_POINTS;
 
 // Simplifies the dense centreline; the first and last points end up on the glyph's ink
 // (moved inward along the line where rounding pushed them off). Empty when no point of the

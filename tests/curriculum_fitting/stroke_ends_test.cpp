@@ -1,0 +1,164 @@
+// Where fitted strokes start and end, judged as a child traces them: on small glyphs made
+// for each way an end used to go wrong, and on real kanji from KanjiVG and the program typeface.
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cmath>
+#include <filesystem>
+
+#include "shared/files/cp932.h"
+#include "shared/screen/surface.h"
+#include "tools/curriculum/brush_mask.h"
+#include "tools/curriculum/glyph_ink.h"
+#include "tools/curriculum/kanjivg.h"
+#include "tools/curriculum/quality.h"
+#include "tools/curriculum/stroke_fitting.h"
+#include "tools/curriculum/stroke_order_sheet.h"
+#include "tools/curriculum/stroke_tips.h"
+#include "tools/curriculum/stroke_tracer.h"
+#include "tools/curriculum/utf8_text.h"
+
+namespace mojitan::curriculum {
+namespace {
+
+// Bands of ink drawn into an empty drawing area.
+struct Glyph {
+    GlyphInk ink;
+    Glyph() { ink.coverage.assign(static_cast<size_t>(DRAWING_WIDTH) * DRAWING_HEIGHT, 0); }
+    Glyph& band(Point2 a, Point2 b, double radius) {
+        for (int y = 0; y < DRAWING_HEIGHT; ++y)
+            for (int x = 0; x < DRAWING_WIDTH; ++x) {
+                const double vx = b.x - a.x, vy = b.y - a.y;
+                const double t = std::clamp(((x - a.x) * vx + (y - a.y) * vy) / (vx * vx + vy * vy), 0.0, 1.0);
+                if (std::hypot(x - (a.x + t * vx), y - (a.y + t * vy)) <= radius)
+                    ink.coverage[static_cast<size_t>(y) * DRAWING_WIDTH + x] = 255;
+            }
+        return *this;
+    }
+};
+
+// A straight source stroke in the 109 box, densely sampled.
+Polyline sourceLine(Point2 a, Point2 b) {
+    Polyline p;
+    for (int i = 0; i <= 40; ++i) p.push_back({a.x + (b.x - a.x) * i / 40, a.y + (b.y - a.y) * i / 40});
+    return p;
+}
+
+void expectTracerPasses(const FittedKanji& fitted, const std::string& name) {
+    const std::vector<StrokeTrace> traces = judgeTracer(toKanjiStrokes(fitted.strokes), fitted.tracer, fitted.mapped);
+    ASSERT_EQ(traces.size(), fitted.strokes.size());
+    for (size_t s = 0; s < traces.size(); ++s) {
+        const StrokeTrace& t = traces[s];
+        const Polyline& line = fitted.strokes[s];
+        SCOPED_TRACE(name + " stroke " + std::to_string(s + 1) + " from (" + std::to_string(line.front().x) + ", " +
+                     std::to_string(line.front().y) + ") to (" + std::to_string(line.back().x) + ", " +
+                     std::to_string(line.back().y) + ")");
+        EXPECT_LT(t.startSum, TRACER_START_LIMIT);
+        EXPECT_LT(t.endSum, TRACER_END_LIMIT);
+        EXPECT_FALSE(t.retraces()) << "retraces " << t.retrace << " px";
+        EXPECT_FALSE(t.wrongOrderPasses) << "the next stroke's start is accepted";
+    }
+}
+
+TEST(StrokeEnds, AnEndAtATJunctionStaysOnItsOwnStroke) {
+    // 丄: a vertical that ends on a long bar. Carried on along the bar's ink, its end would
+    // run off sideways; it must end where the vertical meets the bar.
+    Glyph g;
+    g.band({380, 140}, {380, 400}, 10).band({230, 410}, {530, 410}, 10);
+    const FittedKanji fitted = fitStrokes(g.ink, {sourceLine({54.5, 12}, {54.5, 94}), sourceLine({9, 94}, {100, 94})});
+    ASSERT_TRUE(fitted.ok) << fitted.problem;
+    const Point2 end = fitted.strokes[0].back();
+    EXPECT_NEAR(end.x, 380, 6);
+    EXPECT_GT(end.y, 385);
+    expectTracerPasses(fitted, "丄");
+}
+
+TEST(StrokeEnds, AStartNextToAnotherStrokesInkStaysOnItsOwnInk) {
+    // 卜: a vertical and a dot whose ink starts 8 px right of it; the source starts the dot
+    // on the vertical. The dot's first point must lie on the dot, not on the vertical.
+    Glyph g;
+    g.band({330, 130}, {330, 440}, 10).band({358, 250}, {430, 320}, 9);
+    const FittedKanji fitted =
+        fitStrokes(g.ink, {sourceLine({39, 9}, {39, 103}), sourceLine({41, 43}, {69, 66})});
+    ASSERT_TRUE(fitted.ok) << fitted.problem;
+    const Point2 start = fitted.strokes[1].front();
+    EXPECT_GT(start.x, 350);  // right of the vertical's ink (x 320 … 340)
+    EXPECT_TRUE(g.ink.ink(static_cast<int>(std::lround(start.x)), static_cast<int>(std::lround(start.y))));
+    expectTracerPasses(fitted, "卜");
+}
+
+TEST(StrokeEnds, ASharpCornerTurnsWithoutRunningBackOverItself) {
+    // ㄥ-like: down and then sharply back up to the right, with a pointed foot. The corner is
+    // turned, not entered and left again along the same line.
+    Glyph g;
+    g.band({300, 140}, {300, 400}, 10).band({300, 400}, {500, 330}, 10).band({300, 400}, {282, 418}, 6);
+    Polyline source = sourceLine({30.3, 12}, {30.3, 91});
+    const Polyline rise = sourceLine({30.3, 91}, {90.9, 70});
+    source.insert(source.end(), rise.begin() + 1, rise.end());
+    const FittedKanji fitted = fitStrokes(g.ink, {source});
+    ASSERT_TRUE(fitted.ok) << fitted.problem;
+    const KanjiQuality q = measureKanji("レ", g.ink, toKanjiStrokes(fitted.strokes));
+    EXPECT_GE(q.coverage(), 0.97);
+    EXPECT_LE(q.offInk(), 0.04);
+    expectTracerPasses(fitted, "レ");
+}
+
+TEST(StrokeCourse, RetraceMeasureTellsRunningBackFromTurningSharply) {
+    struct Case {
+        Polyline line;
+        double least, most;
+        const char* what;
+    };
+    const std::vector<Case> cases{
+        {{{300, 200}, {400, 200}}, 0, 0, "a straight stroke"},
+        {{{300, 200}, {400, 200}, {340, 200}}, 55, 62, "out 100 px and back 60 along the same line"},
+        {{{300, 200}, {400, 200}, {330, 230}}, 0, 0.5, "a corner of about 25 degrees (厶)"},
+        {{{300, 200}, {400, 200}, {400, 300}, {300, 300}}, 0, 0, "two right-angle turns (コ)"},
+        {{{300, 200}, {360, 200}, {300, 200.5}, {360, 201}}, 50, 62, "a zigzag that runs back and forth again"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        EXPECT_GE(longestRetrace(c.line), c.least);
+        EXPECT_LE(longestRetrace(c.line), c.most);
+    }
+}
+
+TEST(StrokeCourse, AnExcursionOutAndBackAndAReturningEndAreCut) {
+    // A spike 12 px out of a straight line and back, and an end that turns back 15 px.
+    const Polyline spiked{{300, 200}, {350, 200}, {350, 212}, {350, 200}, {420, 200}, {405, 200}};
+    const Polyline cut = withoutExcursions(spiked);
+    for (const Point2& p : cut) EXPECT_NEAR(p.y, 200, 0.6);
+    EXPECT_NEAR(cut.back().x, 420, 3);
+    EXPECT_LT(longestRetrace(cut), 3);
+    EXPECT_NEAR(cut.front().x, 300, 0.01);
+}
+
+// The kanji whose strokes used to start or end in the wrong place, run backwards, or double
+// back: fitted onto the program typeface's glyph, every stroke passes the tracer.
+TEST(StrokeEnds, RealKanjiStartAndEndWhereAChildTracesThem) {
+    const std::filesystem::path kanjiVg = MOJITAN_KANJIVG_DIR;
+    ASSERT_TRUE(std::filesystem::is_directory(kanjiVg / "dist" / "main")) << kanjiVg << ": run make setup";
+    std::vector<FittedKanji> all;
+    std::vector<std::string> names;
+    for (const char* kanji : {"音", "省", "吸", "筋", "心", "言", "糸", "表"}) {
+        const KanjiVgStrokes source = readKanjiVgStrokes(kanjiVg, decodeUtf8(kanji)[0]);
+        ASSERT_TRUE(source.ok) << kanji << ": " << source.problem;
+        const FittedKanji fitted = fitStrokes(renderModelGlyph(toCp932(kanji)), source.strokes);
+        ASSERT_TRUE(fitted.ok) << kanji << ": " << fitted.problem;
+        expectTracerPasses(fitted, kanji);
+        all.push_back(fitted);
+        names.push_back(kanji);
+    }
+    // For review: the strokes with the tracer's points.
+    std::vector<KanjiStrokes> loaded;
+    for (const FittedKanji& f : all) loaded.push_back(toKanjiStrokes(f.strokes));
+    std::vector<SheetKanji> tiles;
+    for (size_t i = 0; i < all.size(); ++i) tiles.push_back({names[i], &loaded[i], &all[i].tracer, {}});
+    const std::filesystem::path file = std::filesystem::path(MOJITAN_BINARY_DIR) / "snapshots" / "curriculum-stroke-ends.png";
+    std::filesystem::create_directories(file.parent_path());
+    writeStrokeOrderSheet(file, "始点と終点", tiles, 4, 1.0);
+}
+
+} // namespace
+} // namespace mojitan::curriculum

@@ -1,0 +1,218 @@
+#include "tools/curriculum/source_placement.h"
+
+#include <algorithm>
+#include <cmath>
+#include <optional>
+
+#include "tools/curriculum/distance_map.h"
+#include "tools/curriculum/pixel_geometry.h"
+
+namespace mojitan::curriculum {
+
+namespace {
+
+// Sums of the per-axis least squares target ≈ s · source + t over matched point pairs.
+struct AxisLeastSquares {
+    enum Axis { X, Y };
+    double n = 0;
+    double a[2] = {0, 0}, b[2] = {0, 0}, aa[2] = {0, 0}, ab[2] = {0, 0};
+
+    void add(Point2 source, Point2 target) {
+        n += 1;
+        const double s[2] = {source.x, source.y}, t[2] = {target.x, target.y};
+        for (int k = 0; k < 2; ++k) a[k] += s[k], b[k] += t[k], aa[k] += s[k] * s[k], ab[k] += s[k] * t[k];
+    }
+    // The scale (clamped to lo…hi) and offset of one axis; where the source's spread on the
+    // axis is too small (det below minDet · n²) only the offset moves.
+    void solve(Axis k, double minDet, double lo, double hi, double& scale, double& offset) const {
+        const double det = n * aa[k] - a[k] * a[k];
+        if (det >= minDet * n * n) scale = std::clamp((n * ab[k] - a[k] * b[k]) / det, lo, hi);
+        offset = (b[k] - scale * a[k]) / n;
+    }
+};
+
+class SourcePlacement {
+public:
+    explicit SourcePlacement(const GlyphField& field) : field_(field) {
+        distanceTo(field.skeleton, field.width, field.height, nearestSkeleton_);
+        for (int y = 0; y < field.height; ++y)
+            for (int x = 0; x < field.width; ++x)
+                if (field.skeleton[static_cast<size_t>(y) * field.width + x])
+                    skeletonPoints_.push_back({double(field.left + x), double(field.top + y)});
+    }
+    AxisFit globalFit(const std::vector<Polyline>& source) const;
+    AxisFit partFit(const std::vector<Polyline>& source, const std::vector<size_t>& part, const AxisFit& whole) const;
+
+private:
+    void addModelToSkeleton(AxisLeastSquares& sums, const std::vector<Point2>& model, const AxisFit& fit,
+                            double reach) const;
+    std::optional<Point2> nearestSkeleton(Point2 p) const {
+        const int x = static_cast<int>(std::lround(p.x)), y = static_cast<int>(std::lround(p.y));
+        if (!field_.contains(x, y)) return std::nullopt;
+        const int i = nearestSkeleton_[field_.index(x, y)];
+        if (i < 0) return std::nullopt;
+        return Point2{double(field_.left + i % field_.width), double(field_.top + i / field_.width)};
+    }
+
+    const GlyphField& field_;
+    std::vector<int> nearestSkeleton_;
+    std::vector<Point2> skeletonPoints_;
+};
+
+// The source point whose placement by `fit` lies nearest to q, and its squared distance.
+std::pair<double, Point2> nearestPlaced(const std::vector<Point2>& source, const AxisFit& fit, Point2 q) {
+    double best = 1e18;
+    Point2 bestSource{};
+    for (const Point2& m : source) {
+        const Point2 d = fit.apply(m) - q;
+        const double dd = d.x * d.x + d.y * d.y;
+        if (dd < best) best = dd, bestSource = m;
+    }
+    return {best, bestSource};
+}
+
+// Every source point, placed by `fit`, paired with the skeleton pixel nearest to it when that
+// lies within reach.
+void SourcePlacement::addModelToSkeleton(AxisLeastSquares& sums, const std::vector<Point2>& model, const AxisFit& fit,
+                                double reach) const {
+    for (const Point2& m : model) {
+        const Point2 p = fit.apply(m);
+        if (auto q = nearestSkeleton(p); q && length(*q - p) < reach) sums.add(m, *q);
+    }
+}
+
+// Scale and offset that bring the source centrelines onto the glyph's skeleton: start with
+// the boxes matched, then iterate closest points both ways (source → skeleton and
+// skeleton → source), so that neither a shrunken nor a swollen fit pays off.
+AxisFit SourcePlacement::globalFit(const std::vector<Polyline>& source) const {
+    std::vector<Point2> model;
+    for (const Polyline& line : source)
+        for (const Point2& p : resampled(line, 1.0)) model.push_back(p);
+    double mx0 = 1e9, mx1 = -1e9, my0 = 1e9, my1 = -1e9, sx0 = 1e9, sx1 = -1e9, sy0 = 1e9, sy1 = -1e9;
+    for (const Point2& p : model) {
+        mx0 = std::min(mx0, p.x), mx1 = std::max(mx1, p.x), my0 = std::min(my0, p.y), my1 = std::max(my1, p.y);
+    }
+    for (const Point2& p : skeletonPoints_) {
+        sx0 = std::min(sx0, p.x), sx1 = std::max(sx1, p.x), sy0 = std::min(sy0, p.y), sy1 = std::max(sy1, p.y);
+    }
+    const double nominal = layout::MODEL_KANJI_CELL / SOURCE_BOX;
+    AxisFit fit{nominal, layout::MODEL_KANJI_X, nominal, layout::MODEL_KANJI_Y};
+    auto boxScale = [&](double m0, double m1, double s0, double s1) {
+        // A one-line glyph (一) has no extent across its line: keep the nominal scale there.
+        if (m1 - m0 < 8 || s1 - s0 < 8 * nominal) return nominal;
+        return std::clamp((s1 - s0) / (m1 - m0), 0.7 * nominal, 1.4 * nominal);
+    };
+    fit.sx = boxScale(mx0, mx1, sx0, sx1);
+    fit.sy = boxScale(my0, my1, sy0, sy1);
+    fit.tx = (sx0 + sx1) / 2 - fit.sx * (mx0 + mx1) / 2;
+    fit.ty = (sy0 + sy1) / 2 - fit.sy * (my0 + my1) / 2;
+
+    std::vector<Point2> modelSparse;
+    for (size_t i = 0; i < model.size(); i += 3) modelSparse.push_back(model[i]);
+    for (int iteration = 0; iteration < 8; ++iteration) {
+        const double reach = iteration < 3 ? 30.0 : 15.0;
+        AxisLeastSquares sums;
+        addModelToSkeleton(sums, model, fit, reach);
+        for (size_t i = 0; i < skeletonPoints_.size(); i += 3) {
+            const Point2& q = skeletonPoints_[i];
+            const auto [best, bestM] = nearestPlaced(modelSparse, fit, q);
+            if (best < reach * reach) sums.add(bestM, q);
+        }
+        if (sums.n < 10) break;
+        // No extent on an axis: move only.
+        sums.solve(AxisLeastSquares::X, 1e-6, 0.7 * nominal, 1.4 * nominal, fit.sx, fit.tx);
+        sums.solve(AxisLeastSquares::Y, 1e-6, 0.7 * nominal, 1.4 * nominal, fit.sy, fit.ty);
+    }
+    return fit;
+}
+
+// The strokes of one part of the kanji (a radical beside or above the rest) again, from the
+// fit of the whole: typefaces proportion the parts of a kanji differently from the source.
+// Only the skeleton nearer to this part than to the others takes part.
+AxisFit SourcePlacement::partFit(const std::vector<Polyline>& source, const std::vector<size_t>& part, const AxisFit& whole) const {
+    std::vector<Point2> model, others;
+    std::vector<bool> inPart(source.size(), false);
+    for (size_t s : part) inPart[s] = true;
+    for (size_t s = 0; s < source.size(); ++s)
+        for (const Point2& p : resampled(source[s], 1.0)) (inPart[s] ? model : others).push_back(p);
+    std::vector<Point2> othersPlaced;
+    for (size_t i = 0; i < others.size(); i += 2) othersPlaced.push_back(whole.apply(others[i]));
+    std::vector<Point2> modelSparse;
+    for (size_t i = 0; i < model.size(); i += 3) modelSparse.push_back(model[i]);
+    AxisFit fit = whole;
+    for (int iteration = 0; iteration < 6; ++iteration) {
+        constexpr double reach = 15.0;
+        AxisLeastSquares sums;
+        addModelToSkeleton(sums, model, fit, reach);
+        for (size_t i = 0; i < skeletonPoints_.size(); i += 3) {
+            const Point2& q = skeletonPoints_[i];
+            const auto [best, bestM] = nearestPlaced(modelSparse, fit, q);
+            if (best >= reach * reach) continue;
+            double other = 1e18;
+            for (const Point2& o : othersPlaced) other = std::min(other, (o.x - q.x) * (o.x - q.x) + (o.y - q.y) * (o.y - q.y));
+            if (best < other) sums.add(bestM, q);
+        }
+        if (sums.n < 10) break;
+        // Too little extent to scale a part (a spread of under 5 pixels): move only.
+        sums.solve(AxisLeastSquares::X, 25.0, 0.75 * whole.sx, 1.3 * whole.sx, fit.sx, fit.tx);
+        sums.solve(AxisLeastSquares::Y, 25.0, 0.75 * whole.sy, 1.3 * whole.sy, fit.sy, fit.ty);
+    }
+    return fit;
+}
+
+// Two parts side by side or one above the other: the split of the strokes, by their source
+// boxes, that leaves the widest gap (a small overlap allowed), each part two strokes or more.
+std::vector<std::vector<size_t>> splitParts(const std::vector<Polyline>& source, const std::vector<size_t>& strokes) {
+    constexpr double OVERLAP = 2.0;
+    struct Box {
+        double x0 = 1e9, y0 = 1e9, x1 = -1e9, y1 = -1e9;
+    };
+    std::vector<Box> boxes(source.size());
+    for (size_t s : strokes)
+        for (const Point2& p : source[s]) {
+            Box& b = boxes[s];
+            b.x0 = std::min(b.x0, p.x), b.x1 = std::max(b.x1, p.x), b.y0 = std::min(b.y0, p.y), b.y1 = std::max(b.y1, p.y);
+        }
+    double bestGap = -OVERLAP;
+    std::vector<std::vector<size_t>> best;
+    for (int axis = 0; axis < 2; ++axis) {
+        std::vector<size_t> order = strokes;
+        auto lo = [&](size_t s) { return axis == 0 ? boxes[s].x0 : boxes[s].y0; };
+        auto hi = [&](size_t s) { return axis == 0 ? boxes[s].x1 : boxes[s].y1; };
+        std::sort(order.begin(), order.end(), [&](size_t a, size_t b) { return lo(a) < lo(b); });
+        double reach = -1e9;
+        for (size_t k = 0; k + 1 < order.size(); ++k) {
+            reach = std::max(reach, hi(order[k]));
+            const double gap = lo(order[k + 1]) - reach;
+            if (k + 1 >= 2 && order.size() - k - 1 >= 2 && gap > bestGap) {
+                bestGap = gap;
+                best = {std::vector<size_t>(order.begin(), order.begin() + static_cast<long>(k) + 1),
+                        std::vector<size_t>(order.begin() + static_cast<long>(k) + 1, order.end())};
+            }
+        }
+    }
+    if (best.empty()) return {strokes};
+    return best;
+}
+
+} // namespace
+
+std::vector<AxisFit> placeSourceStrokes(const GlyphField& field, const std::vector<Polyline>& sourceStrokes) {
+    const SourcePlacement placement(field);
+    const AxisFit whole = placement.globalFit(sourceStrokes);
+    // Then each part of the kanji on its own, and the parts of those parts once more.
+    std::vector<AxisFit> fits(sourceStrokes.size(), whole);
+    std::vector<size_t> all(sourceStrokes.size());
+    for (size_t s = 0; s < all.size(); ++s) all[s] = s;
+    for (const std::vector<size_t>& part : splitParts(sourceStrokes, all)) {
+        if (part.size() == all.size()) break;
+        const AxisFit partWhole = placement.partFit(sourceStrokes, part, whole);
+        for (const std::vector<size_t>& inner : splitParts(sourceStrokes, part)) {
+            const AxisFit f = inner.size() == part.size() ? partWhole : placement.partFit(sourceStrokes, inner, partWhole);
+            for (size_t s : inner) fits[s] = f;
+        }
+    }
+    return fits;
+}
+
+} // namespace mojitan::curriculum

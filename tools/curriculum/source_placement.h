@@ -1,0 +1,27 @@
+#pragma once
+// Where KanjiVG's strokes go on the glyph before any stroke is fitted: a scale and offset
+// per axis that bring the source centrelines onto the glyph's skeleton, for the whole kanji
+// and again for its parts side by side or one above the other (typefaces proportion the
+// parts of a kanji differently from the source).
+
+#include <vector>
+
+#include "tools/curriculum/glyph_field.h"
+#include "tools/curriculum/kanji_source.h"
+
+namespace mojitan::curriculum {
+
+// The source box of KanjiVG's coordinates, 109 × 109.
+constexpr double SOURCE_BOX = 109.0;
+
+// Scale and offset per axis, source box → window pixels.
+struct AxisFit {
+    double sx, tx, sy, ty;
+    Point2 apply(Point2 p) const { return {sx * p.x + tx, sy * p.y + ty}; }
+};
+
+// The fit of each source stroke (result[s] places sourceStrokes[s]). The field needs its
+// skeleton.
+std::vector<AxisFit> placeSourceStrokes(const GlyphField& field, const std::vector<Polyline>& sourceStrokes);
+
+} // namespace mojitan::curriculum
