@@ -65,6 +65,8 @@ FailureCode failureForSystemError(int errorNumber) {
     case EACCES:
     case EPERM:
     case EROFS:
+    // A folder where a file is to be opened: the file cannot be used, as when access is refused.
+    case EISDIR:
         return FailureCode::ACCESS_DENIED;
     case ENAMETOOLONG:
     case EILSEQ:
@@ -167,6 +169,15 @@ void writeRecord(int number, int n, std::string_view bytes, std::source_location
     if (put < 0) fail(failureForSystemError(errno), step, std::strerror(errno));
     if (static_cast<size_t>(put) != record.size())
         fail(FailureCode::PARTIAL_RECORD, step, "record written only in part");
+}
+
+void closeFile(int number, std::source_location step) {
+    OpenFile& slot = slotFor(number, step);
+    const int descriptor = slot.descriptor;
+    slot = OpenFile{};
+    // Not retried on EINTR: the descriptor is released either way.
+    if (descriptor >= 0 && ::close(descriptor) != 0 && errno != EINTR)
+        fail(failureForSystemError(errno), step, std::string("closing: ") + std::strerror(errno));
 }
 
 void closeAllFiles() {
