@@ -20,6 +20,7 @@
 #include "shared/records/result_record.h"
 #include "tests/pupil/pupil_session.h"
 #include "tests/teacher/teacher_fixture.h"
+#include "tests/smb/smb_share.h"
 #include "tests/teacher/teacher_run.h"
 
 namespace mojitan::testing {
@@ -27,26 +28,12 @@ namespace {
 
 namespace fs = std::filesystem;
 
-std::string environment(const char* name) {
-    const char* value = std::getenv(name);
-    if (value == nullptr) throw std::runtime_error(std::string(name) + " is not set; run run_smb_tests.sh");
-    return value;
-}
-
-struct Share {
-    fs::path server = fs::path(environment("MOJITAN_SMB_SERVER_FOLDER")) / "mjtn";
-    std::string onServer(const std::string& name) const {
-        std::ifstream in(server / name, std::ios::binary);
-        return std::string((std::istreambuf_iterator<char>(in)), {});
-    }
-};
-
 // Saves as another PC would: a process of its own, its drive Q on the pupils' mount.
 void saveFromPupilPc(int pc, const std::string& kanjiUtf8, int wrongStroke) {
     pid_t child = ::fork();
     if (child == 0) {
         try {
-            setDriveRoot(environment("MOJITAN_SMB_PUPIL_ROOT"));
+            setDriveRoot(smbEnvironment("MOJITAN_SMB_PUPIL_ROOT"));
             ResultRecord record;
             record.setMistaken(wrongStroke);
             record.setKanji(toCp932(kanjiUtf8));
@@ -68,13 +55,13 @@ int markPixels(const Surface& s, int n, int stroke, Rgb colour) {
 constexpr int MARK_CELL = 17 * 19;
 
 TEST(SmbPrograms, TheTeachersTableShowsASaveMadeThroughTheOtherMount) {
-    const fs::path server = fs::path(environment("MOJITAN_SMB_SERVER_FOLDER")) / "mjtn";
+    const fs::path server = fs::path(smbEnvironment("MOJITAN_SMB_SERVER_FOLDER")) / "mjtn";
     fs::remove_all(server);  // the teacher's first refresh makes the folder on the share
 
     ClassFolder room({{"右", 5}}, false);
     const fs::path teachersDrive = room.folder().path() / "drives" / "q";
     fs::remove_all(teachersDrive);
-    fs::create_directory_symlink(fs::path(environment("MOJITAN_SMB_TEACHER_ROOT")) / "q", teachersDrive);
+    fs::create_directory_symlink(fs::path(smbEnvironment("MOJITAN_SMB_TEACHER_ROOT")) / "q", teachersDrive);
 
     Script script;
     pickKanji(script, 100, 1).at(2000).moveTo(400, 300).click().at(3000).close();
@@ -92,7 +79,7 @@ TEST(SmbPrograms, TheTeachersTableShowsASaveMadeThroughTheOtherMount) {
 }
 
 TEST(SmbPrograms, AKanjiThePupilProgramSavedShowsInTheTeacherProgram) {
-    const fs::path server = fs::path(environment("MOJITAN_SMB_SERVER_FOLDER")) / "mjtn";
+    const fs::path server = fs::path(smbEnvironment("MOJITAN_SMB_SERVER_FOLDER")) / "mjtn";
     fs::remove_all(server);  // the pupil's first save makes the folder on the share
     const std::string right = "右"_sj;
 
@@ -100,7 +87,7 @@ TEST(SmbPrograms, AKanjiThePupilProgramSavedShowsInTheTeacherProgram) {
         pupil::testing::ProgramFolder folder;
         folder.oneCategory("一字", {"右"});
         fs::create_directories(folder.path() / "drives");
-        fs::create_directory_symlink(fs::path(environment("MOJITAN_SMB_PUPIL_ROOT")) / "q", folder.path() / "drives" / "q");
+        fs::create_directory_symlink(fs::path(smbEnvironment("MOJITAN_SMB_PUPIL_ROOT")) / "q", folder.path() / "drives" / "q");
         pupil::testing::PupilScript pupil;
         pupil.skipOpening().chooseManualTest().chooseDrive('Q').choosePc(10).chooseCategory(1);
         const KanjiStrokes strokes = pupil::testing::strokesOf("右");
@@ -111,13 +98,13 @@ TEST(SmbPrograms, AKanjiThePupilProgramSavedShowsInTheTeacherProgram) {
         pupil::testing::PupilRun run(pupil, ScriptedOptions{.stepMicros = 1});
         ASSERT_EQ(run.run(), pupil::testing::Ending::WINDOW_CLOSED);
     }
-    EXPECT_EQ(Share{}.onServer("10.dat"), std::string({char(0x20), char(0), char(0), right[0], right[1]}));
+    EXPECT_EQ(SmbShare{}.onServer("10.dat"), std::string({char(0x20), char(0), char(0), right[0], right[1]}));
 
     {  // The teacher picks 右 on drive Q: PC 10's column shows stroke 3.
         ClassFolder room({{"右", 5}}, false);
         const fs::path teachersDrive = room.folder().path() / "drives" / "q";
         fs::remove_all(teachersDrive);
-        fs::create_directory_symlink(fs::path(environment("MOJITAN_SMB_TEACHER_ROOT")) / "q", teachersDrive);
+        fs::create_directory_symlink(fs::path(smbEnvironment("MOJITAN_SMB_TEACHER_ROOT")) / "q", teachersDrive);
         Script script;
         pickKanji(script, 100, 1).at(1500).close();
         TeacherRun run(std::move(script));

@@ -21,6 +21,7 @@
 #include "shared/files/file_table.h"
 #include "shared/files/paths.h"
 #include "shared/records/result_record.h"
+#include "tests/smb/smb_share.h"
 #include "tests/support/failure_matchers.h"
 
 namespace mojitan {
@@ -28,27 +29,7 @@ namespace {
 
 namespace fs = std::filesystem;
 
-std::string environment(const char* name) {
-    const char* value = std::getenv(name);
-    if (value == nullptr) throw std::runtime_error(std::string(name) + " is not set; run run_smb_tests.sh");
-    return value;
-}
-
-struct Share {
-    fs::path pupilRoot = environment("MOJITAN_SMB_PUPIL_ROOT");
-    fs::path teacherRoot = environment("MOJITAN_SMB_TEACHER_ROOT");
-    fs::path server = fs::path(environment("MOJITAN_SMB_SERVER_FOLDER")) / "mjtn";
-
-    void asPupil() const { setDriveRoot(pupilRoot); }
-    void asTeacher() const { setDriveRoot(teacherRoot); }
-    std::string onServer(const std::string& name) const {
-        std::ifstream in(server / name, std::ios::binary);
-        return std::string((std::istreambuf_iterator<char>(in)), {});
-    }
-    void putOnServer(const std::string& name, const std::string& bytes) const {
-        std::ofstream(server / name, std::ios::binary | std::ios::trunc) << bytes;
-    }
-};
+using testing::SmbShare;
 
 ResultRecord recordFor(std::string_view kanji, int mistakenStroke) {
     ResultRecord record;
@@ -60,7 +41,7 @@ ResultRecord recordFor(std::string_view kanji, int mistakenStroke) {
 class SmbRecords : public ::testing::Test {
 protected:
     void TearDown() override { closeAllFiles(); }
-    Share share;
+    SmbShare share;
 };
 
 TEST_F(SmbRecords, TheTeacherCreatesTheFolderAndEmptyFiles) {
@@ -145,7 +126,7 @@ TEST_F(SmbRecords, APcFileThatIsAFolderIsRefused) {
 TEST_F(SmbRecords, TheShareGoneWhileRunningIsADriveNotReady) {
     share.asTeacher();
     ASSERT_NO_THROW((void)readResultRecord("Q", "9"));
-    ASSERT_EQ(std::system(environment("MOJITAN_SMB_DETACH_TEACHER").c_str()), 0);
+    ASSERT_EQ(std::system(testing::smbEnvironment("MOJITAN_SMB_DETACH_TEACHER").c_str()), 0);
     EXPECT_FAILURE(readResultRecord("Q", "9"), FailureCode::DRIVE_NOT_READY);
     share.asPupil();
     EXPECT_NO_THROW(writeResultRecord("Q", "9", recordFor("右"_sj, 9)));  // the other PC goes on
