@@ -53,6 +53,15 @@ OpenFile& recordSlotFor(int number, std::source_location step) {
     fail(failureForSystemError(errorNumber), step, path.string() + ": " + std::strerror(errorNumber));
 }
 
+// A failure of an operation on a path whose drive was not looked at first: a path that is
+// not there because its drive's folder is not there is a drive that is not ready.
+[[noreturn]] void failOnDrive(int errorNumber, std::string_view cp932Path, const std::filesystem::path& path,
+                              std::source_location step) {
+    if ((errorNumber == ENOENT || errorNumber == ENOTDIR) && driveMissing(cp932Path))
+        fail(FailureCode::DRIVE_NOT_READY, step, path.string() + ": the drive's folder is not there");
+    failFromSystem(errorNumber, path, step);
+}
+
 } // namespace
 
 FailureCode failureForSystemError(int errorNumber) {
@@ -127,12 +136,12 @@ TextFile& openTextFileFor(int number, std::source_location step) {
 void openRecordFile(int number, std::string_view cp932Path, int recordLength, std::source_location step) {
     OpenFile& slot = freeSlotFor(number, step);
     if (recordLength < 1) fail(FailureCode::ARGUMENT_OUT_OF_RANGE, step, "record length below 1");
-    std::filesystem::path path = nativePath(cp932Path, step);
+    std::filesystem::path path = nativePathOnDrive(cp932Path, step);
 
     // Read and write, created when missing, never truncated; no lock, so the teacher's PC can
     // read while the pupil's PC writes.
     int descriptor = ::open(path.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0666);
-    if (descriptor < 0) failFromSystem(errno, path, step);
+    if (descriptor < 0) failOnDrive(errno, cp932Path, path, step);
     slot.kind = OpenFile::Kind::RECORD;
     slot.descriptor = descriptor;
     slot.recordLength = recordLength;
@@ -188,8 +197,8 @@ void closeAllFiles() {
 }
 
 void createFolder(std::string_view cp932Path, std::source_location step) {
-    std::filesystem::path path = nativePath(cp932Path, step);
-    if (::mkdir(path.c_str(), 0777) != 0) failFromSystem(errno, path, step);
+    std::filesystem::path path = nativePathOnDrive(cp932Path, step);
+    if (::mkdir(path.c_str(), 0777) != 0) failOnDrive(errno, cp932Path, path, step);
 }
 
 } // namespace mojitan
