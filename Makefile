@@ -5,7 +5,7 @@ ASAN_BUILD ?= build-asan
 JOBS       ?= $(shell nproc)
 PACKAGES   := $(shell grep -v '^\#' setup/debian-packages.txt)
 
-.PHONY: all setup build test unit asan run teacher drives clean
+.PHONY: all setup build test unit asan fuzz run teacher drives clean
 
 all: build
 
@@ -53,6 +53,16 @@ asan: setup
 	LSAN_OPTIONS=suppressions=$(CURDIR)/tests/lsan-suppressions.txt:print_suppressions=0 \
 	  ctest --test-dir $(ASAN_BUILD) --output-on-failure -j $(JOBS) -L unit
 
+# The fuzz targets under libFuzzer (clang, ASan + UBSan), all at once, FUZZ_SECONDS each.
+FUZZ_BUILD   ?= build-fuzz
+FUZZ_SECONDS ?= 1800
+FUZZ_WORKERS ?= 1
+fuzz: setup
+	cmake -S . -B $(FUZZ_BUILD) -G Ninja -DCMAKE_CXX_COMPILER=clang++-16 -DCMAKE_BUILD_TYPE=RelWithDebInfo \
+	  -DMOJITAN_SANITIZE=ON -DMOJITAN_UNIT_ONLY=ON -DMOJITAN_FUZZ=ON
+	cmake --build $(FUZZ_BUILD) -j $(JOBS) --target fuzzers
+	fuzz/run_fuzzers.sh $(CURDIR)/$(FUZZ_BUILD) $(FUZZ_SECONDS) $(FUZZ_WORKERS)
+
 # Both programs run from the curriculum folder and share the drive letters A–Z as folders of
 # build/drives, so a pupil's test result on this machine appears in the teacher's table.
 DRIVES := $(CURDIR)/$(BUILD)/drives
@@ -67,4 +77,4 @@ teacher: build drives
 	cd $(BUILD)/data && MOJITAN_DRIVE_ROOT=$(DRIVES) ../bin/mojitan-teacher
 
 clean:
-	rm -rf $(BUILD) $(ASAN_BUILD)
+	rm -rf $(BUILD) $(ASAN_BUILD) $(FUZZ_BUILD)

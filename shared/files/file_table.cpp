@@ -53,6 +53,15 @@ OpenFile& recordSlotFor(int number, std::source_location step) {
     fail(failureForSystemError(errorNumber), step, path.string() + ": " + std::strerror(errorNumber));
 }
 
+// A failure of an operation on a path whose drive was not looked at first: a path that is
+// not there because its drive's folder is not there is a drive that is not ready.
+[[noreturn]] void failOnDrive(int errorNumber, std::string_view cp932Path, const std::filesystem::path& path,
+                              std::source_location step) {
+    if ((errorNumber == ENOENT || errorNumber == ENOTDIR) && driveMissing(cp932Path))
+        fail(FailureCode::DRIVE_NOT_READY, step, path.string() + ": the drive's folder is not there");
+    failFromSystem(errorNumber, path, step);
+}
+
 } // namespace
 
 FailureCode failureForSystemError(int errorNumber) {
@@ -65,6 +74,8 @@ FailureCode failureForSystemError(int errorNumber) {
     case EACCES:
     case EPERM:
     case EROFS:
+    // A folder where a file is to be opened: the file cannot be used, as when access is refused.
+    case EISDIR:
         return FailureCode::ACCESS_DENIED;
     case ENAMETOOLONG:
     case EILSEQ:
@@ -125,12 +136,12 @@ TextFile& openTextFileFor(int number, std::source_location step) {
 void openRecordFile(int number, std::string_view cp932Path, int recordLength, std::source_location step) {
     OpenFile& slot = freeSlotFor(number, step);
     if (recordLength < 1) fail(FailureCode::ARGUMENT_OUT_OF_RANGE, step, "record length below 1");
-    std::filesystem::path path = nativePath(cp932Path, step);
+    std::filesystem::path path = nativePathOnDrive(cp932Path, step);
 
     // Read and write, created when missing, never truncated; no lock, so the teacher's PC can
     // read while the pupil's PC writes.
     int descriptor = ::open(path.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0666);
-    if (descriptor < 0) failFromSystem(errno, path, step);
+    if (descriptor < 0) failOnDrive(errno, cp932Path, path, step);
     slot.kind = OpenFile::Kind::RECORD;
     slot.descriptor = descriptor;
     slot.recordLength = recordLength;
@@ -169,6 +180,15 @@ void writeRecord(int number, int n, std::string_view bytes, std::source_location
         fail(FailureCode::PARTIAL_RECORD, step, "record written only in part");
 }
 
+void closeFile(int number, std::source_location step) {
+    OpenFile& slot = slotFor(number, step);
+    const int descriptor = slot.descriptor;
+    slot = OpenFile{};
+    // Not retried on EINTR: the descriptor is released either way.
+    if (descriptor >= 0 && ::close(descriptor) != 0 && errno != EINTR)
+        fail(failureForSystemError(errno), step, std::string("closing: ") + std::strerror(errno));
+}
+
 void closeAllFiles() {
     for (OpenFile& slot : fileTable()) {
         if (slot.descriptor >= 0) ::close(slot.descriptor);
@@ -177,8 +197,8 @@ void closeAllFiles() {
 }
 
 void createFolder(std::string_view cp932Path, std::source_location step) {
-    std::filesystem::path path = nativePath(cp932Path, step);
-    if (::mkdir(path.c_str(), 0777) != 0) failFromSystem(errno, path, step);
+    std::filesystem::path path = nativePathOnDrive(cp932Path, step);
+    if (::mkdir(path.c_str(), 0777) != 0) failOnDrive(errno, cp932Path, path, step);
 }
 
 } // namespace mojitan

@@ -45,6 +45,11 @@ void writeRecord(int number, int n, std::string_view bytes,
 
 void closeAllFiles();
 
+// Closes one file and reports what its close reports: on a network share the client may send
+// a written record to the server only now, and a record that never arrived must not pass for
+// saved. Closing a number that is not open does nothing; 50 for a number outside 1–255.
+void closeFile(int number, std::source_location step = std::source_location::current());
+
 // Creates one folder: 64 when it exists, 63 when its parent does not, 72 without its drive.
 void createFolder(std::string_view cp932Path, std::source_location step = std::source_location::current());
 

@@ -46,7 +46,9 @@ void setDriveRoot(const std::filesystem::path& root) { driveRootSetting() = root
 
 const std::filesystem::path& driveRoot() { return driveRootSetting(); }
 
-std::filesystem::path nativePath(std::string_view cp932Path, std::source_location step) {
+namespace {
+
+std::filesystem::path mapped(std::string_view cp932Path, bool checkDrive, std::source_location step) {
     if (cp932Path.size() > MAX_PATH_BYTES) fail(FailureCode::BAD_FILE_NAME, step, "path longer than 260 bytes");
     if (cp932Path.empty()) fail(FailureCode::BAD_FILE_NAME, step, "empty path");
     // Decoding first: only a real backslash character separates, never a trail byte.
@@ -58,7 +60,7 @@ std::filesystem::path nativePath(std::string_view cp932Path, std::source_locatio
         char letter = static_cast<char>(rest[0] | 0x20);
         native = driveRoot() / std::string(1, letter);
         std::error_code error;
-        if (!std::filesystem::is_directory(native, error))
+        if (checkDrive && !std::filesystem::is_directory(native, error))
             fail(FailureCode::DRIVE_NOT_READY, step, "drive " + std::string(1, rest[0]) + ": has no folder " + native.string());
         rest.remove_prefix(2);
     } else if (!rest.empty() && (rest[0] == '\\' || rest[0] == '/')) {
@@ -74,6 +76,22 @@ std::filesystem::path nativePath(std::string_view cp932Path, std::source_locatio
         start = end + 1;
     }
     return native;
+}
+
+} // namespace
+
+std::filesystem::path nativePath(std::string_view cp932Path, std::source_location step) {
+    return mapped(cp932Path, true, step);
+}
+
+std::filesystem::path nativePathOnDrive(std::string_view cp932Path, std::source_location step) {
+    return mapped(cp932Path, false, step);
+}
+
+bool driveMissing(std::string_view cp932Path) {
+    if (cp932Path.size() < 2 || !isDriveLetter(cp932Path[0]) || cp932Path[1] != ':') return false;
+    std::error_code error;
+    return !std::filesystem::is_directory(driveRoot() / std::string(1, static_cast<char>(cp932Path[0] | 0x20)), error);
 }
 
 void checkNameStaysInFolder(std::string_view cp932Name, std::source_location step) {

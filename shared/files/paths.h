@@ -23,6 +23,14 @@ const std::filesystem::path& driveRoot();
 std::filesystem::path nativePath(std::string_view cp932Path,
                                  std::source_location step = std::source_location::current());
 
+// The same without looking at the drive's folder first, for the record files the teacher
+// opens 40 at a time: on a network share that look is one more round trip per file. A caller
+// whose operation then fails asks driveMissing to tell code 72 from the others.
+std::filesystem::path nativePathOnDrive(std::string_view cp932Path,
+                                        std::source_location step = std::source_location::current());
+// Whether the program path names a drive whose folder does not exist.
+bool driveMissing(std::string_view cp932Path);
+
 // A name read from a data file (a category name, a kanji entry) that is about to become part
 // of a file name. Fails with 55 when it could leave its folder: a separator, "..", a drive
 // colon or a control byte.

@@ -11,6 +11,27 @@ int groupOf(int stroke) { return (stroke - 1) / 8; }
 std::uint8_t bitOf(int stroke) { return static_cast<std::uint8_t>(1u << (7 - (stroke - 1) % 8)); }
 bool recorded(int stroke) { return stroke >= 1 && stroke <= RECORDED_STROKES; }
 
+constexpr int HIGHEST_PC_NUMBER = 40;
+
+// "1" to "40": decimal digits only, no blank, sign or leading zero.
+bool isPcNumber(std::string_view text) {
+    if (text.empty() || text.size() > 2 || text[0] == '0') return false;
+    int value = 0;
+    for (char c : text) {
+        if (c < '0' || c > '9') return false;
+        value = value * 10 + (c - '0');
+    }
+    return value >= 1 && value <= HIGHEST_PC_NUMBER;
+}
+
+// The drive is named by the first character of its text, a letter A to Z.
+char checkedDriveLetter(std::string_view driveLetter, std::source_location step) {
+    char letter = driveLetter.empty() ? '\0' : driveLetter[0];
+    if (!((letter >= 'A' && letter <= 'Z') || (letter >= 'a' && letter <= 'z')))
+        fail(FailureCode::BAD_FILE_NAME, step, "not a drive letter A to Z");
+    return letter;
+}
+
 struct CloseFilesOnExit {
     ~CloseFilesOnExit() { closeAllFiles(); }
 };
@@ -56,36 +77,57 @@ ResultRecord ResultRecord::fromBytes(std::string_view fiveBytes) {
     return record;
 }
 
-std::string resultFolderPath(std::string_view driveLetter) {
-    return std::string(driveLetter.substr(0, 1)) + ":\\mjtn";
+std::string resultFolderPath(std::string_view driveLetter, std::source_location step) {
+    return std::string(1, checkedDriveLetter(driveLetter, step)) + ":\\mjtn";
 }
 
-std::string resultFilePath(std::string_view driveLetter, std::string_view pcNumber) {
-    return std::string(driveLetter) + ":\\mjtn\\" + std::string(pcNumber) + ".dat";
+std::string resultFilePath(std::string_view driveLetter, std::string_view pcNumber, std::source_location step) {
+    // Both checked before anything is opened: a PC number is only ever "1" to "40", so a
+    // name such as "..\\x" or one cut short by a NUL can never reach the file system.
+    char letter = checkedDriveLetter(driveLetter, step);
+    if (!isPcNumber(pcNumber)) fail(FailureCode::BAD_FILE_NAME, step, "not a PC number 1 to 40");
+    return std::string(1, letter) + ":\\mjtn\\" + std::string(pcNumber) + ".dat";
 }
 
 void writeResultRecord(std::string_view driveLetter, std::string_view pcNumber, const ResultRecord& record,
                        std::source_location step) {
+    const std::string path = resultFilePath(driveLetter, pcNumber, step);
     CloseFilesOnExit closeFiles;
     try {
-        createFolder(resultFolderPath(driveLetter), step);
+        createFolder(resultFolderPath(driveLetter, step), step);
     } catch (const Failure& failure) {
         if (failure.code() != FailureCode::ALREADY_EXISTS) throw;
     }
-    openRecordFile(RESULT_FILE_NUMBER, resultFilePath(driveLetter, pcNumber), RESULT_RECORD_LENGTH, step);
+    // In place, in one write: on the class share a rename over the file fails while the
+    // teacher has it open and leaves a moment without the file; an in-place write never
+    // fails because of a reader, and the file is never missing (docs/RELIABILITY.md).
+    openRecordFile(RESULT_FILE_NUMBER, path, RESULT_RECORD_LENGTH, step);
     writeRecord(RESULT_FILE_NUMBER, 1, record.bytes(), step);
+    closeFile(RESULT_FILE_NUMBER, step);
 }
 
 std::optional<ResultRecord> readResultRecord(std::string_view driveLetter, std::string_view pcNumber,
                                              std::source_location step) {
+    const std::string path = resultFilePath(driveLetter, pcNumber, step);
     CloseFilesOnExit closeFiles;
-    openRecordFile(RESULT_FILE_NUMBER, resultFilePath(driveLetter, pcNumber), RESULT_RECORD_LENGTH, step);
-    try {
-        return ResultRecord::fromBytes(readRecord(RESULT_FILE_NUMBER, 1, step));
-    } catch (const Failure& failure) {
-        if (failure.code() == FailureCode::READ_PAST_END) return std::nullopt;
-        throw;
+    openRecordFile(RESULT_FILE_NUMBER, path, RESULT_RECORD_LENGTH, step);
+    // A read that meets a save half done sees the start of one record and the rest of
+    // another. Such a mix lasts only while that save's write is under way, so a record is
+    // taken only when two reads in a row agree; a file that keeps changing gives no result
+    // for this pass, never a record that no save wrote.
+    std::string previous;
+    for (int read = 1; read <= RESULT_READS_BEFORE_GIVING_UP; ++read) {
+        std::string current;
+        try {
+            current = readRecord(RESULT_FILE_NUMBER, 1, step);
+        } catch (const Failure& failure) {
+            if (failure.code() == FailureCode::READ_PAST_END) return std::nullopt;
+            throw;
+        }
+        if (read > 1 && current == previous) return ResultRecord::fromBytes(current);
+        previous = std::move(current);
     }
+    return std::nullopt;
 }
 
 } // namespace mojitan

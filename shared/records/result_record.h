@@ -14,6 +14,8 @@ namespace mojitan {
 constexpr int RESULT_RECORD_LENGTH = 5;
 constexpr int RESULT_FILE_NUMBER = 2;
 constexpr int RECORDED_STROKES = 24;
+// Reads of one file before the reader gives up on two in a row agreeing (see readResultRecord).
+constexpr int RESULT_READS_BEFORE_GIVING_UP = 6;
 
 struct ResultRecord {
     std::array<std::uint8_t, 3> masks{};
@@ -40,17 +42,26 @@ struct ResultRecord {
     static ResultRecord fromBytes(std::string_view fiveBytes);
 };
 
-// "<L>:\mjtn" and "<L>:\mjtn\<pc>.dat" (CP932) for a drive letter and a PC number text.
-std::string resultFolderPath(std::string_view driveLetter);
-std::string resultFilePath(std::string_view driveLetter, std::string_view pcNumber);
+// "<L>:\mjtn" and "<L>:\mjtn\<pc>.dat" (CP932). The drive is the first character of
+// driveLetter, a letter A–Z; the PC number is "1" to "40" (decimal, no blank, sign or leading
+// zero). Anything else fails with 55 before any file is touched.
+std::string resultFolderPath(std::string_view driveLetter,
+                             std::source_location step = std::source_location::current());
+std::string resultFilePath(std::string_view driveLetter, std::string_view pcNumber,
+                           std::source_location step = std::source_location::current());
 
 // The writer: creates the folder (an existing one is fine), opens the PC's file (created if
-// missing, never truncated), writes record 1, closes all files.
+// missing, never truncated), writes record 1 in place in one write, closes the file (a failed
+// close is a failed save too), closes all files. Every failure is reported (Failure with its
+// code); a failed save leaves the previous record.
 void writeResultRecord(std::string_view driveLetter, std::string_view pcNumber, const ResultRecord& record,
                        std::source_location step = std::source_location::current());
 
-// The reader: opens the PC's file the same way (so a missing one is created empty) and reads
-// record 1; a file shorter than one record holds no result.
+// The reader: opens the PC's file the same way (so a missing one is created empty; 63 when
+// the folder is missing) and reads record 1. A file shorter than one record holds no result.
+// A record is returned only when two reads in a row agree, so a read that met a save half
+// done is never taken for a result; when the file keeps changing through
+// RESULT_READS_BEFORE_GIVING_UP reads there is no result for this pass.
 std::optional<ResultRecord> readResultRecord(std::string_view driveLetter, std::string_view pcNumber,
                                              std::source_location step = std::source_location::current());
 

@@ -17,8 +17,6 @@ namespace mojitan {
 
 namespace {
 
-// Pictures far larger than the window are refused before anything is allocated for them.
-constexpr long long LARGEST_PIXEL_COUNT = 1LL << 24;
 
 std::uint32_t little(const std::uint8_t* p, int bytes) {
     std::uint32_t v = 0;
@@ -51,7 +49,7 @@ std::string bmpHeaderProblem(SDL_RWops* stream) {
         return "unknown BMP header";
     }
     height = height < 0 ? -height : height;  // negative: rows stored top-down
-    if (width <= 0 || height <= 0 || width * height > LARGEST_PIXEL_COUNT) return "unusable picture size";
+    if (width <= 0 || height <= 0 || width * height > LARGEST_IMAGE_PIXELS) return "unusable picture size";
     const bool rle = compression == 1 || compression == 2;
     if (!rle) {
         if (bitsPerPixel == 0 || bitsPerPixel > 32) return "unusable bits per pixel";

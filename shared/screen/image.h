@@ -9,6 +9,13 @@
 
 namespace mojitan {
 
+// The largest picture loadImage accepts: 2048 × 2048 pixels, about nine times the 800 × 600
+// drawing area (the pictures beside the pupil program fill a few hundred pixels of it; what
+// lies past the edge is clipped). A run-length coded BMP can claim this size in a few bytes,
+// so the bound is what one such file may cost: about 30 MB and 30 ms while it loads
+// (docs/RELIABILITY.md).
+constexpr long long LARGEST_IMAGE_PIXELS = 1LL << 22;
+
 class Image {
 public:
     Image() = default;

@@ -21,7 +21,10 @@ enum class StrokePaint {
 };
 
 // Paints stroke s of the loaded kanji. Never reads outside the storage, whatever the file
-// held (strokes of one point, odd numbers of values, no marker before the last slot).
+// held (strokes of one point, odd numbers of values, no marker before the last slot). The
+// brush is called only where its disc can touch the 800 × 600 picture, with the same centres
+// as a walk of the whole segment; the work is bounded by the picture for any float (huge,
+// infinite or NaN coordinates included).
 StrokePaint paintStroke(const KanjiStrokes& strokes, int s, const BrushPainter& brush);
 
 } // namespace mojitan

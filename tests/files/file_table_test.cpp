@@ -27,6 +27,16 @@ TEST(FileNumbers, OnlyOneToTwoHundredFiftyFiveAndEachOnlyOnce) {
     EXPECT_FAILURE(readRecord(255, 1), FailureCode::READ_PAST_END);  // a text file has no records
     closeAllFiles();
     EXPECT_NO_THROW(openTextFile(255, "a.txt"));
+
+    // One file closed alone: its number is free again, the others stay open.
+    openRecordFile(2, "b.dat", 5);
+    closeFile(255);
+    EXPECT_NO_THROW(openTextFile(255, "a.txt"));
+    EXPECT_NO_THROW(writeRecord(2, 1, "12345"));
+    EXPECT_NO_THROW(closeFile(2));
+    EXPECT_NO_THROW(closeFile(2));  // not open: nothing to do
+    EXPECT_FAILURE(closeFile(0), FailureCode::BAD_FILE_NUMBER);
+    EXPECT_EQ(TempFolder::read(folder.path() / "b.dat"), "12345");
 }
 
 TEST(FailureStep, IsTheLineOfTheCallingStatement) {

@@ -4,6 +4,8 @@
 
 #include <array>
 #include <initializer_list>
+#include <iterator>
+#include <string>
 
 #include "tests/support/failure_matchers.h"
 #include "tests/support/temp_folder.h"
@@ -64,6 +66,28 @@ TEST(ResultRecord, LivesInTheFileOfItsPcNumber) {
     EXPECT_EQ(resultFolderPath("Q"), "Q:\\mjtn");
     EXPECT_EQ(resultFilePath("Q", "7"), "Q:\\mjtn\\7.dat");
     EXPECT_EQ(resultFilePath("Z", "40"), "Z:\\mjtn\\40.dat");
+    for (int pc = 1; pc <= 40; ++pc) EXPECT_NO_THROW(resultFilePath("A", std::to_string(pc))) << pc;
+}
+
+TEST(ResultFiles, RefuseAnythingButPcNumbersOneToFortyBeforeOpeningAFile) {
+    TempFolder folder;
+    auto drive = folder.addDrive('Q');
+    const std::string refused[] = {"", "0", "41", "99", "100", "07", "00", " 7", "7 ", "+7", "-1", "1.5", "1e1",
+                                   "x", "..\\..\\x", "..", "7\\..\\8", std::string("1\0", 2), "７"_sj};
+    for (const std::string& pc : refused) {
+        SCOPED_TRACE("PC number \"" + pc + "\"");
+        EXPECT_FAILURE(resultFilePath("Q", pc), FailureCode::BAD_FILE_NAME);
+        EXPECT_FAILURE(writeResultRecord("Q", pc, ResultRecord{}), FailureCode::BAD_FILE_NAME);
+        EXPECT_FAILURE(readResultRecord("Q", pc), FailureCode::BAD_FILE_NAME);
+    }
+    for (const char* letter : {"", "1", ".", "\\", ":"}) {
+        SCOPED_TRACE(std::string("drive letter \"") + letter + "\"");
+        EXPECT_FAILURE(resultFolderPath(letter), FailureCode::BAD_FILE_NAME);
+        EXPECT_FAILURE(writeResultRecord(letter, "1", ResultRecord{}), FailureCode::BAD_FILE_NAME);
+    }
+    // Nothing was created anywhere: not even the folder the writer makes first.
+    EXPECT_TRUE(std::filesystem::is_empty(drive));
+    EXPECT_EQ(std::distance(std::filesystem::directory_iterator(folder.path()), {}), 1);  // only drives/
 }
 
 TEST(ResultFiles, TheWriterCreatesTheFolderAndKeepsOnlyTheLatestResult) {

@@ -3,7 +3,8 @@
 // files, on a local disk and on tmpfs.
 //   BM_Refresh/<fs>        the main loop's refresh: clear, the table frame, 40 opens + reads +
 //                          closes with each column drawn after its read, the totals
-//   BM_ReadRecords/<fs>/N  N opens + 5-byte reads + closes, nothing drawn (N = 40 … 400)
+//   BM_ReadRecords/<fs>/N  N records read as a pass reads them (open, two 5-byte reads,
+//                          close), nothing drawn (N = 40 … 400: 40 files on each of 1–10 drives)
 //   BM_PrintedPage         the printout's page rendered to PDF (no printer)
 // fs 0 = local disk (/var/tmp), 1 = tmpfs (/dev/shm), 2 = the folder TEACHER_BENCH_SHARE names
 // (a mounted class share, e.g. from shared/tools/smb-share.sh; only when it is set).
@@ -36,28 +37,44 @@ std::filesystem::path folderOf(int fs) {
 
 const char* labelOf(int fs) { return fs == 0 ? "local disk" : fs == 1 ? "tmpfs" : "share"; }
 
-// A share with `files` record files, every other one a result for 右.
+// A drive root with `files` record files, every other one a result for 右: 40 PC files on
+// drive Q, and for more files 40 more on each following letter (R, S, …), as a teacher with
+// several classes' shares would read them. On the mounted share (fs 2) drive Q is the share
+// itself, linked from a local root, so the path walk on the share is the real one: mjtn\<pc>.dat.
 class Share {
 public:
+    static constexpr int MAX_FILES = 10 * teacher::PC_COUNT;  // drives Q … Z
+
     Share(int fs, int files) {
         std::random_device random;
-        root_ = folderOf(fs) / ("mojitan-bench-" + std::to_string(random()));
-        std::filesystem::create_directories(root_ / "q" / "mjtn");
-        for (int pc = 1; pc <= files; ++pc) {
+        const std::string name = "mojitan-bench-" + std::to_string(random());
+        if (fs == 2) {
+            root_ = std::filesystem::temp_directory_path() / name;
+            std::filesystem::create_directories(root_);
+            std::filesystem::create_directory_symlink(folderOf(fs), root_ / "q");
+            onShare_ = folderOf(fs) / "mjtn";
+        } else {
+            root_ = folderOf(fs) / name;
+        }
+        for (int i = 0; i < files; ++i) {
+            const int pc = i % teacher::PC_COUNT + 1;
+            const std::filesystem::path folder = root_ / std::string(1, char('q' + i / teacher::PC_COUNT)) / "mjtn";
+            std::filesystem::create_directories(folder);
             ResultRecord record;
             if (pc % 3 == 0) record.setMistaken(pc % 24 + 1);
             record.setKanji(pc % 2 ? "右"_sj : "左"_sj);
-            std::ofstream(root_ / "q" / "mjtn" / (std::to_string(pc) + ".dat"), std::ios::binary) << record.bytes();
+            std::ofstream(folder / (std::to_string(pc) + ".dat"), std::ios::binary) << record.bytes();
         }
         setDriveRoot(root_);
     }
     ~Share() {
         std::error_code ignored;
+        if (!onShare_.empty()) std::filesystem::remove_all(onShare_, ignored);
         std::filesystem::remove_all(root_, ignored);
     }
 
 private:
-    std::filesystem::path root_;
+    std::filesystem::path root_, onShare_;
 };
 
 void BM_Refresh(benchmark::State& state) {
@@ -77,8 +94,9 @@ void filesystems(benchmark::internal::Benchmark* b) {
     for (int fs = 0; fs <= (std::getenv("TEACHER_BENCH_SHARE") ? 2 : 1); ++fs) b->Arg(fs);
 }
 void filesystemsAndCounts(benchmark::internal::Benchmark* b) {
-    for (int fs = 0; fs <= (std::getenv("TEACHER_BENCH_SHARE") ? 2 : 1); ++fs)
-        for (int files : {40, 100, 200, 400}) b->Args({fs, files});
+    for (int fs = 0; fs <= 1; ++fs)
+        for (int files : {40, 120, 200, 400}) b->Args({fs, files});
+    if (std::getenv("TEACHER_BENCH_SHARE")) b->Args({2, 40});
 }
 BENCHMARK(BM_Refresh)->Apply(filesystems)->Unit(benchmark::kMillisecond);
 
@@ -89,8 +107,9 @@ void BM_ReadRecords(benchmark::State& state) {
     teacherState.driveLetter = "Q";
     teacherState.currentKanji = "右"_sj;
     for (auto _ : state) {
-        for (int pc = 1; pc <= files; ++pc) {
-            teacher::readPcRecord(teacherState, pc);
+        for (int i = 0; i < files; ++i) {
+            teacherState.driveLetter = std::string(1, char('Q' + i / teacher::PC_COUNT));
+            teacher::readPcRecord(teacherState, i % teacher::PC_COUNT + 1);
             benchmark::DoNotOptimize(teacherState.kanjiField);
         }
     }

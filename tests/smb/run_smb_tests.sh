@@ -1,0 +1,53 @@
+#!/bin/bash
+# The record layer and the classroom simulation on a real SMB share: starts Samba on a
+# loopback port with two FUSE mounts of its share (the pupils' PC and the teacher's PC), runs
+# the tests, stops everything.   run_smb_tests.sh BIN_DIR [simulation options…]
+# Exits 77 (skipped) with a message when the packages, root or FUSE are missing.
+set -u
+bin=${1:?folder of the test programs}; shift
+here=$(cd "$(dirname "$0")" && pwd)
+missing=""
+for tool in smbd smbclient smbnetfs; do command -v $tool >/dev/null || missing="$missing $tool"; done
+command -v fusermount >/dev/null || command -v fusermount3 >/dev/null || missing="$missing fusermount"
+if [ -n "$missing" ]; then
+  echo "SKIPPED: the SMB tests need samba, smbclient, smbnetfs and fuse3 (missing:$missing); make setup installs them"
+  exit 77
+fi
+if [ "$(id -u)" != 0 ] || [ ! -e /dev/fuse ]; then
+  echo "SKIPPED: the SMB tests need root and /dev/fuse to start the share"
+  exit 77
+fi
+
+base=$(mktemp -d /tmp/mojitan-smb.XXXXXX)
+port=$((20000 + RANDOM % 20000))
+while ss -ltn 2>/dev/null | grep -q ":$port "; do port=$((20000 + RANDOM % 20000)); done
+export PORT=$port
+cleanup() {
+  fusermount -uz "$base/teacher/mnt" 2>/dev/null || fusermount3 -uz "$base/teacher/mnt" 2>/dev/null
+  bash "$here/smb-share.sh" down "$base/server" >/dev/null 2>&1
+  sleep 0.2
+  rm -rf "$base"
+}
+trap cleanup EXIT
+pupil_share=$(bash "$here/smb-share.sh" up "$base/server") || { echo "the share did not start"; cat "$base"/server/log/* 2>/dev/null | tail -20; exit 1; }
+teacher_share=$(bash "$here/smb-share.sh" attach "$base/teacher") || { echo "the second mount failed"; exit 1; }
+mkdir -p "$base/pupil-drives" "$base/teacher-drives"
+ln -s "$pupil_share" "$base/pupil-drives/q"
+ln -s "$teacher_share" "$base/teacher-drives/q"
+echo "share on port $port: pupils at $pupil_share, teacher at $teacher_share"
+
+status=0
+echo "== the classroom simulation, savers on one mount, the teacher on the other"
+"$bin/classroom_simulation" --root "$base/pupil-drives" --teacher-root "$base/teacher-drives" "$@" || status=1
+rm -rf "$base/server/share/mjtn"
+
+export MOJITAN_SMB_PUPIL_ROOT=$base/pupil-drives MOJITAN_SMB_TEACHER_ROOT=$base/teacher-drives
+export MOJITAN_SMB_SERVER_FOLDER=$base/server/share
+export MOJITAN_SMB_DETACH_TEACHER="fusermount -uz $base/teacher/mnt 2>/dev/null || fusermount3 -uz $base/teacher/mnt"
+if [ -x "$bin/smb_programs_test" ]; then
+  echo "== the programs"
+  "$bin/smb_programs_test" || status=1
+fi
+echo "== the record layer (its last case unmounts the teacher's share)"
+"$bin/smb_records_test" || status=1
+exit $status

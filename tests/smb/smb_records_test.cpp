@@ -1,0 +1,136 @@
+// The record layer on a real SMB share, as two PCs see it: the pupil's saves through one
+// mount, the teacher's reads through a second mount of the same share. Run by
+// run_smb_tests.sh, which starts the share and passes, in the environment:
+//   MOJITAN_SMB_PUPIL_ROOT, MOJITAN_SMB_TEACHER_ROOT  drive roots whose "q" is the share
+//   MOJITAN_SMB_SERVER_FOLDER                        the folder the server shares
+//   MOJITAN_SMB_DETACH_TEACHER                       a command that unmounts the teacher's mount
+// The tests run in this order in one process (the last one takes the teacher's mount away).
+
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <string>
+
+#include "shared/files/cp932.h"
+#include "shared/files/file_table.h"
+#include "shared/files/paths.h"
+#include "shared/records/result_record.h"
+#include "tests/smb/smb_share.h"
+#include "tests/support/failure_matchers.h"
+
+namespace mojitan {
+namespace {
+
+namespace fs = std::filesystem;
+
+using testing::SmbShare;
+
+ResultRecord recordFor(std::string_view kanji, int mistakenStroke) {
+    ResultRecord record;
+    record.setMistaken(mistakenStroke);
+    record.setKanji(kanji);
+    return record;
+}
+
+class SmbRecords : public ::testing::Test {
+protected:
+    void TearDown() override { closeAllFiles(); }
+    SmbShare share;
+};
+
+TEST_F(SmbRecords, TheTeacherCreatesTheFolderAndEmptyFiles) {
+    fs::remove_all(share.server);
+    share.asTeacher();
+    EXPECT_FAILURE(readResultRecord("Q", "1"), FailureCode::NOT_FOUND);
+    createFolder(resultFolderPath("Q"));
+    EXPECT_FAILURE(createFolder(resultFolderPath("Q")), FailureCode::ALREADY_EXISTS);
+    for (int pc = 1; pc <= 40; ++pc) EXPECT_FALSE(readResultRecord("Q", std::to_string(pc)).has_value()) << pc;
+    for (int pc = 1; pc <= 40; ++pc) EXPECT_EQ(share.onServer(std::to_string(pc) + ".dat"), "") << pc;
+}
+
+TEST_F(SmbRecords, ShortFilesHoldNoResultAndAreLeftAsTheyWere) {
+    share.asTeacher();
+    for (int size = 0; size < 5; ++size) {
+        share.putOnServer("2.dat", std::string(static_cast<size_t>(size), '\x80'));
+        EXPECT_FALSE(readResultRecord("Q", "2").has_value()) << size;
+        EXPECT_EQ(share.onServer("2.dat"), std::string(static_cast<size_t>(size), '\x80'));
+    }
+}
+
+TEST_F(SmbRecords, ASaveThroughOneMountIsReadThroughTheOther) {
+    share.asPupil();
+    writeResultRecord("Q", "3", recordFor("右"_sj, 1));
+    writeResultRecord("Q", "3", recordFor("左"_sj, 24));  // the folder exists: 64 is passed over
+    share.asTeacher();
+    auto record = readResultRecord("Q", "3");
+    ASSERT_TRUE(record.has_value());
+    EXPECT_EQ(record->bytes(), recordFor("左"_sj, 24).bytes());
+    EXPECT_EQ(share.onServer("3.dat"), recordFor("左"_sj, 24).bytes());
+
+    share.putOnServer("4.dat", "12345678");  // longer than a record: the rest stays
+    share.asPupil();
+    writeResultRecord("Q", "4", recordFor("右"_sj, 2));
+    EXPECT_EQ(share.onServer("4.dat"), recordFor("右"_sj, 2).bytes() + "678");
+}
+
+TEST_F(SmbRecords, TheWriterMakesTheFolderWhenItIsMissing) {
+    fs::remove_all(share.server);
+    share.asPupil();
+    writeResultRecord("Q", "5", recordFor("右"_sj, 5));
+    EXPECT_EQ(share.onServer("5.dat"), recordFor("右"_sj, 5).bytes());
+}
+
+// The reader's check rests on this: a second read of an open file goes to the server and
+// sees what changed there, rather than a copy the client kept.
+TEST_F(SmbRecords, ASecondReadOfAnOpenFileGoesToTheServer) {
+    share.asTeacher();
+    share.putOnServer("6.dat", "AAAAA");
+    openRecordFile(RESULT_FILE_NUMBER, resultFilePath("Q", "6"), RESULT_RECORD_LENGTH);
+    EXPECT_EQ(readRecord(RESULT_FILE_NUMBER, 1), "AAAAA");
+    share.putOnServer("6.dat", "BBBBB");
+    EXPECT_EQ(readRecord(RESULT_FILE_NUMBER, 1), "BBBBB");
+    closeAllFiles();
+}
+
+// A save never fails because the teacher has the file open (a rename over it would).
+TEST_F(SmbRecords, ASaveSucceedsWhileTheTeacherHasTheFileOpen) {
+    share.asTeacher();
+    (void)readResultRecord("Q", "7");
+    const fs::path teachersView = share.teacherRoot / "q" / "mjtn" / "7.dat";
+    int held = ::open(teachersView.c_str(), O_RDWR);
+    ASSERT_GE(held, 0);
+    share.asPupil();
+    for (int stroke = 1; stroke <= 24; ++stroke) EXPECT_NO_THROW(writeResultRecord("Q", "7", recordFor("右"_sj, stroke)));
+    char bytes[5] = {};
+    EXPECT_EQ(::pread(held, bytes, 5, 0), 5);
+    EXPECT_EQ(std::string(bytes, 5), recordFor("右"_sj, 24).bytes());
+    ::close(held);
+}
+
+TEST_F(SmbRecords, APcFileThatIsAFolderIsRefused) {
+    fs::create_directories(share.server / "8.dat");
+    share.asPupil();
+    EXPECT_FAILURE(writeResultRecord("Q", "8", recordFor("右"_sj, 1)), FailureCode::ACCESS_DENIED);
+    share.asTeacher();
+    EXPECT_FAILURE(readResultRecord("Q", "8"), FailureCode::ACCESS_DENIED);
+    EXPECT_TRUE(fs::is_directory(share.server / "8.dat"));
+    fs::remove(share.server / "8.dat");
+}
+
+TEST_F(SmbRecords, TheShareGoneWhileRunningIsADriveNotReady) {
+    share.asTeacher();
+    ASSERT_NO_THROW((void)readResultRecord("Q", "9"));
+    ASSERT_EQ(std::system(testing::smbEnvironment("MOJITAN_SMB_DETACH_TEACHER").c_str()), 0);
+    EXPECT_FAILURE(readResultRecord("Q", "9"), FailureCode::DRIVE_NOT_READY);
+    share.asPupil();
+    EXPECT_NO_THROW(writeResultRecord("Q", "9", recordFor("右"_sj, 9)));  // the other PC goes on
+}
+
+} // namespace
+} // namespace mojitan
