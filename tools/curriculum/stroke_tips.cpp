@@ -197,7 +197,7 @@ std::vector<Point2> hookOnSkeleton(const GlyphField& field, Point2 from, Point2 
 } // namespace
 
 StrokeTip strokeTip(const GlyphField& field, const Polyline& course, const CourseOwners* owners, int own,
-                    TipSearch search) {
+                    bool isEnd) {
     if (course.empty()) return {};
     const Polyline dense = resampled(course, 0.5);
     auto onInk = [&](size_t i) { return field.insideAt(dense[i].x, dense[i].y) >= ON_INK; };
@@ -301,14 +301,14 @@ StrokeTip strokeTip(const GlyphField& field, const Polyline& course, const Cours
     };
     double farthest = dot(t.walk.back() - middle, outward) + CLEARLY_FARTHER;
     for (double angle : {-0.1, 0.1, -0.2, 0.2, -0.3, 0.3, -0.4, 0.4}) {
-        if (search != TipSearch::ASIDE_AND_SKELETON || t.walk.size() > EARLY_STOP) break;
+        if (!isEnd || t.walk.size() > EARLY_STOP) break;
         const double c = std::cos(angle), sn = std::sin(angle);
         const Point2 aside{outward.x * c - outward.y * sn, outward.x * sn + outward.y * c};
         std::vector<Point2> walk = walkToTip(field, middle, aside, 60.0, owners, own);
         const double out = dot(walk.back() - middle, outward);
         if (out > farthest && !backOverCourse(walk)) farthest = out, t.walk = std::move(walk);
     }
-    if (search != TipSearch::WALK && t.walk.size() <= EARLY_STOP) {
+    if (isEnd && t.walk.size() <= EARLY_STOP) {
         // Or over the glyph's skeleton, which runs along the stroke whatever its slant.
         Polyline body;
         double fromEnd = 0;
@@ -368,11 +368,9 @@ constexpr double ON_COURSE = 8.0;  // px: a point this near a walk lies on its w
 // The end of `path` put at the tip of the end of `mapped`.
 Polyline endAtTip(const GlyphField& field, const Polyline& path, const Polyline& mapped, const CourseOwners* owners,
                   int own, bool isEnd) {
-    const StrokeTip fromMapped =
-        strokeTip(field, mapped, owners, own, isEnd ? TipSearch::ASIDE_AND_SKELETON : TipSearch::SKELETON);
+    const StrokeTip fromMapped = strokeTip(field, mapped, owners, own, isEnd);
     if (path.size() < 2 || fromMapped.walk.empty()) return path;
-    // The path's own tip is only walked to: it is taken where it agrees with the mapped one.
-    const StrokeTip fromPath = strokeTip(field, path, owners, own, TipSearch::WALK);
+    const StrokeTip fromPath = strokeTip(field, path, owners, own, false);
     // The path's tip is the same stroke's when it lies close to the mapped one, or when the
     // mapped one lies on the path's way out to it (the mapped walk left the ink early).
     bool pathTip = std::fabs(fromPath.tip.x - fromMapped.tip.x) + std::fabs(fromPath.tip.y - fromMapped.tip.y) < SAME_TIP;
