@@ -160,5 +160,23 @@ TEST(StrokeEnds, RealKanjiStartAndEndWhereAChildTracesThem) {
     writeStrokeOrderSheet(file, "始点と終点", tiles, 4, 1.0);
 }
 
+// 扌 and 牛 draw their rising stroke on past the vertical much farther than KanjiVG does:
+// its end goes on over the crossing to the glyph's tip, and the whole stroke is painted.
+TEST(StrokeEnds, ARisingStrokeReachesItsTipPastTheVertical) {
+    const std::filesystem::path kanjiVg = MOJITAN_KANJIVG_DIR;
+    ASSERT_TRUE(std::filesystem::is_directory(kanjiVg / "dist" / "main")) << kanjiVg << ": run make setup";
+    struct Case { const char* kanji; size_t rising; double tipX; };
+    for (const Case& c : {Case{"打", 2, 350}, Case{"物", 3, 330}}) {
+        const KanjiVgStrokes source = readKanjiVgStrokes(kanjiVg, decodeUtf8(c.kanji)[0]);
+        ASSERT_TRUE(source.ok) << c.kanji << ": " << source.problem;
+        const GlyphInk glyph = renderModelGlyph(toCp932(c.kanji));
+        const FittedKanji fitted = fitStrokes(glyph, source.strokes);
+        ASSERT_TRUE(fitted.ok) << c.kanji << ": " << fitted.problem;
+        EXPECT_GT(fitted.strokes[c.rising].back().x, c.tipX) << c.kanji;
+        EXPECT_GE(measureKanji(c.kanji, glyph, toKanjiStrokes(fitted.strokes)).coverage(), 0.985) << c.kanji;
+        expectTracerPasses(fitted, c.kanji);
+    }
+}
+
 } // namespace
 } // namespace mojitan::curriculum

@@ -20,7 +20,16 @@ constexpr double ON_INK = 0.5;          // depth into the ink that counts as on 
 constexpr double TURN_COST = 0.6;       // depth a step gives up per radian it turns
 constexpr int RIDGE_REACH = 5;          // px from the mapped course to the stroke's middle
 constexpr double HOOK_BODY = 25.0;      // px back from a hooked course's end: its body
-constexpr double STRAIGHT_BACK = -0.9;  // a hook turns back part way, never straight back up its stroke
+constexpr double STRAIGHT_BACK = -0.9;
+constexpr size_t EARLY_STOP = 15;      // steps: a walk that stops this soon may have run off an edge
+constexpr double CLEARLY_FARTHER = 8.0;
+constexpr double STRAIGHT_CONE = 1.0;    // rad: a stroke's tip lies about straight on
+constexpr double STRAIGHT_TURN = 0.6;    // rad: a way out to a tip that turns more is a corner into another stroke
+constexpr double CROSSING = 30.0;        // px of skeleton over a crossing stroke, at most
+constexpr double OWN_END = 20.0;        // px of course at its end, where a walk sets out
+constexpr double BESIDE_COURSE = 8.0;   // px: a walk this near the course runs along it
+constexpr size_t SET_OUT = 3;           // steps of a walk still among the strokes it leaves
+constexpr float ON_OTHER_COURSE = 4.0f; // px: a walk this near another's course is on it // px farther out that make a walk aside the stroke's  // a hook turns back part way, never straight back up its stroke
 
 } // namespace
 
@@ -110,8 +119,9 @@ bool endsInHook(const Polyline& dense, Point2& before) {
 // The glyph's own hook from `from`: over its skeleton, on no other stroke's course, the pixel
 // reached farthest along `direction` (and within about 60° of it), with the path there.
 std::vector<Point2> hookOnSkeleton(const GlyphField& field, Point2 from, Point2 direction, Point2 before,
-                                   const Polyline& body, const CourseOwners* owners, int own) {
-    constexpr double REACH = 90.0, START_REACH = 8.0, LEAST = 10.0, CONE = 0.95, ON_OTHER = 4.0, OFF_BODY = 12.0;
+                                   const Polyline& body, const CourseOwners* owners, int own,
+                                   double crossFirst = 0.0, double cone = 0.95) {
+    constexpr double REACH = 90.0, START_REACH = 8.0, LEAST = 10.0, ON_OTHER = 4.0, OFF_BODY = 12.0;
     if (field.skeleton.empty()) return {};
     const int w = field.width;
     int start = -1;
@@ -140,7 +150,7 @@ std::vector<Point2> hookOnSkeleton(const GlyphField& field, Point2 from, Point2 
                 const double nd = dist[head] + ((dx && dy) ? std::sqrt(2.0) : 1.0);
                 if (nd > REACH) continue;
                 const Point2 q = pointOf(j);
-                if (owners) {
+                if (owners && nd > crossFirst) {
                     const int ox = toPixel(q.x) - owners->left, oy = toPixel(q.y) - owners->top;
                     if (ox >= 0 && oy >= 0 && ox < owners->width && oy < owners->height) {
                         const size_t k = static_cast<size_t>(oy) * owners->width + ox;
@@ -165,7 +175,7 @@ std::vector<Point2> hookOnSkeleton(const GlyphField& field, Point2 from, Point2 
     for (size_t k = 0; k < order.size(); ++k) {
         const Point2 v = pointOf(order[k]) - from;
         const double along = dot(v, d);
-        if (along > farthest && along >= std::cos(CONE) * length(v) && dot(unit(v), before) > STRAIGHT_BACK &&
+        if (along > farthest && along >= std::cos(cone) * length(v) && dot(unit(v), before) > STRAIGHT_BACK &&
             offBody(pointOf(order[k])))
             farthest = along, tip = k;
     }
@@ -186,7 +196,8 @@ std::vector<Point2> hookOnSkeleton(const GlyphField& field, Point2 from, Point2 
 
 } // namespace
 
-StrokeTip strokeTip(const GlyphField& field, const Polyline& course, const CourseOwners* owners, int own) {
+StrokeTip strokeTip(const GlyphField& field, const Polyline& course, const CourseOwners* owners, int own,
+                    bool isEnd) {
     if (course.empty()) return {};
     const Polyline dense = resampled(course, 0.5);
     auto onInk = [&](size_t i) { return field.insideAt(dense[i].x, dense[i].y) >= ON_INK; };
@@ -264,6 +275,62 @@ StrokeTip strokeTip(const GlyphField& field, const Polyline& course, const Cours
         }
     StrokeTip t;
     t.walk = walkToTip(field, middle, outward, 60.0, owners, own);
+    // The glyph's stroke may run at a slant to KanjiVG's: a walk set out a little aside that
+    // gets clearly farther out follows the glyph's stroke, where the mapped heading ran off
+    // its edge early.
+    // The course past where it last lies on its stroke (an overshoot) is no body to run back over.
+    const size_t lastOnStroke = anchor ? *anchor : dense.size() - 1;
+    // A walk that comes back beside the course short of its end runs up the stroke's own
+    // body (out of a hook's tip), not out to a tip.
+    auto backOverCourse = [&](const std::vector<Point2>& walk) {
+        double fromEnd = 0;
+        for (size_t i = lastOnStroke; i > 0; --i) {
+            fromEnd += length(dense[i] - dense[i - 1]);
+            if (fromEnd < OWN_END) continue;
+            for (size_t k = 0; k < walk.size(); k += 2)
+                if (length(walk[k] - dense[i - 1]) < BESIDE_COURSE) return true;
+        }
+        // Nor onto another stroke's course: the walk aside has no turn limit to stop it there.
+        for (size_t k = SET_OUT; owners && k < walk.size(); ++k) {
+            const int x = toPixel(walk[k].x) - owners->left, y = toPixel(walk[k].y) - owners->top;
+            if (x < 0 || y < 0 || x >= owners->width || y >= owners->height) continue;
+            const size_t i = static_cast<size_t>(y) * owners->width + x;
+            if (owners->stroke[i] >= 0 && owners->stroke[i] != own && owners->distance[i] < ON_OTHER_COURSE) return true;
+        }
+        return false;
+    };
+    double farthest = dot(t.walk.back() - middle, outward) + CLEARLY_FARTHER;
+    for (double angle : {-0.1, 0.1, -0.2, 0.2, -0.3, 0.3, -0.4, 0.4}) {
+        if (!isEnd || t.walk.size() > EARLY_STOP) break;
+        const double c = std::cos(angle), sn = std::sin(angle);
+        const Point2 aside{outward.x * c - outward.y * sn, outward.x * sn + outward.y * c};
+        std::vector<Point2> walk = walkToTip(field, middle, aside, 60.0, owners, own);
+        const double out = dot(walk.back() - middle, outward);
+        if (out > farthest && !backOverCourse(walk)) farthest = out, t.walk = std::move(walk);
+    }
+    if (isEnd && t.walk.size() <= EARLY_STOP) {
+        // Or over the glyph's skeleton, which runs along the stroke whatever its slant.
+        Polyline body;
+        double fromEnd = 0;
+        for (size_t i = lastOnStroke; i > 0; --i) {
+            fromEnd += length(dense[i] - dense[i - 1]);
+            if (fromEnd > OWN_END) body.push_back(dense[i - 1]);
+        }
+        std::vector<Point2> way = hookOnSkeleton(field, middle, outward, outward, body, owners, own, CROSSING, STRAIGHT_CONE);
+        // Its way there starts at the skeleton nearest the walk's end, which may lie back
+        // towards the crossing: from where it gets past the walk's start.
+        size_t past = 0;
+        while (past < way.size() && dot(way[past] - middle, outward) <= 0) ++past;
+        way.erase(way.begin(), way.begin() + static_cast<long>(past));
+        auto straight = [&] {
+            const size_t n = way.size(), q = std::min<size_t>(10, n / 2);
+            return dot(unit(way[q] - way.front()), unit(way.back() - way[n - 1 - q])) >= std::cos(STRAIGHT_TURN);
+        };
+        if (way.size() >= 4 && straight()) {
+            const double out = dot(way.back() - middle, outward);
+            if (out > farthest && !backOverCourse(way)) t.walk = std::move(way);
+        }
+    }
     // A hook the walk did not turn into: the glyph's own hook, over its skeleton, where
     // KanjiVG's stroke ends in a hook too (a hook only the glyph has is not grown).
     Point2 before;
@@ -300,10 +367,10 @@ constexpr double ON_COURSE = 8.0;  // px: a point this near a walk lies on its w
 
 // The end of `path` put at the tip of the end of `mapped`.
 Polyline endAtTip(const GlyphField& field, const Polyline& path, const Polyline& mapped, const CourseOwners* owners,
-                  int own) {
-    const StrokeTip fromMapped = strokeTip(field, mapped, owners, own);
+                  int own, bool isEnd) {
+    const StrokeTip fromMapped = strokeTip(field, mapped, owners, own, isEnd);
     if (path.size() < 2 || fromMapped.walk.empty()) return path;
-    const StrokeTip fromPath = strokeTip(field, path, owners, own);
+    const StrokeTip fromPath = strokeTip(field, path, owners, own, false);
     // The path's tip is the same stroke's when it lies close to the mapped one, or when the
     // mapped one lies on the path's way out to it (the mapped walk left the ink early).
     bool pathTip = std::fabs(fromPath.tip.x - fromMapped.tip.x) + std::fabs(fromPath.tip.y - fromMapped.tip.y) < SAME_TIP;
@@ -387,10 +454,10 @@ Polyline withoutExcursions(const Polyline& path, double reach) {
 
 Polyline endAtGlyphTips(const GlyphField& field, const Polyline& path, const Polyline& mapped,
                         const CourseOwners* owners, int own) {
-    Polyline out = endAtTip(field, path, mapped, owners, own);
+    Polyline out = endAtTip(field, path, mapped, owners, own, true);
     std::reverse(out.begin(), out.end());
     const Polyline mappedBackwards(mapped.rbegin(), mapped.rend());
-    out = endAtTip(field, out, mappedBackwards, owners, own);
+    out = endAtTip(field, out, mappedBackwards, owners, own, false);
     std::reverse(out.begin(), out.end());
     return out;
 }

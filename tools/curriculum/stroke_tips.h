@@ -33,8 +33,13 @@ struct StrokeTip {
 
 // The tip at the end of `course` (its last point); the field needs its INSIDE map.
 // With `owners`, the walk stops where it would run along another stroke than `own`.
+// At an end (`isEnd`, not a start carried backwards), a walk that stops early is tried again
+// a little aside, and over the glyph's skeleton straight on across a crossing stroke, where
+// the glyph's stroke runs at a slant to KanjiVG's or on past it (the rising stroke of 扌
+// past the vertical); a start is not, as there the ink aside is mostly the stroke it springs
+// from.
 StrokeTip strokeTip(const GlyphField& field, const Polyline& course, const CourseOwners* owners = nullptr,
-                    int own = -1);
+                    int own = -1, bool isEnd = false);
 
 // The walk out of `from` along `direction` over the ink to its tip (the first point is
 // `from`): each step goes where the ink is deepest within a modest turn, and the walk stops
