@@ -178,5 +178,20 @@ TEST(StrokeEnds, ARisingStrokeReachesItsTipPastTheVertical) {
     }
 }
 
+// 都 and 察: a part inside a part (者's 日, 祭's right half) is fitted against the skeleton
+// nearer to it than to the rest of the kanji as the rest is placed by then, so the stroke
+// starts on its own glyph stroke, not on the long ノ or the stroke beside it.
+TEST(StrokeEnds, APartWithinAPartStartsOnItsOwnStroke) {
+    const std::filesystem::path kanjiVg = MOJITAN_KANJIVG_DIR;
+    ASSERT_TRUE(std::filesystem::is_directory(kanjiVg / "dist" / "main")) << kanjiVg << ": run make setup";
+    for (const char* kanji : {"都", "察"}) {
+        const KanjiVgStrokes source = readKanjiVgStrokes(kanjiVg, decodeUtf8(kanji)[0]);
+        ASSERT_TRUE(source.ok) << kanji << ": " << source.problem;
+        const FittedKanji fitted = fitStrokes(renderModelGlyph(toCp932(kanji)), source.strokes);
+        ASSERT_TRUE(fitted.ok) << kanji << ": " << fitted.problem;
+        expectTracerPasses(fitted, kanji);
+    }
+}
+
 } // namespace
 } // namespace mojitan::curriculum
