@@ -178,5 +178,31 @@ TEST(StrokeEnds, ARisingStrokeReachesItsTipPastTheVertical) {
     }
 }
 
+// 都 and 察: a part inside a part (者's 日, 祭's right half) is fitted against the skeleton
+// nearer to it than to the rest of the kanji as the rest is placed by then, so the stroke
+// starts on its own glyph stroke, not on the long ノ or the stroke beside it.
+TEST(StrokeEnds, APartWithinAPartStartsOnItsOwnStroke) {
+    const std::filesystem::path kanjiVg = MOJITAN_KANJIVG_DIR;
+    ASSERT_TRUE(std::filesystem::is_directory(kanjiVg / "dist" / "main")) << kanjiVg << ": run make setup";
+    std::vector<FittedKanji> all;
+    const std::vector<std::string> names{"都", "察"};
+    for (const std::string& kanji : names) {
+        const KanjiVgStrokes source = readKanjiVgStrokes(kanjiVg, decodeUtf8(kanji)[0]);
+        ASSERT_TRUE(source.ok) << kanji << ": " << source.problem;
+        const FittedKanji fitted = fitStrokes(renderModelGlyph(toCp932(kanji)), source.strokes);
+        ASSERT_TRUE(fitted.ok) << kanji << ": " << fitted.problem;
+        expectTracerPasses(fitted, kanji);
+        all.push_back(fitted);
+    }
+    // For review: the strokes with the tracer's points.
+    std::vector<KanjiStrokes> loaded;
+    for (const FittedKanji& f : all) loaded.push_back(toKanjiStrokes(f.strokes));
+    std::vector<SheetKanji> tiles;
+    for (size_t i = 0; i < all.size(); ++i) tiles.push_back({names[i], &loaded[i], &all[i].tracer, {}});
+    const std::filesystem::path file = std::filesystem::path(MOJITAN_BINARY_DIR) / "snapshots" / "curriculum-inner-parts.png";
+    std::filesystem::create_directories(file.parent_path());
+    writeStrokeOrderSheet(file, "部分の中の部分", tiles, 2, 1.0);
+}
+
 } // namespace
 } // namespace mojitan::curriculum

@@ -41,7 +41,8 @@ public:
                     skeletonPoints_.push_back({double(field.left + x), double(field.top + y)});
     }
     AxisFit globalFit(const std::vector<Polyline>& source) const;
-    AxisFit partFit(const std::vector<Polyline>& source, const std::vector<size_t>& part, const AxisFit& whole) const;
+    AxisFit partFit(const std::vector<Polyline>& source, const std::vector<size_t>& part, const AxisFit& whole,
+                    const std::vector<AxisFit>& placedBy) const;
 
 private:
     void addModelToSkeleton(AxisLeastSquares& sums, const std::vector<Point2>& model, const AxisFit& fit,
@@ -128,15 +129,23 @@ AxisFit SourcePlacement::globalFit(const std::vector<Polyline>& source) const {
 
 // The strokes of one part of the kanji (a radical beside or above the rest) again, from the
 // fit of the whole: typefaces proportion the parts of a kanji differently from the source.
-// Only the skeleton nearer to this part than to the others takes part.
-AxisFit SourcePlacement::partFit(const std::vector<Polyline>& source, const std::vector<size_t>& part, const AxisFit& whole) const {
-    std::vector<Point2> model, others;
+// Only the skeleton nearer to this part than to the others takes part, the others placed as
+// they are by then (placedBy[s]): a part within a part is told from its neighbours where they
+// now lie, not where the whole kanji's fit put them.
+AxisFit SourcePlacement::partFit(const std::vector<Polyline>& source, const std::vector<size_t>& part, const AxisFit& whole,
+                                 const std::vector<AxisFit>& placedBy) const {
+    std::vector<Point2> model;
     std::vector<bool> inPart(source.size(), false);
     for (size_t s : part) inPart[s] = true;
-    for (size_t s = 0; s < source.size(); ++s)
-        for (const Point2& p : resampled(source[s], 1.0)) (inPart[s] ? model : others).push_back(p);
     std::vector<Point2> othersPlaced;
-    for (size_t i = 0; i < others.size(); i += 2) othersPlaced.push_back(whole.apply(others[i]));
+    for (size_t s = 0; s < source.size(); ++s) {
+        const Polyline dense = resampled(source[s], 1.0);
+        if (inPart[s]) {
+            model.insert(model.end(), dense.begin(), dense.end());
+        } else {
+            for (size_t i = 0; i < dense.size(); i += 2) othersPlaced.push_back(placedBy[s].apply(dense[i]));
+        }
+    }
     std::vector<Point2> modelSparse;
     for (size_t i = 0; i < model.size(); i += 3) modelSparse.push_back(model[i]);
     AxisFit fit = whole;
@@ -161,9 +170,10 @@ AxisFit SourcePlacement::partFit(const std::vector<Polyline>& source, const std:
 }
 
 // Two parts side by side or one above the other: the split of the strokes, by their source
-// boxes, that leaves the widest gap (a small overlap allowed), each part two strokes or more.
-std::vector<std::vector<size_t>> splitParts(const std::vector<Polyline>& source, const std::vector<size_t>& strokes) {
-    constexpr double OVERLAP = 2.0;
+// boxes, that leaves the widest gap (an overlap up to `overlap` allowed), each part two strokes
+// or more.
+std::vector<std::vector<size_t>> splitParts(const std::vector<Polyline>& source, const std::vector<size_t>& strokes,
+                                            double overlap = 2.0) {
     struct Box {
         double x0 = 1e9, y0 = 1e9, x1 = -1e9, y1 = -1e9;
     };
@@ -173,7 +183,7 @@ std::vector<std::vector<size_t>> splitParts(const std::vector<Polyline>& source,
             Box& b = boxes[s];
             b.x0 = std::min(b.x0, p.x), b.x1 = std::max(b.x1, p.x), b.y0 = std::min(b.y0, p.y), b.y1 = std::max(b.y1, p.y);
         }
-    double bestGap = -OVERLAP;
+    double bestGap = -overlap;
     std::vector<std::vector<size_t>> best;
     for (int axis = 0; axis < 2; ++axis) {
         std::vector<size_t> order = strokes;
@@ -198,18 +208,32 @@ std::vector<std::vector<size_t>> splitParts(const std::vector<Polyline>& source,
 } // namespace
 
 std::vector<AxisFit> placeSourceStrokes(const GlyphField& field, const std::vector<Polyline>& sourceStrokes) {
+    constexpr double INNER_OVERLAP = 16.0;
     const SourcePlacement placement(field);
     const AxisFit whole = placement.globalFit(sourceStrokes);
     // Then each part of the kanji on its own, and the parts of those parts once more.
     std::vector<AxisFit> fits(sourceStrokes.size(), whole);
     std::vector<size_t> all(sourceStrokes.size());
     for (size_t s = 0; s < all.size(); ++s) all[s] = s;
-    for (const std::vector<size_t>& part : splitParts(sourceStrokes, all)) {
-        if (part.size() == all.size()) break;
-        const AxisFit partWhole = placement.partFit(sourceStrokes, part, whole);
-        for (const std::vector<size_t>& inner : splitParts(sourceStrokes, part)) {
-            const AxisFit f = inner.size() == part.size() ? partWhole : placement.partFit(sourceStrokes, inner, partWhole);
-            for (size_t s : inner) fits[s] = f;
+    const std::vector<std::vector<size_t>> parts = splitParts(sourceStrokes, all);
+    if (parts.size() < 2) return fits;
+    const std::vector<AxisFit> wholeFits = fits;
+    std::vector<AxisFit> partFits;
+    for (const std::vector<size_t>& part : parts) {
+        partFits.push_back(placement.partFit(sourceStrokes, part, whole, wholeFits));
+        for (size_t s : part) fits[s] = partFits.back();
+    }
+    // The inner parts are told from their neighbours as the parts place them.
+    const std::vector<AxisFit> byParts = fits;
+    for (size_t k = 0; k < parts.size(); ++k) {
+        std::vector<std::vector<size_t>> inner = splitParts(sourceStrokes, parts[k]);
+        // Within a part a stroke may reach into its neighbour (者's ノ over its 日): split
+        // there too rather than fit the part as one.
+        if (inner.size() < 2) inner = splitParts(sourceStrokes, parts[k], INNER_OVERLAP);
+        if (inner.size() < 2) continue;
+        for (const std::vector<size_t>& p : inner) {
+            const AxisFit f = placement.partFit(sourceStrokes, p, partFits[k], byParts);
+            for (size_t s : p) fits[s] = f;
         }
     }
     return fits;

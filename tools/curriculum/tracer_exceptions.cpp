@@ -11,7 +11,6 @@ const std::vector<TracerException>& tracerExceptions() {
         // The typeface's stroke differs from KanjiVG's.
         {"台", 1, "厶's corner is sharper in the typeface than in KanjiVG: its legs run within 3 px for 10 px"},
         {"近", 6, "辶's zigzag turns more sharply in the typeface than in KanjiVG: its legs run close together"},
-        {"追", 8, "辶's zigzag turns more sharply in the typeface than in KanjiVG: its legs run close together"},
         {"型", 6, "刂's hook turns back almost straight up in the typeface"},
         {"親", 4, "the typeface ends 立's dot-stroke 41 px from KanjiVG's end carried to the tip (tracer limit 40)"},
         {"泳", 6, "the typeface starts 永's stroke 49 px from KanjiVG's start carried to the tip (tracer limit 48)"},
@@ -19,8 +18,6 @@ const std::vector<TracerException>& tracerExceptions() {
         {"愛", 1, "the typeface's top ノ starts 55 px right of KanjiVG's mapped start; the data starts at the glyph's"},
         // The fit maps the kanji's parts away from the glyph's: a weakness of the fit, left
         // for review (the programs' own judging, 68 / 60, still passes where noted).
-        {"都", 6, "者 is mapped differently from the typeface's: the stroke's start lies on the long ノ"},
-        {"察", 5, "祭's ㇇ is mapped onto the stroke beside it and runs from its right end"},
         {"郵", 8, "垂's horizontals are spaced differently in the typeface: the stroke lands on the one above"},
     };
 
