@@ -134,30 +134,36 @@ TEST(StrokeCourse, AnExcursionOutAndBackAndAReturningEndAreCut) {
     EXPECT_NEAR(cut.front().x, 300, 0.01);
 }
 
-// The kanji whose strokes used to start or end in the wrong place, run backwards, or double
-// back: fitted onto the program typeface's glyph, every stroke passes the tracer.
-TEST(StrokeEnds, RealKanjiStartAndEndWhereAChildTracesThem) {
+// Fits each kanji from KanjiVG onto the model glyph as the generator does, checks that the
+// tracers pass every stroke, and writes the strokes with the tracer's points to a snapshot
+// for review.
+void expectFittedKanjiPassTheTracers(const std::vector<std::string>& names, const std::string& snapshot,
+                                     const std::string& title, int columns) {
     const std::filesystem::path kanjiVg = MOJITAN_KANJIVG_DIR;
     ASSERT_TRUE(std::filesystem::is_directory(kanjiVg / "dist" / "main")) << kanjiVg << ": run make setup";
     std::vector<FittedKanji> all;
-    std::vector<std::string> names;
-    for (const char* kanji : {"音", "省", "吸", "筋", "心", "言", "糸", "表"}) {
+    for (const std::string& kanji : names) {
         const KanjiVgStrokes source = readKanjiVgStrokes(kanjiVg, decodeUtf8(kanji)[0]);
         ASSERT_TRUE(source.ok) << kanji << ": " << source.problem;
         const FittedKanji fitted = fitStrokes(renderModelGlyph(toCp932(kanji)), source.strokes);
         ASSERT_TRUE(fitted.ok) << kanji << ": " << fitted.problem;
         expectTracerPasses(fitted, kanji);
         all.push_back(fitted);
-        names.push_back(kanji);
     }
-    // For review: the strokes with the tracer's points.
     std::vector<KanjiStrokes> loaded;
     for (const FittedKanji& f : all) loaded.push_back(toKanjiStrokes(f.strokes));
     std::vector<SheetKanji> tiles;
     for (size_t i = 0; i < all.size(); ++i) tiles.push_back({names[i], &loaded[i], &all[i].tracer, {}});
-    const std::filesystem::path file = std::filesystem::path(MOJITAN_BINARY_DIR) / "snapshots" / "curriculum-stroke-ends.png";
+    const std::filesystem::path file = std::filesystem::path(MOJITAN_BINARY_DIR) / "snapshots" / snapshot;
     std::filesystem::create_directories(file.parent_path());
-    writeStrokeOrderSheet(file, "始点と終点", tiles, 4, 1.0);
+    writeStrokeOrderSheet(file, title, tiles, columns, 1.0);
+}
+
+// The kanji whose strokes used to start or end in the wrong place, run backwards, or double
+// back: fitted onto the program typeface's glyph, every stroke passes the tracer.
+TEST(StrokeEnds, RealKanjiStartAndEndWhereAChildTracesThem) {
+    expectFittedKanjiPassTheTracers({"音", "省", "吸", "筋", "心", "言", "糸", "表"}, "curriculum-stroke-ends.png",
+                                    "始点と終点", 4);
 }
 
 // 扌 and 牛 draw their rising stroke on past the vertical much farther than KanjiVG does:
@@ -182,26 +188,7 @@ TEST(StrokeEnds, ARisingStrokeReachesItsTipPastTheVertical) {
 // nearer to it than to the rest of the kanji as the rest is placed by then, so the stroke
 // starts on its own glyph stroke, not on the long ノ or the stroke beside it.
 TEST(StrokeEnds, APartWithinAPartStartsOnItsOwnStroke) {
-    const std::filesystem::path kanjiVg = MOJITAN_KANJIVG_DIR;
-    ASSERT_TRUE(std::filesystem::is_directory(kanjiVg / "dist" / "main")) << kanjiVg << ": run make setup";
-    std::vector<FittedKanji> all;
-    const std::vector<std::string> names{"都", "察"};
-    for (const std::string& kanji : names) {
-        const KanjiVgStrokes source = readKanjiVgStrokes(kanjiVg, decodeUtf8(kanji)[0]);
-        ASSERT_TRUE(source.ok) << kanji << ": " << source.problem;
-        const FittedKanji fitted = fitStrokes(renderModelGlyph(toCp932(kanji)), source.strokes);
-        ASSERT_TRUE(fitted.ok) << kanji << ": " << fitted.problem;
-        expectTracerPasses(fitted, kanji);
-        all.push_back(fitted);
-    }
-    // For review: the strokes with the tracer's points.
-    std::vector<KanjiStrokes> loaded;
-    for (const FittedKanji& f : all) loaded.push_back(toKanjiStrokes(f.strokes));
-    std::vector<SheetKanji> tiles;
-    for (size_t i = 0; i < all.size(); ++i) tiles.push_back({names[i], &loaded[i], &all[i].tracer, {}});
-    const std::filesystem::path file = std::filesystem::path(MOJITAN_BINARY_DIR) / "snapshots" / "curriculum-inner-parts.png";
-    std::filesystem::create_directories(file.parent_path());
-    writeStrokeOrderSheet(file, "部分の中の部分", tiles, 2, 1.0);
+    expectFittedKanjiPassTheTracers({"都", "察"}, "curriculum-inner-parts.png", "部分の中の部分", 2);
 }
 
 } // namespace
