@@ -109,7 +109,7 @@ FittedKanji fitStrokes(const GlyphInk& glyph, const std::vector<Polyline>& sourc
         for (Point2& p : placed[s]) p = p + shift;
     }
     // Then every end out to the glyph's stroke end.
-    const CourseOwners owners = courseOwners(field, placed);
+    const CourseOwners owners = courseOwners(field, placed, claims);
     for (size_t s = 0; s < paths.size(); ++s) {
         if (paths[s].size() < 2) continue;
         fitter.avoid(&claims, 1u << s);

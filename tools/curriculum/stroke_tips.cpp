@@ -40,8 +40,16 @@ bool CourseOwners::alongOther(Point2 p, Point2 direction, int own) const {
     return stroke[i] >= 0 && stroke[i] != own && std::fabs(dot(tangent[i], unit(direction))) > 0.85;
 }
 
-CourseOwners courseOwners(const GlyphField& field, const std::vector<Polyline>& mapped) {
+bool CourseOwners::fittedOther(Point2 p, int own) const {
+    const int x = toPixel(p.x) - left, y = toPixel(p.y) - top;
+    if (fitted.empty() || x < 0 || y < 0 || x >= width || y >= height) return false;
+    return (fitted[static_cast<size_t>(y) * width + x] & ~(own >= 0 ? 1u << own : 0u)) != 0;
+}
+
+CourseOwners courseOwners(const GlyphField& field, const std::vector<Polyline>& mapped,
+                          std::vector<std::uint32_t> fitted) {
     CourseOwners o;
+    o.fitted = std::move(fitted);
     o.left = field.left, o.top = field.top, o.width = field.width, o.height = field.height;
     const size_t n = static_cast<size_t>(o.width) * o.height;
     o.stroke.assign(n, -1);
@@ -192,6 +200,109 @@ std::vector<Point2> hookOnSkeleton(const GlyphField& field, Point2 from, Point2 
         smooth.push_back((1.0 / static_cast<double>(b - a + 1)) * sum);
     }
     return smooth;
+}
+
+// The glyph's stroke may go on past where a walk stopped: a serif that bends the start, a
+// tail that thins out. Its skeleton, followed from the walk's tip to the end of its line
+// without passing a junction (there other strokes join), on no other stroke's course and
+// never back towards the stroke, gives the rest of the way; empty when the tip is the end.
+std::vector<Point2> onToSkeletonEnd(const GlyphField& field, Point2 from, Point2 outward, const CourseOwners* owners,
+                                    int own) {
+    constexpr int NEAR = 9;              // px from the walk's tip to its skeleton, over ink
+    constexpr double REACH = 90.0;       // px of skeleton at most
+    constexpr double GAIN = 4.0;         // px farther out, at least
+    constexpr double CONE = 1.05;        // rad: the skeleton's end lies about straight on (60°)
+    constexpr double BEHIND = -2.0;      // px: the way never goes back past the tip
+    if (field.skeleton.empty()) return {};
+    const int w = field.width;
+    auto on = [&](int x, int y) { return x >= 0 && y >= 0 && x < w && y < field.height && field.skeleton[static_cast<size_t>(y) * w + x]; };
+    // The branches meeting at a pixel: runs of skeleton round its eight neighbours (a
+    // staircase's corner pixels are one run, not a junction). 1 at an end, 2 on a line.
+    auto branches = [&](int x, int y) {
+        static constexpr int RX[8] = {0, 1, 1, 1, 0, -1, -1, -1}, RY[8] = {-1, -1, 0, 1, 1, 1, 0, -1};
+        int runs = 0;
+        for (int k = 0; k < 8; ++k)
+            runs += !on(x + RX[(k + 7) % 8], y + RY[(k + 7) % 8]) && on(x + RX[k], y + RY[k]);
+        return runs;
+    };
+    int sx = -1, sy = -1;
+    double best = NEAR + 0.5;
+    for (int dy = -NEAR; dy <= NEAR; ++dy)
+        for (int dx = -NEAR; dx <= NEAR; ++dx) {
+            const int x = toPixel(from.x) + dx - field.left, y = toPixel(from.y) + dy - field.top;
+            const double d = std::hypot(x + field.left - from.x, y + field.top - from.y);
+            if (!on(x, y) || d >= best) continue;
+            bool overInk = true;
+            for (double t = 0.25; t < 1 && overInk; t += 0.25)
+                overInk = field.insideAt(from.x + t * (x + field.left - from.x), from.y + t * (y + field.top - from.y)) > 0;
+            if (overInk) best = d, sx = x, sy = y;
+        }
+    if (sx < 0 || branches(sx, sy) > 2) return {};
+    const Point2 heading = unit(outward);
+    auto pointOf = [&](int x, int y) { return Point2{double(field.left + x), double(field.top + y)}; };
+    auto onOtherCourse = [&](Point2 q) {
+        if (!owners) return false;
+        const int x = toPixel(q.x) - owners->left, y = toPixel(q.y) - owners->top;
+        if (x < 0 || y < 0 || x >= owners->width || y >= owners->height) return false;
+        const size_t k = static_cast<size_t>(y) * owners->width + x;
+        return (owners->stroke[k] >= 0 && owners->stroke[k] != own && owners->distance[k] < ON_OTHER_COURSE) ||
+               owners->fittedOther(q, own);
+    };
+    // Each way out of the start pixel along its line.
+    for (int dy0 = -1; dy0 <= 1; ++dy0)
+        for (int dx0 = -1; dx0 <= 1; ++dx0) {
+            if ((!dx0 && !dy0) || !on(sx + dx0, sy + dy0)) continue;
+            std::vector<Point2> way{pointOf(sx, sy)};
+            std::vector<std::pair<int, int>> visited{{sx, sy}};
+            auto seen = [&](int x, int y) {
+                for (const auto& [vx, vy] : visited)
+                    if (vx == x && vy == y) return true;
+                return false;
+            };
+            int px = sx, py = sy, cx = sx + dx0, cy = sy + dy0;
+            double walked = std::hypot(dx0, dy0);
+            bool end = false;
+            for (;;) {
+                const Point2 q = pointOf(cx, cy);
+                if (dot(q - way.front(), heading) < BEHIND || onOtherCourse(q) || walked > REACH) break;
+                way.push_back(q);
+                visited.push_back({cx, cy});
+                const int b = branches(cx, cy);
+                if (b > 2) break;
+                // Onward: a pixel not yet passed and not beside the one before (that is the
+                // same step of a staircase).
+                int nx = -1, ny = -1;
+                for (int pass = 0; pass < 2 && nx < 0; ++pass)
+                    for (int dy = -1; dy <= 1 && nx < 0; ++dy)
+                        for (int dx = -1; dx <= 1; ++dx) {
+                            const int x = cx + dx, y = cy + dy;
+                            if ((!dx && !dy) || !on(x, y) || seen(x, y)) continue;
+                            if (pass == 0 && std::abs(x - px) <= 1 && std::abs(y - py) <= 1) continue;
+                            nx = x, ny = y;
+                            break;
+                        }
+                if (nx < 0) {
+                    end = b == 1 || way.size() > 2;
+                    break;
+                }
+                walked += std::hypot(nx - cx, ny - cy);
+                px = cx, py = cy, cx = nx, cy = ny;
+            }
+            if (!end) continue;
+            const Point2 v = way.back() - from;
+            if (dot(v, heading) < GAIN || dot(unit(v), heading) < std::cos(CONE)) continue;
+            // Skeleton pixels step in stairs: a short running mean.
+            std::vector<Point2> smooth;
+            for (size_t i = 0; i < way.size(); ++i) {
+                const size_t a = i >= 2 ? i - 2 : 0, b = std::min(way.size() - 1, i + 2);
+                Point2 sum{0, 0};
+                for (size_t k = a; k <= b; ++k) sum = sum + way[k];
+                smooth.push_back((1.0 / static_cast<double>(b - a + 1)) * sum);
+            }
+            smooth.back() = way.back();
+            return smooth;
+        }
+    return {};
 }
 
 } // namespace
@@ -353,6 +464,15 @@ StrokeTip strokeTip(const GlyphField& field, const Polyline& course, const Cours
                 t.walk.insert(t.walk.end(), on.begin() + 1, on.end());
             }
         }
+    }
+    // On to the end of the glyph's stroke over its skeleton, then out to the ink's edge.
+    const std::vector<Point2> rest = onToSkeletonEnd(field, t.walk.back(), outward, owners, own);
+    if (!rest.empty()) {
+        t.walk.insert(t.walk.end(), rest.begin(), rest.end());
+        const size_t n = t.walk.size();
+        const Point2 heading = unit(t.walk.back() - t.walk[n >= 6 ? n - 6 : 0]);
+        const std::vector<Point2> edge = walkToTip(field, t.walk.back(), heading, 12.0, owners, own);
+        t.walk.insert(t.walk.end(), edge.begin() + 1, edge.end());
     }
     t.tip = t.walk.back();
     return t;

@@ -5,6 +5,7 @@
 // far from that direction (that would be another stroke's ink); a start the same way
 // backwards. The fitting ends its strokes here, and the tracer presses and releases here.
 
+#include <cstdint>
 #include <optional>
 #include <vector>
 
@@ -21,10 +22,16 @@ struct CourseOwners {
     std::vector<int> stroke;       // −1: no course within REACH
     std::vector<Point2> tangent;
     std::vector<float> distance;
+    // Per pixel, a bit for each stroke whose fitted course runs close by (empty: not known).
+    std::vector<std::uint32_t> fitted;
     // Whether at p the nearest course is another's than `own` and runs along `direction`.
     bool alongOther(Point2 p, Point2 direction, int own) const;
+    // Whether another stroke than `own` has been fitted through p.
+    bool fittedOther(Point2 p, int own) const;
 };
-CourseOwners courseOwners(const GlyphField& field, const std::vector<Polyline>& mapped);
+// `fitted`, when given, holds the same per-pixel bits over the field as fitted strokes claim it.
+CourseOwners courseOwners(const GlyphField& field, const std::vector<Polyline>& mapped,
+                          std::vector<std::uint32_t> fitted = {});
 
 struct StrokeTip {
     Point2 tip;                 // the last ink of the stroke

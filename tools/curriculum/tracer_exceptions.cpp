@@ -15,7 +15,6 @@ const std::vector<TracerException>& tracerExceptions() {
         {"親", 4, "the typeface ends 立's dot-stroke 41 px from KanjiVG's end carried to the tip (tracer limit 40)"},
         {"泳", 6, "the typeface starts 永's stroke 49 px from KanjiVG's start carried to the tip (tracer limit 48)"},
         {"俵", 10, "衣's sweep starts on the crossing in the typeface, 51 px from KanjiVG's start carried to the tip"},
-        {"愛", 1, "the typeface's top ノ starts 55 px right of KanjiVG's mapped start; the data starts at the glyph's"},
         // The fit maps the kanji's parts away from the glyph's: a weakness of the fit, left
         // for review (the programs' own judging, 68 / 60, still passes where noted).
         {"郵", 8, "垂's horizontals are spaced differently in the typeface: the stroke lands on the one above"},
