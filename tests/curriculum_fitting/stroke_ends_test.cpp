@@ -13,6 +13,7 @@
 #include "tools/curriculum/glyph_ink.h"
 #include "tools/curriculum/kanjivg.h"
 #include "tools/curriculum/quality.h"
+#include "tools/curriculum/source_placement.h"
 #include "tools/curriculum/stroke_fitting.h"
 #include "tools/curriculum/stroke_order_sheet.h"
 #include "tools/curriculum/stroke_tips.h"
@@ -189,6 +190,52 @@ TEST(StrokeEnds, ARisingStrokeReachesItsTipPastTheVertical) {
 // starts on its own glyph stroke, not on the long ノ or the stroke beside it.
 TEST(StrokeEnds, APartWithinAPartStartsOnItsOwnStroke) {
     expectFittedKanjiPassTheTracers({"都", "察"}, "curriculum-inner-parts.png", "部分の中の部分", 2);
+}
+
+// Where the typeface bends a stroke's start into a serif (八's right sweep, 手's top ノ) or
+// draws a tail longer than KanjiVG's, the end goes on over the glyph's skeleton to the end
+// of its line: the whole stroke is painted, and the child presses at the serif's tip.
+TEST(StrokeEnds, AStartBentIntoASerifReachesItsTip) {
+    const std::filesystem::path kanjiVg = MOJITAN_KANJIVG_DIR;
+    ASSERT_TRUE(std::filesystem::is_directory(kanjiVg / "dist" / "main")) << kanjiVg << ": run make setup";
+    // The stroke, and the box its first point must lie in (the serif's last 20 px).
+    struct Case { const char* kanji; size_t stroke; double x0, y0, x1, y1; };
+    for (const Case& c : {Case{"八", 1, 365, 145, 395, 175}, Case{"手", 0, 425, 125, 460, 160}}) {
+        const KanjiVgStrokes source = readKanjiVgStrokes(kanjiVg, decodeUtf8(c.kanji)[0]);
+        ASSERT_TRUE(source.ok) << c.kanji << ": " << source.problem;
+        const GlyphInk glyph = renderModelGlyph(toCp932(c.kanji));
+        const FittedKanji fitted = fitStrokes(glyph, source.strokes);
+        ASSERT_TRUE(fitted.ok) << c.kanji << ": " << fitted.problem;
+        const Point2 first = fitted.strokes[c.stroke].front();
+        EXPECT_TRUE(first.x >= c.x0 && first.x <= c.x1 && first.y >= c.y0 && first.y <= c.y1)
+            << c.kanji << " starts at (" << first.x << ", " << first.y << ")";
+        EXPECT_GE(measureKanji(c.kanji, glyph, toKanjiStrokes(fitted.strokes)).coverage(), 0.99) << c.kanji;
+        expectTracerPasses(fitted, c.kanji);
+    }
+}
+
+// 辶 wraps round the rest with its sweep, so no split of the kanji leaves a gap; the
+// typeface draws its zigzag taller than KanjiVG. Placed on their own beside the sweep, the
+// dot and the zigzag land on the glyph's: the zigzag starts at the left end of its top bar.
+TEST(StrokeEnds, TheZigzagOfAnEnclosingRadicalStartsOnItsTopBar) {
+    const std::filesystem::path kanjiVg = MOJITAN_KANJIVG_DIR;
+    ASSERT_TRUE(std::filesystem::is_directory(kanjiVg / "dist" / "main")) << kanjiVg << ": run make setup";
+    for (const char* kanji : {"近", "連", "運"}) {
+        const KanjiVgStrokes source = readKanjiVgStrokes(kanjiVg, decodeUtf8(kanji)[0]);
+        ASSERT_TRUE(source.ok) << kanji << ": " << source.problem;
+        EXPECT_TRUE(hasEnclosingStroke(source.strokes)) << kanji;
+        const GlyphInk glyph = renderModelGlyph(toCp932(kanji));
+        const FittedKanji fitted = fitStrokes(glyph, source.strokes);
+        ASSERT_TRUE(fitted.ok) << kanji << ": " << fitted.problem;
+        const Polyline& zigzag = fitted.strokes[fitted.strokes.size() - 2];
+        EXPECT_LT(zigzag.front().x, 245) << kanji;
+        EXPECT_LT(zigzag.front().y, 265) << kanji << ": the zigzag starts below its top bar";
+        EXPECT_GE(measureKanji(kanji, glyph, toKanjiStrokes(fitted.strokes)).coverage(), 0.99) << kanji;
+    }
+    // Two parts side by side are no enclosure.
+    const KanjiVgStrokes side = readKanjiVgStrokes(kanjiVg, decodeUtf8("林")[0]);
+    ASSERT_TRUE(side.ok);
+    EXPECT_FALSE(hasEnclosingStroke(side.strokes));
 }
 
 } // namespace

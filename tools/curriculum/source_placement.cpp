@@ -1,6 +1,7 @@
 #include "tools/curriculum/source_placement.h"
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <optional>
 
@@ -205,9 +206,42 @@ std::vector<std::vector<size_t>> splitParts(const std::vector<Polyline>& source,
     return best;
 }
 
+// A radical that wraps round the rest with one long stroke written last (辶's sweep under
+// 斤, 廴's): no split of all the strokes leaves a gap, but one without that stroke does. The
+// long stroke stays with the whole kanji's fit; the parts either side of the gap are fitted
+// on their own.
+std::vector<std::vector<size_t>> partsBesideAnEnclosingStroke(const std::vector<Polyline>& source,
+                                                              const std::vector<size_t>& strokes) {
+    constexpr double LEAST_GAP = 4.0;  // source units clear between the parts
+    constexpr double SPANNING = 0.7;   // of the kanji's width or height: the stroke encloses
+    constexpr size_t FEWEST = 5;       // strokes: the radical's two and a part of two beside it
+    if (strokes.size() < FEWEST) return {};
+    auto box = [&](const std::vector<size_t>& part) {
+        std::array<double, 4> b{1e9, 1e9, -1e9, -1e9};
+        for (size_t s : part)
+            for (const Point2& p : source[s])
+                b[0] = std::min(b[0], p.x), b[1] = std::min(b[1], p.y), b[2] = std::max(b[2], p.x), b[3] = std::max(b[3], p.y);
+        return b;
+    };
+    const size_t enclosing = strokes.back();
+    const auto all = box(strokes), last = box({enclosing});
+    if (last[2] - last[0] < SPANNING * (all[2] - all[0]) && last[3] - last[1] < SPANNING * (all[3] - all[1])) return {};
+    const std::vector<size_t> rest(strokes.begin(), strokes.end() - 1);
+    std::vector<std::vector<size_t>> parts = splitParts(source, rest, -LEAST_GAP);
+    if (parts.size() < 2) return {};
+    return parts;
+}
+
 } // namespace
 
-std::vector<AxisFit> placeSourceStrokes(const GlyphField& field, const std::vector<Polyline>& sourceStrokes) {
+bool hasEnclosingStroke(const std::vector<Polyline>& sourceStrokes) {
+    std::vector<size_t> all(sourceStrokes.size());
+    for (size_t s = 0; s < all.size(); ++s) all[s] = s;
+    return splitParts(sourceStrokes, all).size() < 2 && partsBesideAnEnclosingStroke(sourceStrokes, all).size() >= 2;
+}
+
+std::vector<AxisFit> placeSourceStrokes(const GlyphField& field, const std::vector<Polyline>& sourceStrokes,
+                                        bool besideEnclosingStroke) {
     constexpr double INNER_OVERLAP = 16.0;
     const SourcePlacement placement(field);
     const AxisFit whole = placement.globalFit(sourceStrokes);
@@ -215,7 +249,8 @@ std::vector<AxisFit> placeSourceStrokes(const GlyphField& field, const std::vect
     std::vector<AxisFit> fits(sourceStrokes.size(), whole);
     std::vector<size_t> all(sourceStrokes.size());
     for (size_t s = 0; s < all.size(); ++s) all[s] = s;
-    const std::vector<std::vector<size_t>> parts = splitParts(sourceStrokes, all);
+    const std::vector<std::vector<size_t>> parts =
+        besideEnclosingStroke ? partsBesideAnEnclosingStroke(sourceStrokes, all) : splitParts(sourceStrokes, all);
     if (parts.size() < 2) return fits;
     const std::vector<AxisFit> wholeFits = fits;
     std::vector<AxisFit> partFits;

@@ -21,7 +21,13 @@ struct AxisFit {
 };
 
 // The fit of each source stroke (result[s] places sourceStrokes[s]). The field needs its
-// skeleton.
-std::vector<AxisFit> placeSourceStrokes(const GlyphField& field, const std::vector<Polyline>& sourceStrokes);
+// skeleton. With besideEnclosingStroke, the parts are those beside the long last stroke
+// that wraps round them (see hasEnclosingStroke).
+std::vector<AxisFit> placeSourceStrokes(const GlyphField& field, const std::vector<Polyline>& sourceStrokes,
+                                        bool besideEnclosingStroke = false);
+
+// Whether the kanji has no parts side by side or one above the other but for a long last
+// stroke wrapping round them (辶's sweep, 廴's): its parts are then a guess, worth a try.
+bool hasEnclosingStroke(const std::vector<Polyline>& sourceStrokes);
 
 } // namespace mojitan::curriculum

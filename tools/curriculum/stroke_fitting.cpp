@@ -5,6 +5,7 @@
 
 #include "shared/files/cp932.h"
 #include "shared/strokes/kanji_strokes.h"
+#include "tools/curriculum/brush_mask.h"
 #include "tools/curriculum/glyph_field.h"
 #include "tools/curriculum/glyph_ink.h"
 #include "tools/curriculum/pixel_geometry.h"
@@ -26,6 +27,26 @@ double inkShare(const GlyphField& field, const Polyline& course) {
     return dense.empty() ? 0.0 : static_cast<double>(on) / static_cast<double>(dense.size());
 }
 
+// The skeleton pixels the brush paints along the fitted strokes.
+int skeletonPainted(const GlyphField& field, const std::vector<Polyline>& strokes) {
+    std::vector<std::uint8_t> painted(field.skeleton.size(), 0);
+    const KanjiStrokes loaded = toKanjiStrokes(strokes);
+    for (int s = 1; s <= loaded.strokeCount; ++s) paintStrokeMask(loaded, s, field, painted);
+    int n = 0;
+    for (size_t i = 0; i < painted.size(); ++i) n += painted[i] && field.skeleton[i];
+    return n;
+}
+
+int strokesRetracing(const FittedKanji& fitted) {
+    int n = 0;
+    for (size_t s = 0; s < fitted.strokes.size(); ++s)
+        n += longestRetrace(fitted.strokes[s]) > longestRetrace(fitted.mapped[s]) + RETRACE_LIMIT;
+    return n;
+}
+
+FittedKanji fitPlaced(const GlyphField& field, const std::vector<Polyline>& sourceStrokes,
+                      const std::vector<AxisFit>& fits);
+
 } // namespace
 
 FittedKanji fitStrokes(const GlyphInk& glyph, const std::vector<Polyline>& sourceStrokes) {
@@ -43,7 +64,24 @@ FittedKanji fitStrokes(const GlyphInk& glyph, const std::vector<Polyline>& sourc
         result.problem = "the glyph has no ink";
         return result;
     }
-    const std::vector<AxisFit> fits = placeSourceStrokes(field, sourceStrokes);
+    result = fitPlaced(field, sourceStrokes, placeSourceStrokes(field, sourceStrokes));
+    // A radical wrapping round the rest (辶) may be proportioned apart from it: fitted with
+    // its parts placed on their own too, the better cover of the glyph's skeleton is kept,
+    // never one that runs back over itself more.
+    if (result.ok && hasEnclosingStroke(sourceStrokes)) {
+        FittedKanji apart = fitPlaced(field, sourceStrokes, placeSourceStrokes(field, sourceStrokes, true));
+        if (apart.ok && strokesRetracing(apart) <= strokesRetracing(result) &&
+            skeletonPainted(field, apart.strokes) > skeletonPainted(field, result.strokes))
+            result = std::move(apart);
+    }
+    return result;
+}
+
+namespace {
+
+FittedKanji fitPlaced(const GlyphField& field, const std::vector<Polyline>& sourceStrokes,
+                      const std::vector<AxisFit>& fits) {
+    FittedKanji result;
     RidgeFitter fitter(field);
     std::vector<Polyline> placed(sourceStrokes.size()), paths(sourceStrokes.size());
     for (size_t s = 0; s < sourceStrokes.size(); ++s) {
@@ -134,6 +172,8 @@ FittedKanji fitStrokes(const GlyphInk& glyph, const std::vector<Polyline>& sourc
     result.ok = true;
     return result;
 }
+
+} // namespace
 
 std::vector<FittedKanji> fitKanjiList(const std::vector<KanjiSource>& sources, int threads) {
     std::vector<FittedKanji> results(sources.size());
