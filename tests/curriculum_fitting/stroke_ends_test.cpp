@@ -214,13 +214,14 @@ TEST(StrokeEnds, AStartBentIntoASerifReachesItsTip) {
     }
 }
 
-// 辶 wraps round the rest with its sweep, so no split of the kanji leaves a gap; the
-// typeface draws its zigzag taller than KanjiVG. Placed on their own beside the sweep, the
-// dot and the zigzag land on the glyph's: the zigzag starts at the left end of its top bar.
+// 辶 wraps round the rest with its sweep, so no split of the kanji leaves a gap (or only a
+// chance one: 追's two dots above the rest); the typeface draws its zigzag taller than
+// KanjiVG. Placed on their own beside the sweep, the dot and the zigzag land on the glyph's:
+// the zigzag starts at the left end of its top bar, where a child presses.
 TEST(StrokeEnds, TheZigzagOfAnEnclosingRadicalStartsOnItsTopBar) {
     const std::filesystem::path kanjiVg = MOJITAN_KANJIVG_DIR;
     ASSERT_TRUE(std::filesystem::is_directory(kanjiVg / "dist" / "main")) << kanjiVg << ": run make setup";
-    for (const char* kanji : {"近", "連", "運"}) {
+    for (const char* kanji : {"近", "連", "運", "述", "迷", "追"}) {
         const KanjiVgStrokes source = readKanjiVgStrokes(kanjiVg, decodeUtf8(kanji)[0]);
         ASSERT_TRUE(source.ok) << kanji << ": " << source.problem;
         EXPECT_TRUE(hasEnclosingStroke(source.strokes)) << kanji;
@@ -230,6 +231,7 @@ TEST(StrokeEnds, TheZigzagOfAnEnclosingRadicalStartsOnItsTopBar) {
         const Polyline& zigzag = fitted.strokes[fitted.strokes.size() - 2];
         EXPECT_LT(zigzag.front().x, 245) << kanji;
         EXPECT_LT(zigzag.front().y, 265) << kanji << ": the zigzag starts below its top bar";
+        expectTracerPasses(fitted, kanji);
         EXPECT_GE(measureKanji(kanji, glyph, toKanjiStrokes(fitted.strokes)).coverage(), 0.99) << kanji;
     }
     // Two parts side by side are no enclosure.

@@ -42,8 +42,10 @@ public:
                     skeletonPoints_.push_back({double(field.left + x), double(field.top + y)});
     }
     AxisFit globalFit(const std::vector<Polyline>& source) const;
+    // farReach: the first iterations look farther for the part's skeleton (a stroke the
+    // typeface draws much taller than the source).
     AxisFit partFit(const std::vector<Polyline>& source, const std::vector<size_t>& part, const AxisFit& whole,
-                    const std::vector<AxisFit>& placedBy) const;
+                    const std::vector<AxisFit>& placedBy, bool farReach = false) const;
 
 private:
     void addModelToSkeleton(AxisLeastSquares& sums, const std::vector<Point2>& model, const AxisFit& fit,
@@ -134,7 +136,7 @@ AxisFit SourcePlacement::globalFit(const std::vector<Polyline>& source) const {
 // they are by then (placedBy[s]): a part within a part is told from its neighbours where they
 // now lie, not where the whole kanji's fit put them.
 AxisFit SourcePlacement::partFit(const std::vector<Polyline>& source, const std::vector<size_t>& part, const AxisFit& whole,
-                                 const std::vector<AxisFit>& placedBy) const {
+                                 const std::vector<AxisFit>& placedBy, bool farReach) const {
     std::vector<Point2> model;
     std::vector<bool> inPart(source.size(), false);
     for (size_t s : part) inPart[s] = true;
@@ -151,7 +153,7 @@ AxisFit SourcePlacement::partFit(const std::vector<Polyline>& source, const std:
     for (size_t i = 0; i < model.size(); i += 3) modelSparse.push_back(model[i]);
     AxisFit fit = whole;
     for (int iteration = 0; iteration < 6; ++iteration) {
-        constexpr double reach = 15.0;
+        const double reach = farReach && iteration < 3 ? 45.0 : 15.0;
         AxisLeastSquares sums;
         addModelToSkeleton(sums, model, fit, reach);
         for (size_t i = 0; i < skeletonPoints_.size(); i += 3) {
@@ -174,7 +176,7 @@ AxisFit SourcePlacement::partFit(const std::vector<Polyline>& source, const std:
 // boxes, that leaves the widest gap (an overlap up to `overlap` allowed), each part two strokes
 // or more.
 std::vector<std::vector<size_t>> splitParts(const std::vector<Polyline>& source, const std::vector<size_t>& strokes,
-                                            double overlap = 2.0) {
+                                            double overlap = 2.0, size_t fewest = 2) {
     struct Box {
         double x0 = 1e9, y0 = 1e9, x1 = -1e9, y1 = -1e9;
     };
@@ -195,7 +197,7 @@ std::vector<std::vector<size_t>> splitParts(const std::vector<Polyline>& source,
         for (size_t k = 0; k + 1 < order.size(); ++k) {
             reach = std::max(reach, hi(order[k]));
             const double gap = lo(order[k + 1]) - reach;
-            if (k + 1 >= 2 && order.size() - k - 1 >= 2 && gap > bestGap) {
+            if (k + 1 >= fewest && order.size() - k - 1 >= fewest && gap > bestGap) {
                 bestGap = gap;
                 best = {std::vector<size_t>(order.begin(), order.begin() + static_cast<long>(k) + 1),
                         std::vector<size_t>(order.begin() + static_cast<long>(k) + 1, order.end())};
@@ -237,7 +239,7 @@ std::vector<std::vector<size_t>> partsBesideAnEnclosingStroke(const std::vector<
 bool hasEnclosingStroke(const std::vector<Polyline>& sourceStrokes) {
     std::vector<size_t> all(sourceStrokes.size());
     for (size_t s = 0; s < all.size(); ++s) all[s] = s;
-    return splitParts(sourceStrokes, all).size() < 2 && partsBesideAnEnclosingStroke(sourceStrokes, all).size() >= 2;
+    return partsBesideAnEnclosingStroke(sourceStrokes, all).size() >= 2;
 }
 
 std::vector<AxisFit> placeSourceStrokes(const GlyphField& field, const std::vector<Polyline>& sourceStrokes,
@@ -261,13 +263,15 @@ std::vector<AxisFit> placeSourceStrokes(const GlyphField& field, const std::vect
     // The inner parts are told from their neighbours as the parts place them.
     const std::vector<AxisFit> byParts = fits;
     for (size_t k = 0; k < parts.size(); ++k) {
-        std::vector<std::vector<size_t>> inner = splitParts(sourceStrokes, parts[k]);
+        // Beside an enclosing stroke a part of two strokes (辶's dot and zigzag) is two.
+        std::vector<std::vector<size_t>> inner =
+            splitParts(sourceStrokes, parts[k], 2.0, besideEnclosingStroke && parts[k].size() == 2 ? 1 : 2);
         // Within a part a stroke may reach into its neighbour (者's ノ over its 日): split
         // there too rather than fit the part as one.
         if (inner.size() < 2) inner = splitParts(sourceStrokes, parts[k], INNER_OVERLAP);
         if (inner.size() < 2) continue;
         for (const std::vector<size_t>& p : inner) {
-            const AxisFit f = placement.partFit(sourceStrokes, p, partFits[k], byParts);
+            const AxisFit f = placement.partFit(sourceStrokes, p, partFits[k], byParts, p.size() == 1);
             for (size_t s : p) fits[s] = f;
         }
     }
