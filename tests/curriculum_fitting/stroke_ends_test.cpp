@@ -240,5 +240,23 @@ TEST(StrokeEnds, TheZigzagOfAnEnclosingRadicalStartsOnItsTopBar) {
     EXPECT_FALSE(hasEnclosingStroke(side.strokes));
 }
 
+// 町's 田 is drawn taller in the typeface than KanjiVG's, its top bar 25 px above where the
+// usual fit of the part looks for it. A fit that looks farther is tried too and kept, as it
+// covers more of the glyph with no stroke failing: ㇕ starts at 田's top-left corner.
+TEST(StrokeEnds, APartDrawnTallerStartsItsBarAtTheCorner) {
+    const std::filesystem::path kanjiVg = MOJITAN_KANJIVG_DIR;
+    ASSERT_TRUE(std::filesystem::is_directory(kanjiVg / "dist" / "main")) << kanjiVg << ": run make setup";
+    const KanjiVgStrokes source = readKanjiVgStrokes(kanjiVg, decodeUtf8("町")[0]);
+    ASSERT_TRUE(source.ok) << source.problem;
+    const GlyphInk glyph = renderModelGlyph(toCp932("町"));
+    const FittedKanji fitted = fitStrokes(glyph, source.strokes);
+    ASSERT_TRUE(fitted.ok) << fitted.problem;
+    const Point2 corner = fitted.strokes[1].front();
+    EXPECT_LT(corner.x, 255);
+    EXPECT_LT(corner.y, 182);
+    EXPECT_GE(measureKanji("町", glyph, toKanjiStrokes(fitted.strokes)).coverage(), 0.99);
+    expectTracerPasses(fitted, "町");
+}
+
 } // namespace
 } // namespace mojitan::curriculum

@@ -42,10 +42,9 @@ public:
                     skeletonPoints_.push_back({double(field.left + x), double(field.top + y)});
     }
     AxisFit globalFit(const std::vector<Polyline>& source) const;
-    // farReach: the first iterations look farther for the part's skeleton (a stroke the
-    // typeface draws much taller than the source).
+    // firstReach: how far the first iterations look for the part's skeleton.
     AxisFit partFit(const std::vector<Polyline>& source, const std::vector<size_t>& part, const AxisFit& whole,
-                    const std::vector<AxisFit>& placedBy, bool farReach = false) const;
+                    const std::vector<AxisFit>& placedBy, double firstReach) const;
 
 private:
     void addModelToSkeleton(AxisLeastSquares& sums, const std::vector<Point2>& model, const AxisFit& fit,
@@ -136,7 +135,7 @@ AxisFit SourcePlacement::globalFit(const std::vector<Polyline>& source) const {
 // they are by then (placedBy[s]): a part within a part is told from its neighbours where they
 // now lie, not where the whole kanji's fit put them.
 AxisFit SourcePlacement::partFit(const std::vector<Polyline>& source, const std::vector<size_t>& part, const AxisFit& whole,
-                                 const std::vector<AxisFit>& placedBy, bool farReach) const {
+                                 const std::vector<AxisFit>& placedBy, double firstReach) const {
     std::vector<Point2> model;
     std::vector<bool> inPart(source.size(), false);
     for (size_t s : part) inPart[s] = true;
@@ -153,7 +152,7 @@ AxisFit SourcePlacement::partFit(const std::vector<Polyline>& source, const std:
     for (size_t i = 0; i < model.size(); i += 3) modelSparse.push_back(model[i]);
     AxisFit fit = whole;
     for (int iteration = 0; iteration < 6; ++iteration) {
-        const double reach = farReach && iteration < 3 ? 45.0 : 15.0;
+        const double reach = iteration < 3 ? firstReach : 15.0;
         AxisLeastSquares sums;
         addModelToSkeleton(sums, model, fit, reach);
         for (size_t i = 0; i < skeletonPoints_.size(); i += 3) {
@@ -243,7 +242,11 @@ bool hasEnclosingStroke(const std::vector<Polyline>& sourceStrokes) {
 }
 
 std::vector<AxisFit> placeSourceStrokes(const GlyphField& field, const std::vector<Polyline>& sourceStrokes,
-                                        bool besideEnclosingStroke) {
+                                        PlacementChoice choice) {
+    // A stroke placed on its own beside an enclosing stroke (辶's zigzag, drawn much taller
+    // by the typeface) looks farther still.
+    constexpr double LONE_STROKE_REACH = 45.0;
+    const bool besideEnclosingStroke = choice.besideEnclosingStroke;
     constexpr double INNER_OVERLAP = 16.0;
     const SourcePlacement placement(field);
     const AxisFit whole = placement.globalFit(sourceStrokes);
@@ -257,7 +260,7 @@ std::vector<AxisFit> placeSourceStrokes(const GlyphField& field, const std::vect
     const std::vector<AxisFit> wholeFits = fits;
     std::vector<AxisFit> partFits;
     for (const std::vector<size_t>& part : parts) {
-        partFits.push_back(placement.partFit(sourceStrokes, part, whole, wholeFits));
+        partFits.push_back(placement.partFit(sourceStrokes, part, whole, wholeFits, choice.partReach));
         for (size_t s : part) fits[s] = partFits.back();
     }
     // The inner parts are told from their neighbours as the parts place them.
@@ -271,7 +274,8 @@ std::vector<AxisFit> placeSourceStrokes(const GlyphField& field, const std::vect
         if (inner.size() < 2) inner = splitParts(sourceStrokes, parts[k], INNER_OVERLAP);
         if (inner.size() < 2) continue;
         for (const std::vector<size_t>& p : inner) {
-            const AxisFit f = placement.partFit(sourceStrokes, p, partFits[k], byParts, p.size() == 1);
+            const AxisFit f = placement.partFit(sourceStrokes, p, partFits[k], byParts,
+                                                p.size() == 1 ? LONE_STROKE_REACH : choice.partReach);
             for (size_t s : p) fits[s] = f;
         }
     }

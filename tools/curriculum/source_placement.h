@@ -20,11 +20,20 @@ struct AxisFit {
     Point2 apply(Point2 p) const { return {sx * p.x + tx, sy * p.y + ty}; }
 };
 
+// How the parts are found and fitted.
+struct PlacementChoice {
+    // The parts are those beside the long last stroke that wraps round them (see
+    // hasEnclosingStroke), not those side by side or one above the other.
+    bool besideEnclosingStroke = false;
+    // px: how far a part's fit looks for its skeleton at first (it narrows to 15 px); a
+    // typeface that proportions a part quite differently needs more.
+    double partReach = 15.0;
+};
+
 // The fit of each source stroke (result[s] places sourceStrokes[s]). The field needs its
-// skeleton. With besideEnclosingStroke, the parts are those beside the long last stroke
-// that wraps round them (see hasEnclosingStroke).
+// skeleton.
 std::vector<AxisFit> placeSourceStrokes(const GlyphField& field, const std::vector<Polyline>& sourceStrokes,
-                                        bool besideEnclosingStroke = false);
+                                        PlacementChoice choice = {});
 
 // Whether the kanji has no parts side by side or one above the other but for a long last
 // stroke wrapping round them (辶's sweep, 廴's): its parts are then a guess, worth a try.

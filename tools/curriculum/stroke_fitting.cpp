@@ -37,10 +37,11 @@ int skeletonPainted(const GlyphField& field, const std::vector<Polyline>& stroke
     return n;
 }
 
-int strokesRetracing(const FittedKanji& fitted) {
+// The strokes a child tracing correctly would fail, or that run back over themselves.
+int strokesFailing(const FittedKanji& fitted) {
     int n = 0;
-    for (size_t s = 0; s < fitted.strokes.size(); ++s)
-        n += longestRetrace(fitted.strokes[s]) > longestRetrace(fitted.mapped[s]) + RETRACE_LIMIT;
+    for (const StrokeTrace& t : judgeTracer(toKanjiStrokes(fitted.strokes), fitted.tracer, fitted.mapped))
+        n += !t.passes();
     return n;
 }
 
@@ -64,15 +65,30 @@ FittedKanji fitStrokes(const GlyphInk& glyph, const std::vector<Polyline>& sourc
         result.problem = "the glyph has no ink";
         return result;
     }
-    result = fitPlaced(field, sourceStrokes, placeSourceStrokes(field, sourceStrokes));
-    // A radical wrapping round the rest (辶) may be proportioned apart from it: fitted with
-    // its parts placed on their own too, the better cover of the glyph's skeleton is kept,
-    // never one that runs back over itself more.
-    if (result.ok && hasEnclosingStroke(sourceStrokes)) {
-        FittedKanji apart = fitPlaced(field, sourceStrokes, placeSourceStrokes(field, sourceStrokes, true));
-        if (apart.ok && strokesRetracing(apart) <= strokesRetracing(result) &&
-            skeletonPainted(field, apart.strokes) > skeletonPainted(field, result.strokes))
-            result = std::move(apart);
+    // The kanji placed one way, then others that suit a typeface proportioning parts apart
+    // from KanjiVG: its parts' fits looking farther for their skeleton, and a radical wrapping
+    // round the rest (辶) placed beside its enclosing stroke. The best cover of the glyph's
+    // skeleton wins, never one with more strokes a child would fail or that run back.
+    std::vector<PlacementChoice> choices{{}, {false, 25.0}, {false, 35.0}};
+    if (hasEnclosingStroke(sourceStrokes)) choices.push_back({true, 15.0});
+    // A fit that paints nearly all of the skeleton with every stroke passing is not bettered.
+    constexpr double GOOD_ENOUGH = 0.995;
+    int skeleton = 0;
+    for (std::uint8_t on : field.skeleton) skeleton += on;
+    int painted = 0, failing = 0;
+    for (const PlacementChoice& choice : choices) {
+        if (result.ok && failing == 0 && painted >= GOOD_ENOUGH * skeleton) break;
+        FittedKanji candidate = fitPlaced(field, sourceStrokes, placeSourceStrokes(field, sourceStrokes, choice));
+        if (!candidate.ok) {
+            if (!result.ok && result.problem.empty()) result = std::move(candidate);
+            continue;
+        }
+        const int candidatePainted = skeletonPainted(field, candidate.strokes);
+        const int candidateFailing = strokesFailing(candidate);
+        if (!result.ok || (candidateFailing <= failing && candidatePainted > painted)) {
+            result = std::move(candidate);
+            painted = candidatePainted, failing = candidateFailing;
+        }
     }
     return result;
 }

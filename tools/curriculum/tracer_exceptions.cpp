@@ -12,11 +12,7 @@ const std::vector<TracerException>& tracerExceptions() {
         {"台", 1, "厶's corner is sharper in the typeface than in KanjiVG: its legs run within 3 px for 10 px"},
         {"型", 6, "刂's hook turns back almost straight up in the typeface"},
         {"親", 4, "the typeface ends 立's dot-stroke 41 px from KanjiVG's end carried to the tip (tracer limit 40)"},
-        {"泳", 6, "the typeface starts 永's stroke 49 px from KanjiVG's start carried to the tip (tracer limit 48)"},
         {"俵", 10, "衣's sweep starts on the crossing in the typeface, 51 px from KanjiVG's start carried to the tip"},
-        // The fit maps the kanji's parts away from the glyph's: a weakness of the fit, left
-        // for review (the programs' own judging, 68 / 60, still passes where noted).
-        {"郵", 8, "垂's horizontals are spaced differently in the typeface: the stroke lands on the one above"},
     };
 
     return list;
