@@ -252,6 +252,7 @@ std::vector<AxisFit> placeSourceStrokes(const GlyphField& field, const std::vect
     const AxisFit whole = placement.globalFit(sourceStrokes);
     // Then each part of the kanji on its own, and the parts of those parts once more.
     std::vector<AxisFit> fits(sourceStrokes.size(), whole);
+    if (!choice.byParts) return fits;
     std::vector<size_t> all(sourceStrokes.size());
     for (size_t s = 0; s < all.size(); ++s) all[s] = s;
     const std::vector<std::vector<size_t>> parts =
@@ -263,6 +264,7 @@ std::vector<AxisFit> placeSourceStrokes(const GlyphField& field, const std::vect
         partFits.push_back(placement.partFit(sourceStrokes, part, whole, wholeFits, choice.partReach));
         for (size_t s : part) fits[s] = partFits.back();
     }
+    if (!choice.innerParts) return fits;
     // The inner parts are told from their neighbours as the parts place them.
     const std::vector<AxisFit> byParts = fits;
     for (size_t k = 0; k < parts.size(); ++k) {

@@ -28,6 +28,10 @@ struct PlacementChoice {
     // px: how far a part's fit looks for its skeleton at first (it narrows to 15 px); a
     // typeface that proportions a part quite differently needs more.
     double partReach = 15.0;
+    // Whether the parts are fitted on their own at all, or the whole kanji's fit places all.
+    bool byParts = true;
+    // Whether the parts of the parts are fitted on their own too.
+    bool innerParts = true;
 };
 
 // The fit of each source stroke (result[s] places sourceStrokes[s]). The field needs its

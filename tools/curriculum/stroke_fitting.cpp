@@ -65,23 +65,23 @@ FittedKanji fitStrokes(const GlyphInk& glyph, const std::vector<Polyline>& sourc
         result.problem = "the glyph has no ink";
         return result;
     }
-    // The kanji placed one way, then others that suit a typeface proportioning parts apart
-    // from KanjiVG: its parts' fits looking farther for their skeleton, and a radical wrapping
-    // round the rest (辶) placed beside its enclosing stroke. The best cover of the glyph's
-    // skeleton wins, never one with more strokes a child would fail or that run back.
-    std::vector<PlacementChoice> choices{{}, {false, 25.0}, {false, 35.0}};
-    if (hasEnclosingStroke(sourceStrokes)) choices.push_back({true, 15.0});
+    // The kanji placed the usual way, then others for a typeface that proportions parts apart
+    // from KanjiVG: the parts' fits looking farther for their skeleton, the whole kanji's fit
+    // alone, the parts without their inner parts, and a radical wrapping round the rest (辶)
+    // placed beside its enclosing stroke. The best cover of the glyph's skeleton wins, never
+    // one with more strokes a child would fail or that run back over themselves.
+    std::vector<PlacementChoice> choices{
+        {}, {.partReach = 25.0}, {.partReach = 35.0}, {.byParts = false}, {.innerParts = false}};
+    if (hasEnclosingStroke(sourceStrokes)) choices.push_back({.besideEnclosingStroke = true});
     // A fit that paints nearly all of the skeleton with every stroke passing is not bettered.
     constexpr double GOOD_ENOUGH = 0.995;
     int skeleton = 0;
     for (std::uint8_t on : field.skeleton) skeleton += on;
     int painted = 0, failing = 0;
-    for (const PlacementChoice& choice : choices) {
-        if (result.ok && failing == 0 && painted >= GOOD_ENOUGH * skeleton) break;
-        FittedKanji candidate = fitPlaced(field, sourceStrokes, placeSourceStrokes(field, sourceStrokes, choice));
+    auto consider = [&](FittedKanji candidate) {
         if (!candidate.ok) {
             if (!result.ok && result.problem.empty()) result = std::move(candidate);
-            continue;
+            return;
         }
         const int candidatePainted = skeletonPainted(field, candidate.strokes);
         const int candidateFailing = strokesFailing(candidate);
@@ -89,6 +89,11 @@ FittedKanji fitStrokes(const GlyphInk& glyph, const std::vector<Polyline>& sourc
             result = std::move(candidate);
             painted = candidatePainted, failing = candidateFailing;
         }
+    };
+    auto goodEnough = [&] { return result.ok && failing == 0 && painted >= GOOD_ENOUGH * skeleton; };
+    for (const PlacementChoice& choice : choices) {
+        if (goodEnough()) break;
+        consider(fitPlaced(field, sourceStrokes, placeSourceStrokes(field, sourceStrokes, choice)));
     }
     return result;
 }
