@@ -258,5 +258,25 @@ TEST(StrokeEnds, APartDrawnTallerStartsItsBarAtTheCorner) {
     expectTracerPasses(fitted, "町");
 }
 
+// The typeface turns some hooks less than KanjiVG, or draws them long: 也's hook runs flat
+// down-left where KanjiVG's points up-left, 勹's runs far back left from a wide stroke.
+// The end follows the glyph's own hook out to its tip.
+TEST(StrokeEnds, AHookTheTypefaceTurnsLessEndsAtItsTip) {
+    const std::filesystem::path kanjiVg = MOJITAN_KANJIVG_DIR;
+    ASSERT_TRUE(std::filesystem::is_directory(kanjiVg / "dist" / "main")) << kanjiVg << ": run make setup";
+    // The hooked stroke and how far left of its vertical (at x) the hook must end.
+    struct Case { const char* kanji; size_t stroke; double verticalX; };
+    for (const Case& c : {Case{"他", 2, 490}, Case{"包", 1, 470}}) {
+        const KanjiVgStrokes source = readKanjiVgStrokes(kanjiVg, decodeUtf8(c.kanji)[0]);
+        ASSERT_TRUE(source.ok) << c.kanji << ": " << source.problem;
+        const GlyphInk glyph = renderModelGlyph(toCp932(c.kanji));
+        const FittedKanji fitted = fitStrokes(glyph, source.strokes);
+        ASSERT_TRUE(fitted.ok) << c.kanji << ": " << fitted.problem;
+        EXPECT_LT(fitted.strokes[c.stroke].back().x, c.verticalX - 30) << c.kanji;
+        EXPECT_GE(measureKanji(c.kanji, glyph, toKanjiStrokes(fitted.strokes)).coverage(), 0.99) << c.kanji;
+        expectTracerPasses(fitted, c.kanji);
+    }
+}
+
 } // namespace
 } // namespace mojitan::curriculum

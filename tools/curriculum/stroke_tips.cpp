@@ -20,6 +20,7 @@ constexpr double ON_INK = 0.5;          // depth into the ink that counts as on 
 constexpr double TURN_COST = 0.6;       // depth a step gives up per radian it turns
 constexpr int RIDGE_REACH = 5;          // px from the mapped course to the stroke's middle
 constexpr double HOOK_BODY = 25.0;      // px back from a hooked course's end: its body
+constexpr double SIDE_HOOK_CONE = 1.2;  // rad either side of the hook's side, where the glyph's tip may lie
 constexpr double STRAIGHT_BACK = -0.9;
 constexpr size_t EARLY_STOP = 15;      // steps: a walk that stops this soon may have run off an edge
 constexpr double CLEARLY_FARTHER = 8.0;
@@ -130,6 +131,7 @@ std::vector<Point2> hookOnSkeleton(const GlyphField& field, Point2 from, Point2 
                                    const Polyline& body, const CourseOwners* owners, int own,
                                    double crossFirst = 0.0, double cone = 0.95) {
     constexpr double REACH = 90.0, START_REACH = 8.0, LEAST = 10.0, ON_OTHER = 4.0, OFF_BODY = 12.0;
+    constexpr int FAR_START = 14;
     if (field.skeleton.empty()) return {};
     const int w = field.width;
     int start = -1;
@@ -141,6 +143,20 @@ std::vector<Point2> hookOnSkeleton(const GlyphField& field, Point2 from, Point2 
             const double d = std::hypot(x - from.x, y - from.y);
             if (d < best) best = d, start = static_cast<int>(field.index(x, y));
         }
+    // From the edge of a wide stroke its skeleton lies farther: across the stroke's own ink.
+    if (start < 0) {
+        double nearest = FAR_START + 0.5;
+        for (int dy = -FAR_START; dy <= FAR_START; ++dy)
+            for (int dx = -FAR_START; dx <= FAR_START; ++dx) {
+                const int x = toPixel(from.x) + dx, y = toPixel(from.y) + dy;
+                if (!field.contains(x, y) || !field.skeleton[field.index(x, y)]) continue;
+                const double d = std::hypot(x - from.x, y - from.y);
+                bool overInk = d < nearest;
+                for (double t = 0.2; t < 1 && overInk; t += 0.2)
+                    overInk = field.insideAt(from.x + t * (x - from.x), from.y + t * (y - from.y)) > 0;
+                if (overInk) nearest = d, start = static_cast<int>(field.index(x, y));
+            }
+    }
     if (start < 0) return {};
     auto pointOf = [&](int i) { return Point2{double(field.left + i % w), double(field.top + i / w)}; };
     std::vector<int> order{start}, parent{-1};
@@ -454,7 +470,14 @@ StrokeTip strokeTip(const GlyphField& field, const Polyline& course, const Cours
             walked += length(dense[i] - dense[i - 1]);
             if (walked > HOOK_BODY) body.push_back(dense[i - 1] + offset);
         }
-        const std::vector<Point2> hook = hookOnSkeleton(field, t.walk.back(), outward, before, body, owners, own);
+        std::vector<Point2> hook = hookOnSkeleton(field, t.walk.back(), outward, before, body, owners, own);
+        if (hook.empty()) {
+            // The typeface may turn the hook less than KanjiVG (也's flat hook, down-left where
+            // KanjiVG's points up-left): its tip lies to the same side of the body.
+            const Point2 side = unit(outward - dot(outward, before) * before);
+            if (length(outward - dot(outward, before) * before) > 0.3)
+                hook = hookOnSkeleton(field, t.walk.back(), side, before, body, owners, own, 0.0, SIDE_HOOK_CONE);
+        }
         if (!hook.empty()) {
             t.walk.insert(t.walk.end(), hook.begin(), hook.end());
             const size_t n = t.walk.size();
