@@ -250,21 +250,29 @@ std::vector<AxisFit> placeSourceStrokes(const GlyphField& field, const std::vect
     constexpr double INNER_OVERLAP = 16.0;
     const SourcePlacement placement(field);
     const AxisFit whole = placement.globalFit(sourceStrokes);
+    // Last, each stroke on its own where it lies by then, told from the others as placed.
+    auto strokeByStroke = [&](std::vector<AxisFit> fits) {
+        if (!choice.strokeByStroke) return fits;
+        const std::vector<AxisFit> placed = fits;
+        for (size_t s = 0; s < fits.size(); ++s)
+            fits[s] = placement.partFit(sourceStrokes, {s}, placed[s], placed, choice.partReach);
+        return fits;
+    };
     // Then each part of the kanji on its own, and the parts of those parts once more.
     std::vector<AxisFit> fits(sourceStrokes.size(), whole);
-    if (!choice.byParts) return fits;
+    if (!choice.byParts) return strokeByStroke(fits);
     std::vector<size_t> all(sourceStrokes.size());
     for (size_t s = 0; s < all.size(); ++s) all[s] = s;
     const std::vector<std::vector<size_t>> parts =
         besideEnclosingStroke ? partsBesideAnEnclosingStroke(sourceStrokes, all) : splitParts(sourceStrokes, all);
-    if (parts.size() < 2) return fits;
+    if (parts.size() < 2) return strokeByStroke(fits);
     const std::vector<AxisFit> wholeFits = fits;
     std::vector<AxisFit> partFits;
     for (const std::vector<size_t>& part : parts) {
         partFits.push_back(placement.partFit(sourceStrokes, part, whole, wholeFits, choice.partReach));
         for (size_t s : part) fits[s] = partFits.back();
     }
-    if (!choice.innerParts) return fits;
+    if (!choice.innerParts) return strokeByStroke(fits);
     // The inner parts are told from their neighbours as the parts place them.
     const std::vector<AxisFit> byParts = fits;
     for (size_t k = 0; k < parts.size(); ++k) {
@@ -281,7 +289,7 @@ std::vector<AxisFit> placeSourceStrokes(const GlyphField& field, const std::vect
             for (size_t s : p) fits[s] = f;
         }
     }
-    return fits;
+    return strokeByStroke(fits);
 }
 
 } // namespace mojitan::curriculum

@@ -32,6 +32,9 @@ struct PlacementChoice {
     bool byParts = true;
     // Whether the parts of the parts are fitted on their own too.
     bool innerParts = true;
+    // Whether each stroke is then fitted on its own too (a stroke the typeface sets apart
+    // from where its part puts it).
+    bool strokeByStroke = false;
 };
 
 // The fit of each source stroke (result[s] places sourceStrokes[s]). The field needs its

@@ -71,7 +71,8 @@ FittedKanji fitStrokes(const GlyphInk& glyph, const std::vector<Polyline>& sourc
     // placed beside its enclosing stroke. The best cover of the glyph's skeleton wins, never
     // one with more strokes a child would fail or that run back over themselves.
     std::vector<PlacementChoice> choices{
-        {}, {.partReach = 25.0}, {.partReach = 35.0}, {.byParts = false}, {.innerParts = false}};
+        {}, {.partReach = 25.0}, {.partReach = 35.0}, {.byParts = false}, {.innerParts = false},
+        {.strokeByStroke = true}};
     if (hasEnclosingStroke(sourceStrokes)) choices.push_back({.besideEnclosingStroke = true});
     // A fit that paints nearly all of the skeleton with every stroke passing is not bettered.
     constexpr double GOOD_ENOUGH = 0.995;

@@ -10,8 +10,6 @@ const std::vector<TracerException>& tracerExceptions() {
     static const std::vector<TracerException> list{
         // The typeface's stroke differs from KanjiVG's.
         {"台", 1, "厶's corner is sharper in the typeface than in KanjiVG: its legs run within 3 px for 10 px"},
-        {"型", 6, "刂's hook turns back almost straight up in the typeface"},
-        {"親", 4, "the typeface ends 立's dot-stroke 41 px from KanjiVG's end carried to the tip (tracer limit 40)"},
         {"俵", 10, "衣's sweep starts on the crossing in the typeface, 51 px from KanjiVG's start carried to the tip"},
     };
 
