@@ -226,6 +226,13 @@ TEST_F(CurriculumData, QualityFiguresOfTheReportHold) {
     EXPECT_LE(figures.summary.offInkMedian, OFF_INK_MEDIAN_MAX);
     EXPECT_LE(figures.summary.offInkP95, OFF_INK_P95_MAX);
     EXPECT_TRUE(figures.thresholdsMet);
+    // What the fit reached before its strokes were made to start and end where a child traces
+    // them (skeleton painted median 100%, 5th percentile 99%; paint off the ink median 1.5%,
+    // 95th percentile 2.8%) holds within a point.
+    EXPECT_GE(figures.summary.coverageMedian, 0.99);
+    EXPECT_GE(figures.summary.coverageP5, 0.98);
+    EXPECT_LE(figures.summary.offInkMedian, 0.025);
+    EXPECT_LE(figures.summary.offInkP95, 0.038);
     EXPECT_TRUE(fs::is_regular_file(fs::path(MOJITAN_BINARY_DIR) / "data-worst.png"));
 }
 

@@ -72,8 +72,13 @@ FittedKanji fitStrokes(const GlyphInk& glyph, const std::vector<Polyline>& sourc
     // one with more strokes a child would fail or that run back over themselves.
     std::vector<PlacementChoice> choices{
         {}, {.partReach = 25.0}, {.partReach = 35.0}, {.byParts = false}, {.innerParts = false},
-        {.strokeByStroke = true}};
-    if (hasEnclosingStroke(sourceStrokes)) choices.push_back({.besideEnclosingStroke = true});
+        {.strokeByStroke = true}, {.partReach = 25.0, .strokeByStroke = true},
+        {.byParts = false, .strokeByStroke = true}, {.partReach = 35.0, .strokeByStroke = true},
+        {.innerParts = false, .strokeByStroke = true}};
+    if (hasEnclosingStroke(sourceStrokes)) {
+        choices.push_back({.besideEnclosingStroke = true});
+        choices.push_back({.besideEnclosingStroke = true, .strokeByStroke = true});
+    }
     // A fit that paints nearly all of the skeleton with every stroke passing is not bettered.
     constexpr double GOOD_ENOUGH = 0.995;
     int skeleton = 0;
