@@ -90,7 +90,9 @@ void writeStrokeOrderSheet(const std::filesystem::path& file, const std::string&
     const int tileW = static_cast<int>(std::lround(AREA_WIDTH * scale));
     const int tileH = static_cast<int>(std::lround(AREA_HEIGHT * scale)) + LABEL_HEIGHT;
     const int rows = std::max(1, static_cast<int>((tiles.size() + columns - 1) / columns));
-    Picture sheet(std::max(columns * (tileW + GAP) + GAP, 400), TITLE_HEIGHT + rows * (tileH + GAP) + GAP,
+    // Wide enough for the title too: 9 px a byte of its text in the program's encoding, twice.
+    const int titleWidth = 2 * GAP + 9 * 2 * static_cast<int>(toCp932(title).size());
+    Picture sheet(std::max({columns * (tileW + GAP) + GAP, 400, titleWidth}), TITLE_HEIGHT + rows * (tileH + GAP) + GAP,
                   Rgb{205, 205, 205});
     sheet.text(GAP, 4, title, Rgb{0, 0, 0}, 2);
     for (size_t t = 0; t < tiles.size(); ++t)
