@@ -80,7 +80,7 @@ FittedKanji fitStrokes(const GlyphInk& glyph, const std::vector<Polyline>& sourc
         choices.push_back({.besideEnclosingStroke = true, .strokeByStroke = true});
     }
     // A fit that paints nearly all of the skeleton with every stroke passing is not bettered.
-    constexpr double GOOD_ENOUGH = 0.995;
+    constexpr double GOOD_ENOUGH = 0.99;
     int skeleton = 0;
     for (std::uint8_t on : field.skeleton) skeleton += on;
     int painted = 0, failing = 0;
