@@ -24,7 +24,11 @@ struct FittedKanji {
 // whole kanji and its parts (source_placement.h), every stroke pulled onto the glyph's own
 // stroke (ridge_fit.h), its start and end put at the glyph's tips of KanjiVG's stroke
 // (stroke_tips.h), then sampled into 2–19 points. Order, number and direction of strokes stay
-// the source's. Also gives the tracer's points of every stroke (stroke_tracer.h). Thread-safe.
+// the source's. Also gives the tracer's points of every stroke (stroke_tracer.h). A kanji is
+// placed in several ways (PlacementChoice) until one paints 99% of the glyph's skeleton with
+// every stroke passing the tracer; of those tried, the one painting most of the skeleton
+// without more strokes failing the tracer or running back over themselves is kept.
+// Thread-safe.
 FittedKanji fitStrokes(const GlyphInk& glyph, const std::vector<Polyline>& sourceStrokes);
 
 // Fits many kanji: renders each glyph on the calling thread (the typeface is not
