@@ -43,8 +43,10 @@ public:
     }
     AxisFit globalFit(const std::vector<Polyline>& source) const;
     // firstReach: how far the first iterations look for the part's skeleton.
+    // fromBox: the fit starts from the part's box matched to the box of the skeleton nearer
+    // to the part than to the others (closest points alone may settle a bar off).
     AxisFit partFit(const std::vector<Polyline>& source, const std::vector<size_t>& part, const AxisFit& whole,
-                    const std::vector<AxisFit>& placedBy, double firstReach) const;
+                    const std::vector<AxisFit>& placedBy, double firstReach, bool fromBox = false) const;
 
 private:
     void addModelToSkeleton(AxisLeastSquares& sums, const std::vector<Point2>& model, const AxisFit& fit,
@@ -135,7 +137,7 @@ AxisFit SourcePlacement::globalFit(const std::vector<Polyline>& source) const {
 // they are by then (placedBy[s]): a part within a part is told from its neighbours where they
 // now lie, not where the whole kanji's fit put them.
 AxisFit SourcePlacement::partFit(const std::vector<Polyline>& source, const std::vector<size_t>& part, const AxisFit& whole,
-                                 const std::vector<AxisFit>& placedBy, double firstReach) const {
+                                 const std::vector<AxisFit>& placedBy, double firstReach, bool fromBox) const {
     std::vector<Point2> model;
     std::vector<bool> inPart(source.size(), false);
     for (size_t s : part) inPart[s] = true;
@@ -151,6 +153,21 @@ AxisFit SourcePlacement::partFit(const std::vector<Polyline>& source, const std:
     std::vector<Point2> modelSparse;
     for (size_t i = 0; i < model.size(); i += 3) modelSparse.push_back(model[i]);
     AxisFit fit = whole;
+    if (fromBox && !model.empty()) {
+        double m[4] = {1e9, 1e9, -1e9, -1e9}, k[4] = {1e9, 1e9, -1e9, -1e9};
+        for (const Point2& p : model) m[0] = std::min(m[0], p.x), m[1] = std::min(m[1], p.y), m[2] = std::max(m[2], p.x), m[3] = std::max(m[3], p.y);
+        for (const Point2& q : skeletonPoints_) {
+            const double own = nearestPlaced(modelSparse, whole, q).first;
+            double other = 1e18;
+            for (const Point2& o : othersPlaced) other = std::min(other, (o.x - q.x) * (o.x - q.x) + (o.y - q.y) * (o.y - q.y));
+            if (own < other) k[0] = std::min(k[0], q.x), k[1] = std::min(k[1], q.y), k[2] = std::max(k[2], q.x), k[3] = std::max(k[3], q.y);
+        }
+        // A part with no extent on an axis (a row of dots) keeps the whole kanji's scale there.
+        if (k[2] > k[0] && m[2] - m[0] > 8) fit.sx = std::clamp((k[2] - k[0]) / (m[2] - m[0]), 0.75 * whole.sx, 1.3 * whole.sx);
+        if (k[3] > k[1] && m[3] - m[1] > 8) fit.sy = std::clamp((k[3] - k[1]) / (m[3] - m[1]), 0.75 * whole.sy, 1.3 * whole.sy);
+        if (k[2] > k[0]) fit.tx = (k[0] + k[2]) / 2 - fit.sx * (m[0] + m[2]) / 2;
+        if (k[3] > k[1]) fit.ty = (k[1] + k[3]) / 2 - fit.sy * (m[1] + m[3]) / 2;
+    }
     for (int iteration = 0; iteration < 6; ++iteration) {
         const double reach = iteration < 3 ? firstReach : 15.0;
         AxisLeastSquares sums;
@@ -269,7 +286,7 @@ std::vector<AxisFit> placeSourceStrokes(const GlyphField& field, const std::vect
     const std::vector<AxisFit> wholeFits = fits;
     std::vector<AxisFit> partFits;
     for (const std::vector<size_t>& part : parts) {
-        partFits.push_back(placement.partFit(sourceStrokes, part, whole, wholeFits, choice.partReach));
+        partFits.push_back(placement.partFit(sourceStrokes, part, whole, wholeFits, choice.partReach, choice.partBoxes));
         for (size_t s : part) fits[s] = partFits.back();
     }
     if (!choice.innerParts) return strokeByStroke(fits);

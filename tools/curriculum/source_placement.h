@@ -35,6 +35,8 @@ struct PlacementChoice {
     // Whether each stroke is then fitted on its own too (a stroke the typeface sets apart
     // from where its part puts it).
     bool strokeByStroke = false;
+    // Whether a part's fit starts from its box matched to the box of the skeleton nearest it.
+    bool partBoxes = false;
 };
 
 // The fit of each source stroke (result[s] places sourceStrokes[s]). The field needs its

@@ -74,7 +74,8 @@ FittedKanji fitStrokes(const GlyphInk& glyph, const std::vector<Polyline>& sourc
         {}, {.partReach = 25.0}, {.partReach = 35.0}, {.byParts = false}, {.innerParts = false},
         {.strokeByStroke = true}, {.partReach = 25.0, .strokeByStroke = true},
         {.byParts = false, .strokeByStroke = true}, {.partReach = 35.0, .strokeByStroke = true},
-        {.innerParts = false, .strokeByStroke = true}, {.partReach = 60.0, .strokeByStroke = true}};
+        {.innerParts = false, .strokeByStroke = true}, {.partReach = 60.0, .strokeByStroke = true},
+        {.strokeByStroke = true, .partBoxes = true}};
     if (hasEnclosingStroke(sourceStrokes)) {
         choices.push_back({.besideEnclosingStroke = true});
         choices.push_back({.besideEnclosingStroke = true, .strokeByStroke = true});
