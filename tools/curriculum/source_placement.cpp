@@ -152,6 +152,14 @@ AxisFit SourcePlacement::partFit(const std::vector<Polyline>& source, const std:
     }
     std::vector<Point2> modelSparse;
     for (size_t i = 0; i < model.size(); i += 3) modelSparse.push_back(model[i]);
+    // The squared distance from every third skeleton pixel to the others' strokes.
+    std::vector<double> toOthers;
+    for (size_t i = 0; i < skeletonPoints_.size(); i += 3) {
+        const Point2& q = skeletonPoints_[i];
+        double other = 1e18;
+        for (const Point2& o : othersPlaced) other = std::min(other, (o.x - q.x) * (o.x - q.x) + (o.y - q.y) * (o.y - q.y));
+        toOthers.push_back(other);
+    }
     AxisFit fit = whole;
     if (fromBox && !model.empty()) {
         double m[4] = {1e9, 1e9, -1e9, -1e9}, k[4] = {1e9, 1e9, -1e9, -1e9};
@@ -172,13 +180,10 @@ AxisFit SourcePlacement::partFit(const std::vector<Polyline>& source, const std:
         const double reach = iteration < 3 ? firstReach : 15.0;
         AxisLeastSquares sums;
         addModelToSkeleton(sums, model, fit, reach);
-        for (size_t i = 0; i < skeletonPoints_.size(); i += 3) {
+        for (size_t i = 0, k = 0; i < skeletonPoints_.size(); i += 3, ++k) {
             const Point2& q = skeletonPoints_[i];
             const auto [best, bestM] = nearestPlaced(modelSparse, fit, q);
-            if (best >= reach * reach) continue;
-            double other = 1e18;
-            for (const Point2& o : othersPlaced) other = std::min(other, (o.x - q.x) * (o.x - q.x) + (o.y - q.y) * (o.y - q.y));
-            if (best < other) sums.add(bestM, q);
+            if (best < reach * reach && best < toOthers[k]) sums.add(bestM, q);
         }
         if (sums.n < 10) break;
         // Too little extent to scale a part (a spread of under 5 pixels): move only.

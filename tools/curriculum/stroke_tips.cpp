@@ -67,9 +67,11 @@ CourseOwners courseOwners(const GlyphField& field, const std::vector<Polyline>& 
                 for (int dx = -r; dx <= r; ++dx) {
                     const int x = cx + dx - o.left, y = cy + dy - o.top;
                     if (x < 0 || y < 0 || x >= o.width || y >= o.height) continue;
-                    const float d = static_cast<float>(std::hypot(cx + dx - dense[i].x, cy + dy - dense[i].y));
+                    const double ex = cx + dx - dense[i].x, ey = cy + dy - dense[i].y;
+                    if (ex * ex + ey * ey > CourseOwners::REACH * CourseOwners::REACH) continue;
+                    const float d = static_cast<float>(std::sqrt(ex * ex + ey * ey));
                     const size_t k = static_cast<size_t>(y) * o.width + x;
-                    if (d <= CourseOwners::REACH && d < o.distance[k]) o.distance[k] = d, o.stroke[k] = static_cast<int>(s), o.tangent[k] = t;
+                    if (d < o.distance[k]) o.distance[k] = d, o.stroke[k] = static_cast<int>(s), o.tangent[k] = t;
                 }
         }
     }
