@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <cmath>
 #include <filesystem>
+#include <optional>
 
 #include "shared/files/cp932.h"
 #include "shared/screen/surface.h"
@@ -135,21 +136,43 @@ TEST(StrokeCourse, AnExcursionOutAndBackAndAReturningEndAreCut) {
     EXPECT_NEAR(cut.front().x, 300, 0.01);
 }
 
-// Fits each kanji from KanjiVG onto the model glyph as the generator does, checks that the
-// tracers pass every stroke, and writes the strokes with the tracer's points to a snapshot
-// for review.
+// A kanji from KanjiVG fitted onto the model glyph as the generator does.
+struct RealFit {
+    std::string kanji;
+    std::vector<Polyline> source;
+    GlyphInk glyph;
+    FittedKanji fitted;
+    // The share of the glyph's skeleton the programs' brush paints along the fitted strokes.
+    double coverage() const { return measureKanji(kanji, glyph, toKanjiStrokes(fitted.strokes)).coverage(); }
+};
+
+// Empty, with the failure added, when the source or the fit is missing.
+std::optional<RealFit> fitRealKanji(const std::string& kanji) {
+    const std::filesystem::path kanjiVg = MOJITAN_KANJIVG_DIR;
+    const KanjiVgStrokes source = readKanjiVgStrokes(kanjiVg, decodeUtf8(kanji)[0]);
+    if (!source.ok) {
+        ADD_FAILURE() << kanji << ": " << source.problem << " (run make setup)";
+        return std::nullopt;
+    }
+    RealFit f{kanji, source.strokes, renderModelGlyph(toCp932(kanji)), {}};
+    f.fitted = fitStrokes(f.glyph, f.source);
+    if (!f.fitted.ok) {
+        ADD_FAILURE() << kanji << ": " << f.fitted.problem;
+        return std::nullopt;
+    }
+    return f;
+}
+
+// Fits each kanji, checks that the tracers pass every stroke, and writes the strokes with the
+// tracer's points to a snapshot for review.
 void expectFittedKanjiPassTheTracers(const std::vector<std::string>& names, const std::string& snapshot,
                                      const std::string& title, int columns) {
-    const std::filesystem::path kanjiVg = MOJITAN_KANJIVG_DIR;
-    ASSERT_TRUE(std::filesystem::is_directory(kanjiVg / "dist" / "main")) << kanjiVg << ": run make setup";
     std::vector<FittedKanji> all;
     for (const std::string& kanji : names) {
-        const KanjiVgStrokes source = readKanjiVgStrokes(kanjiVg, decodeUtf8(kanji)[0]);
-        ASSERT_TRUE(source.ok) << kanji << ": " << source.problem;
-        const FittedKanji fitted = fitStrokes(renderModelGlyph(toCp932(kanji)), source.strokes);
-        ASSERT_TRUE(fitted.ok) << kanji << ": " << fitted.problem;
-        expectTracerPasses(fitted, kanji);
-        all.push_back(fitted);
+        const std::optional<RealFit> f = fitRealKanji(kanji);
+        ASSERT_TRUE(f);
+        expectTracerPasses(f->fitted, kanji);
+        all.push_back(f->fitted);
     }
     std::vector<KanjiStrokes> loaded;
     for (const FittedKanji& f : all) loaded.push_back(toKanjiStrokes(f.strokes));
@@ -170,18 +193,13 @@ TEST(StrokeEnds, RealKanjiStartAndEndWhereAChildTracesThem) {
 // 扌 and 牛 draw their rising stroke on past the vertical much farther than KanjiVG does:
 // its end goes on over the crossing to the glyph's tip, and the whole stroke is painted.
 TEST(StrokeEnds, ARisingStrokeReachesItsTipPastTheVertical) {
-    const std::filesystem::path kanjiVg = MOJITAN_KANJIVG_DIR;
-    ASSERT_TRUE(std::filesystem::is_directory(kanjiVg / "dist" / "main")) << kanjiVg << ": run make setup";
     struct Case { const char* kanji; size_t rising; double tipX; };
     for (const Case& c : {Case{"打", 2, 350}, Case{"物", 3, 330}}) {
-        const KanjiVgStrokes source = readKanjiVgStrokes(kanjiVg, decodeUtf8(c.kanji)[0]);
-        ASSERT_TRUE(source.ok) << c.kanji << ": " << source.problem;
-        const GlyphInk glyph = renderModelGlyph(toCp932(c.kanji));
-        const FittedKanji fitted = fitStrokes(glyph, source.strokes);
-        ASSERT_TRUE(fitted.ok) << c.kanji << ": " << fitted.problem;
-        EXPECT_GT(fitted.strokes[c.rising].back().x, c.tipX) << c.kanji;
-        EXPECT_GE(measureKanji(c.kanji, glyph, toKanjiStrokes(fitted.strokes)).coverage(), 0.985) << c.kanji;
-        expectTracerPasses(fitted, c.kanji);
+        const std::optional<RealFit> f = fitRealKanji(c.kanji);
+        ASSERT_TRUE(f);
+        EXPECT_GT(f->fitted.strokes[c.rising].back().x, c.tipX) << c.kanji;
+        EXPECT_GE(f->coverage(), 0.985) << c.kanji;
+        expectTracerPasses(f->fitted, c.kanji);
     }
 }
 
@@ -196,21 +214,16 @@ TEST(StrokeEnds, APartWithinAPartStartsOnItsOwnStroke) {
 // draws a tail longer than KanjiVG's, the end goes on over the glyph's skeleton to the end
 // of its line: the whole stroke is painted, and the child presses at the serif's tip.
 TEST(StrokeEnds, AStartBentIntoASerifReachesItsTip) {
-    const std::filesystem::path kanjiVg = MOJITAN_KANJIVG_DIR;
-    ASSERT_TRUE(std::filesystem::is_directory(kanjiVg / "dist" / "main")) << kanjiVg << ": run make setup";
     // The stroke, and the box its first point must lie in (the serif's last 20 px).
     struct Case { const char* kanji; size_t stroke; double x0, y0, x1, y1; };
     for (const Case& c : {Case{"八", 1, 365, 145, 395, 175}, Case{"手", 0, 425, 125, 460, 160}}) {
-        const KanjiVgStrokes source = readKanjiVgStrokes(kanjiVg, decodeUtf8(c.kanji)[0]);
-        ASSERT_TRUE(source.ok) << c.kanji << ": " << source.problem;
-        const GlyphInk glyph = renderModelGlyph(toCp932(c.kanji));
-        const FittedKanji fitted = fitStrokes(glyph, source.strokes);
-        ASSERT_TRUE(fitted.ok) << c.kanji << ": " << fitted.problem;
-        const Point2 first = fitted.strokes[c.stroke].front();
+        const std::optional<RealFit> f = fitRealKanji(c.kanji);
+        ASSERT_TRUE(f);
+        const Point2 first = f->fitted.strokes[c.stroke].front();
         EXPECT_TRUE(first.x >= c.x0 && first.x <= c.x1 && first.y >= c.y0 && first.y <= c.y1)
             << c.kanji << " starts at (" << first.x << ", " << first.y << ")";
-        EXPECT_GE(measureKanji(c.kanji, glyph, toKanjiStrokes(fitted.strokes)).coverage(), 0.99) << c.kanji;
-        expectTracerPasses(fitted, c.kanji);
+        EXPECT_GE(f->coverage(), 0.99) << c.kanji;
+        expectTracerPasses(f->fitted, c.kanji);
     }
 }
 
@@ -219,23 +232,18 @@ TEST(StrokeEnds, AStartBentIntoASerifReachesItsTip) {
 // KanjiVG. Placed on their own beside the sweep, the dot and the zigzag land on the glyph's:
 // the zigzag starts at the left end of its top bar, where a child presses.
 TEST(StrokeEnds, TheZigzagOfAnEnclosingRadicalStartsOnItsTopBar) {
-    const std::filesystem::path kanjiVg = MOJITAN_KANJIVG_DIR;
-    ASSERT_TRUE(std::filesystem::is_directory(kanjiVg / "dist" / "main")) << kanjiVg << ": run make setup";
     for (const char* kanji : {"近", "連", "運", "述", "迷", "追"}) {
-        const KanjiVgStrokes source = readKanjiVgStrokes(kanjiVg, decodeUtf8(kanji)[0]);
-        ASSERT_TRUE(source.ok) << kanji << ": " << source.problem;
-        EXPECT_TRUE(hasEnclosingStroke(source.strokes)) << kanji;
-        const GlyphInk glyph = renderModelGlyph(toCp932(kanji));
-        const FittedKanji fitted = fitStrokes(glyph, source.strokes);
-        ASSERT_TRUE(fitted.ok) << kanji << ": " << fitted.problem;
-        const Polyline& zigzag = fitted.strokes[fitted.strokes.size() - 2];
+        const std::optional<RealFit> f = fitRealKanji(kanji);
+        ASSERT_TRUE(f);
+        EXPECT_TRUE(hasEnclosingStroke(f->source)) << kanji;
+        const Polyline& zigzag = f->fitted.strokes[f->fitted.strokes.size() - 2];
         EXPECT_LT(zigzag.front().x, 245) << kanji;
         EXPECT_LT(zigzag.front().y, 265) << kanji << ": the zigzag starts below its top bar";
-        expectTracerPasses(fitted, kanji);
-        EXPECT_GE(measureKanji(kanji, glyph, toKanjiStrokes(fitted.strokes)).coverage(), 0.99) << kanji;
+        EXPECT_GE(f->coverage(), 0.99) << kanji;
+        expectTracerPasses(f->fitted, kanji);
     }
     // Two parts side by side are no enclosure.
-    const KanjiVgStrokes side = readKanjiVgStrokes(kanjiVg, decodeUtf8("林")[0]);
+    const KanjiVgStrokes side = readKanjiVgStrokes(MOJITAN_KANJIVG_DIR, decodeUtf8("林")[0]);
     ASSERT_TRUE(side.ok);
     EXPECT_FALSE(hasEnclosingStroke(side.strokes));
 }
@@ -244,37 +252,27 @@ TEST(StrokeEnds, TheZigzagOfAnEnclosingRadicalStartsOnItsTopBar) {
 // usual fit of the part looks for it. A fit that looks farther is tried too and kept, as it
 // covers more of the glyph with no stroke failing: ㇕ starts at 田's top-left corner.
 TEST(StrokeEnds, APartDrawnTallerStartsItsBarAtTheCorner) {
-    const std::filesystem::path kanjiVg = MOJITAN_KANJIVG_DIR;
-    ASSERT_TRUE(std::filesystem::is_directory(kanjiVg / "dist" / "main")) << kanjiVg << ": run make setup";
-    const KanjiVgStrokes source = readKanjiVgStrokes(kanjiVg, decodeUtf8("町")[0]);
-    ASSERT_TRUE(source.ok) << source.problem;
-    const GlyphInk glyph = renderModelGlyph(toCp932("町"));
-    const FittedKanji fitted = fitStrokes(glyph, source.strokes);
-    ASSERT_TRUE(fitted.ok) << fitted.problem;
-    const Point2 corner = fitted.strokes[1].front();
+    const std::optional<RealFit> f = fitRealKanji("町");
+    ASSERT_TRUE(f);
+    const Point2 corner = f->fitted.strokes[1].front();
     EXPECT_LT(corner.x, 255);
     EXPECT_LT(corner.y, 182);
-    EXPECT_GE(measureKanji("町", glyph, toKanjiStrokes(fitted.strokes)).coverage(), 0.99);
-    expectTracerPasses(fitted, "町");
+    EXPECT_GE(f->coverage(), 0.99);
+    expectTracerPasses(f->fitted, "町");
 }
 
 // The typeface turns some hooks less than KanjiVG, or draws them long: 也's hook runs flat
 // down-left where KanjiVG's points up-left, 勹's runs far back left from a wide stroke.
 // The end follows the glyph's own hook out to its tip.
 TEST(StrokeEnds, AHookTheTypefaceTurnsLessEndsAtItsTip) {
-    const std::filesystem::path kanjiVg = MOJITAN_KANJIVG_DIR;
-    ASSERT_TRUE(std::filesystem::is_directory(kanjiVg / "dist" / "main")) << kanjiVg << ": run make setup";
     // The hooked stroke and how far left of its vertical (at x) the hook must end.
     struct Case { const char* kanji; size_t stroke; double verticalX; };
     for (const Case& c : {Case{"他", 2, 490}, Case{"包", 1, 470}}) {
-        const KanjiVgStrokes source = readKanjiVgStrokes(kanjiVg, decodeUtf8(c.kanji)[0]);
-        ASSERT_TRUE(source.ok) << c.kanji << ": " << source.problem;
-        const GlyphInk glyph = renderModelGlyph(toCp932(c.kanji));
-        const FittedKanji fitted = fitStrokes(glyph, source.strokes);
-        ASSERT_TRUE(fitted.ok) << c.kanji << ": " << fitted.problem;
-        EXPECT_LT(fitted.strokes[c.stroke].back().x, c.verticalX - 30) << c.kanji;
-        EXPECT_GE(measureKanji(c.kanji, glyph, toKanjiStrokes(fitted.strokes)).coverage(), 0.99) << c.kanji;
-        expectTracerPasses(fitted, c.kanji);
+        const std::optional<RealFit> f = fitRealKanji(c.kanji);
+        ASSERT_TRUE(f);
+        EXPECT_LT(f->fitted.strokes[c.stroke].back().x, c.verticalX - 30) << c.kanji;
+        EXPECT_GE(f->coverage(), 0.99) << c.kanji;
+        expectTracerPasses(f->fitted, c.kanji);
     }
 }
 

@@ -109,6 +109,19 @@ std::vector<Point2> walkToTip(const GlyphField& field, Point2 from, Point2 direc
 
 namespace {
 
+// A path over skeleton pixels, which step in stairs, smoothed by a running mean over
+// `half` pixels either side.
+std::vector<Point2> runningMean(const std::vector<Point2>& path, size_t half) {
+    std::vector<Point2> smooth;
+    for (size_t i = 0; i < path.size(); ++i) {
+        const size_t a = i >= half ? i - half : 0, b = std::min(path.size() - 1, i + half);
+        Point2 sum{0, 0};
+        for (size_t k = a; k <= b; ++k) sum = sum + path[k];
+        smooth.push_back((1.0 / static_cast<double>(b - a + 1)) * sum);
+    }
+    return smooth;
+}
+
 // Whether the course ends in a hook: its last stretch turns sharply from the course before
 // the hook (a chord well back from the end, so a long hook does not hide its turn).
 bool endsInHook(const Polyline& dense, Point2& before) {
@@ -209,15 +222,7 @@ std::vector<Point2> hookOnSkeleton(const GlyphField& field, Point2 from, Point2 
     std::vector<Point2> path;
     for (int k = static_cast<int>(tip); k >= 0; k = parent[static_cast<size_t>(k)]) path.push_back(pointOf(order[static_cast<size_t>(k)]));
     std::reverse(path.begin(), path.end());
-    // Skeleton pixels step in stairs: a short running mean.
-    std::vector<Point2> smooth;
-    for (size_t i = 0; i < path.size(); ++i) {
-        const size_t a = i >= 3 ? i - 3 : 0, b = std::min(path.size() - 1, i + 3);
-        Point2 sum{0, 0};
-        for (size_t k = a; k <= b; ++k) sum = sum + path[k];
-        smooth.push_back((1.0 / static_cast<double>(b - a + 1)) * sum);
-    }
-    return smooth;
+    return runningMean(path, 3);
 }
 
 // The glyph's stroke may go on past where a walk stopped: a serif that bends the start, a
@@ -309,14 +314,7 @@ std::vector<Point2> onToSkeletonEnd(const GlyphField& field, Point2 from, Point2
             if (!end) continue;
             const Point2 v = way.back() - from;
             if (dot(v, heading) < GAIN || dot(unit(v), heading) < std::cos(CONE)) continue;
-            // Skeleton pixels step in stairs: a short running mean.
-            std::vector<Point2> smooth;
-            for (size_t i = 0; i < way.size(); ++i) {
-                const size_t a = i >= 2 ? i - 2 : 0, b = std::min(way.size() - 1, i + 2);
-                Point2 sum{0, 0};
-                for (size_t k = a; k <= b; ++k) sum = sum + way[k];
-                smooth.push_back((1.0 / static_cast<double>(b - a + 1)) * sum);
-            }
+            std::vector<Point2> smooth = runningMean(way, 2);
             smooth.back() = way.back();
             return smooth;
         }
