@@ -164,11 +164,10 @@ AxisFit SourcePlacement::partFit(const std::vector<Polyline>& source, const std:
     if (fromBox && !model.empty()) {
         double m[4] = {1e9, 1e9, -1e9, -1e9}, k[4] = {1e9, 1e9, -1e9, -1e9};
         for (const Point2& p : model) m[0] = std::min(m[0], p.x), m[1] = std::min(m[1], p.y), m[2] = std::max(m[2], p.x), m[3] = std::max(m[3], p.y);
-        for (const Point2& q : skeletonPoints_) {
-            const double own = nearestPlaced(modelSparse, whole, q).first;
-            double other = 1e18;
-            for (const Point2& o : othersPlaced) other = std::min(other, (o.x - q.x) * (o.x - q.x) + (o.y - q.y) * (o.y - q.y));
-            if (own < other) k[0] = std::min(k[0], q.x), k[1] = std::min(k[1], q.y), k[2] = std::max(k[2], q.x), k[3] = std::max(k[3], q.y);
+        for (size_t i = 0, j = 0; i < skeletonPoints_.size(); i += 3, ++j) {
+            const Point2& q = skeletonPoints_[i];
+            if (nearestPlaced(modelSparse, whole, q).first < toOthers[j])
+                k[0] = std::min(k[0], q.x), k[1] = std::min(k[1], q.y), k[2] = std::max(k[2], q.x), k[3] = std::max(k[3], q.y);
         }
         // A part with no extent on an axis (a row of dots) keeps the whole kanji's scale there.
         if (k[2] > k[0] && m[2] - m[0] > 8) fit.sx = std::clamp((k[2] - k[0]) / (m[2] - m[0]), 0.75 * whole.sx, 1.3 * whole.sx);
@@ -268,7 +267,6 @@ std::vector<AxisFit> placeSourceStrokes(const GlyphField& field, const std::vect
     // A stroke placed on its own beside an enclosing stroke (辶's zigzag, drawn much taller
     // by the typeface) looks farther still.
     constexpr double LONE_STROKE_REACH = 45.0;
-    const bool besideEnclosingStroke = choice.besideEnclosingStroke;
     constexpr double INNER_OVERLAP = 16.0;
     const SourcePlacement placement(field);
     const AxisFit whole = placement.globalFit(sourceStrokes);
@@ -286,7 +284,7 @@ std::vector<AxisFit> placeSourceStrokes(const GlyphField& field, const std::vect
     std::vector<size_t> all(sourceStrokes.size());
     for (size_t s = 0; s < all.size(); ++s) all[s] = s;
     const std::vector<std::vector<size_t>> parts =
-        besideEnclosingStroke ? partsBesideAnEnclosingStroke(sourceStrokes, all) : splitParts(sourceStrokes, all);
+        choice.besideEnclosingStroke ? partsBesideAnEnclosingStroke(sourceStrokes, all) : splitParts(sourceStrokes, all);
     if (parts.size() < 2) return strokeByStroke(fits);
     const std::vector<AxisFit> wholeFits = fits;
     std::vector<AxisFit> partFits;
@@ -300,7 +298,7 @@ std::vector<AxisFit> placeSourceStrokes(const GlyphField& field, const std::vect
     for (size_t k = 0; k < parts.size(); ++k) {
         // Beside an enclosing stroke a part of two strokes (辶's dot and zigzag) is two.
         std::vector<std::vector<size_t>> inner =
-            splitParts(sourceStrokes, parts[k], 2.0, besideEnclosingStroke && parts[k].size() == 2 ? 1 : 2);
+            splitParts(sourceStrokes, parts[k], 2.0, choice.besideEnclosingStroke && parts[k].size() == 2 ? 1 : 2);
         // Within a part a stroke may reach into its neighbour (者's ノ over its 日): split
         // there too rather than fit the part as one.
         if (inner.size() < 2) inner = splitParts(sourceStrokes, parts[k], INNER_OVERLAP);

@@ -66,8 +66,9 @@ FittedKanji fitStrokes(const GlyphInk& glyph, const std::vector<Polyline>& sourc
         return result;
     }
     // The kanji placed the usual way, then others for a typeface that proportions parts apart
-    // from KanjiVG: the parts' fits looking farther for their skeleton, the whole kanji's fit
-    // alone, the parts without their inner parts, and a radical wrapping round the rest (辶)
+    // from KanjiVG: the parts' fits looking farther for their skeleton or starting from their
+    // boxes, the whole kanji's fit alone, the parts without their inner parts, each of these
+    // with every stroke then fitted on its own, and a radical wrapping round the rest (辶)
     // placed beside its enclosing stroke. The best cover of the glyph's skeleton wins, never
     // one with more strokes a child would fail or that run back over themselves.
     std::vector<PlacementChoice> choices{
