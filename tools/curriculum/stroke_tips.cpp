@@ -41,6 +41,13 @@ bool CourseOwners::alongOther(Point2 p, Point2 direction, int own) const {
     return stroke[i] >= 0 && stroke[i] != own && std::fabs(dot(tangent[i], unit(direction))) > 0.85;
 }
 
+bool CourseOwners::onOther(Point2 p, int own, double within) const {
+    const int x = toPixel(p.x) - left, y = toPixel(p.y) - top;
+    if (x < 0 || y < 0 || x >= width || y >= height) return false;
+    const size_t i = static_cast<size_t>(y) * width + x;
+    return stroke[i] >= 0 && stroke[i] != own && distance[i] < within;
+}
+
 bool CourseOwners::fittedOther(Point2 p, int own) const {
     const int x = toPixel(p.x) - left, y = toPixel(p.y) - top;
     if (fitted.empty() || x < 0 || y < 0 || x >= width || y >= height) return false;
@@ -189,13 +196,7 @@ std::vector<Point2> hookOnSkeleton(const GlyphField& field, Point2 from, Point2 
                 const double nd = dist[head] + ((dx && dy) ? std::sqrt(2.0) : 1.0);
                 if (nd > REACH) continue;
                 const Point2 q = pointOf(j);
-                if (owners && nd > crossFirst) {
-                    const int ox = toPixel(q.x) - owners->left, oy = toPixel(q.y) - owners->top;
-                    if (ox >= 0 && oy >= 0 && ox < owners->width && oy < owners->height) {
-                        const size_t k = static_cast<size_t>(oy) * owners->width + ox;
-                        if (owners->stroke[k] >= 0 && owners->stroke[k] != own && owners->distance[k] < ON_OTHER) continue;
-                    }
-                }
+                if (owners && nd > crossFirst && owners->onOther(q, own, ON_OTHER)) continue;
                 seen[j] = order.size();
                 order.push_back(j);
                 parent.push_back(static_cast<int>(head));
@@ -264,12 +265,7 @@ std::vector<Point2> onToSkeletonEnd(const GlyphField& field, Point2 from, Point2
     const Point2 heading = unit(outward);
     auto pointOf = [&](int x, int y) { return Point2{double(field.left + x), double(field.top + y)}; };
     auto onOtherCourse = [&](Point2 q) {
-        if (!owners) return false;
-        const int x = toPixel(q.x) - owners->left, y = toPixel(q.y) - owners->top;
-        if (x < 0 || y < 0 || x >= owners->width || y >= owners->height) return false;
-        const size_t k = static_cast<size_t>(y) * owners->width + x;
-        return (owners->stroke[k] >= 0 && owners->stroke[k] != own && owners->distance[k] < ON_OTHER_COURSE) ||
-               owners->fittedOther(q, own);
+        return owners && (owners->onOther(q, own, ON_OTHER_COURSE) || owners->fittedOther(q, own));
     };
     // Each way out of the start pixel along its line.
     for (int dy0 = -1; dy0 <= 1; ++dy0)
@@ -418,12 +414,8 @@ StrokeTip strokeTip(const GlyphField& field, const Polyline& course, const Cours
                 if (length(walk[k] - dense[i - 1]) < BESIDE_COURSE) return true;
         }
         // Nor onto another stroke's course: the walk aside has no turn limit to stop it there.
-        for (size_t k = SET_OUT; owners && k < walk.size(); ++k) {
-            const int x = toPixel(walk[k].x) - owners->left, y = toPixel(walk[k].y) - owners->top;
-            if (x < 0 || y < 0 || x >= owners->width || y >= owners->height) continue;
-            const size_t i = static_cast<size_t>(y) * owners->width + x;
-            if (owners->stroke[i] >= 0 && owners->stroke[i] != own && owners->distance[i] < ON_OTHER_COURSE) return true;
-        }
+        for (size_t k = SET_OUT; owners && k < walk.size(); ++k)
+            if (owners->onOther(walk[k], own, ON_OTHER_COURSE)) return true;
         return false;
     };
     double farthest = dot(t.walk.back() - middle, outward) + CLEARLY_FARTHER;
@@ -474,9 +466,9 @@ StrokeTip strokeTip(const GlyphField& field, const Polyline& course, const Cours
         if (hook.empty()) {
             // The typeface may turn the hook less than KanjiVG (也's flat hook, down-left where
             // KanjiVG's points up-left): its tip lies to the same side of the body.
-            const Point2 side = unit(outward - dot(outward, before) * before);
-            if (length(outward - dot(outward, before) * before) > 0.3)
-                hook = hookOnSkeleton(field, t.walk.back(), side, before, body, owners, own, 0.0, SIDE_HOOK_CONE);
+            const Point2 side = outward - dot(outward, before) * before;
+            if (length(side) > 0.3)
+                hook = hookOnSkeleton(field, t.walk.back(), unit(side), before, body, owners, own, 0.0, SIDE_HOOK_CONE);
         }
         if (!hook.empty()) {
             t.walk.insert(t.walk.end(), hook.begin(), hook.end());

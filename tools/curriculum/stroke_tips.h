@@ -26,6 +26,8 @@ struct CourseOwners {
     std::vector<std::uint32_t> fitted;
     // Whether at p the nearest course is another's than `own` and runs along `direction`.
     bool alongOther(Point2 p, Point2 direction, int own) const;
+    // Whether at p the nearest course is another's than `own`, closer than `within` px.
+    bool onOther(Point2 p, int own, double within) const;
     // Whether another stroke than `own` has been fitted through p.
     bool fittedOther(Point2 p, int own) const;
 };
