@@ -261,6 +261,19 @@ TEST(StrokeEnds, APartDrawnTallerStartsItsBarAtTheCorner) {
     expectTracerPasses(f->fitted, "町");
 }
 
+// 阜's 𠂤 has four bars one above the other, spaced evenly by the typeface and unevenly by
+// KanjiVG: no scale and offset puts each on its own (the usual fit left two on one bar and
+// the lowest bar bare). Warped in height bar by bar, in order, each stroke lands on its bar.
+TEST(StrokeEnds, BarsOneAboveTheOtherLandEachOnItsOwn) {
+    const std::optional<RealFit> f = fitRealKanji("阜");
+    ASSERT_TRUE(f);
+    // Strokes 3 to 6 start on 𠂤's four bars, top to bottom, at least 30 px apart.
+    for (size_t s = 3; s < 6; ++s)
+        EXPECT_GT(f->fitted.strokes[s].front().y, f->fitted.strokes[s - 1].front().y + 30) << "stroke " << s + 1;
+    EXPECT_GE(f->coverage(), 0.99);
+    expectTracerPasses(f->fitted, "阜");
+}
+
 // The typeface turns some hooks less than KanjiVG, or draws them long: 也's hook runs flat
 // down-left where KanjiVG's points up-left, 勹's runs far back left from a wide stroke.
 // The end follows the glyph's own hook out to its tip.

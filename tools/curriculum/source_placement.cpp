@@ -48,6 +48,11 @@ public:
     AxisFit partFit(const std::vector<Polyline>& source, const std::vector<size_t>& part, const AxisFit& whole,
                     const std::vector<AxisFit>& placedBy, double firstReach, bool fromBox = false) const;
 
+    // Per stroke, the whole kanji's fit with its heights warped so that a column of bars one
+    // above the other (𠂤's four) lands bar by bar, in order, on the glyph's bars, which the
+    // typeface may space quite differently; empty when the kanji has no such column.
+    std::vector<AxisFit> barWarp(const std::vector<Polyline>& source, const AxisFit& whole) const;
+
 private:
     void addModelToSkeleton(AxisLeastSquares& sums, const std::vector<Point2>& model, const AxisFit& fit,
                             double reach) const;
@@ -192,6 +197,124 @@ AxisFit SourcePlacement::partFit(const std::vector<Polyline>& source, const std:
     return fit;
 }
 
+std::vector<AxisFit> SourcePlacement::barWarp(const std::vector<Polyline>& source, const AxisFit& whole) const {
+    constexpr double LEAST_BAR = 8.0;    // source units of level run at a stroke's start: a bar
+    constexpr double LEVEL = 0.3;        // |dy| / |dx| of a level step
+    constexpr size_t FEWEST_BARS = 3;
+    constexpr double REACH = 70.0;       // px from where the whole fit puts a bar to the glyph's
+    constexpr double ON_BAR = 0.6;       // share of a bar's middle the glyph's skeleton runs along
+    constexpr double APART = 8.0;        // px between two glyph bars, at least
+    struct Bar {
+        size_t stroke;
+        double y, x0, x1;                // source units
+        std::vector<double> rows;        // where the glyph's bars lie, px
+    };
+    // The source's bars: the level run each stroke starts with.
+    std::vector<Bar> bars;
+    for (size_t s = 0; s < source.size(); ++s) {
+        const Polyline dense = resampled(source[s], 0.5);
+        size_t end = 0;
+        while (end + 1 < dense.size() && std::fabs(dense[end + 1].y - dense[end].y) <= LEVEL * std::fabs(dense[end + 1].x - dense[end].x)) ++end;
+        if (end == 0 || std::fabs(dense[end].x - dense[0].x) < LEAST_BAR) continue;
+        double y = 0;
+        for (size_t i = 0; i <= end; ++i) y += dense[i].y;
+        bars.push_back({s, y / static_cast<double>(end + 1), std::min(dense[0].x, dense[end].x), std::max(dense[0].x, dense[end].x), {}});
+    }
+    // The column: the bars overlapping the longest one over half the shorter's length.
+    if (bars.size() < FEWEST_BARS) return {};
+    const Bar longest = *std::max_element(bars.begin(), bars.end(), [](const Bar& a, const Bar& b) { return a.x1 - a.x0 < b.x1 - b.x0; });
+    std::vector<Bar> column;
+    for (const Bar& b : bars)
+        if (std::min(b.x1, longest.x1) - std::max(b.x0, longest.x0) >= 0.5 * std::min(b.x1 - b.x0, longest.x1 - longest.x0)) column.push_back(b);
+    if (column.size() < FEWEST_BARS) return {};
+    std::sort(column.begin(), column.end(), [](const Bar& a, const Bar& b) { return a.y < b.y; });
+    // Where the glyph has a bar under each: rows whose skeleton runs along the bar's middle.
+    auto skeletonAt = [&](int x, int y) {
+        for (int dy = -1; dy <= 1; ++dy)
+            if (field_.contains(x, y + dy) && field_.skeleton[field_.index(x, y + dy)]) return true;
+        return false;
+    };
+    for (Bar& b : column) {
+        const double a = whole.sx * b.x0 + whole.tx, c = whole.sx * b.x1 + whole.tx, m = whole.sy * b.y + whole.ty;
+        const int x0 = static_cast<int>(a + 0.2 * (c - a)), x1 = static_cast<int>(c - 0.2 * (c - a));
+        if (x1 <= x0) return {};
+        std::vector<double> share;
+        const int y0 = static_cast<int>(m - REACH), y1 = static_cast<int>(m + REACH);
+        for (int y = y0; y <= y1; ++y) {
+            int on = 0;
+            for (int x = x0; x <= x1; ++x) on += skeletonAt(x, y);
+            share.push_back(static_cast<double>(on) / (x1 - x0 + 1));
+        }
+        for (size_t i = 0; i < share.size(); ++i) {
+            if (share[i] < ON_BAR) continue;
+            // The middle of a run of rows on the bar.
+            size_t j = i;
+            while (j + 1 < share.size() && share[j + 1] >= ON_BAR) ++j;
+            b.rows.push_back(y0 + 0.5 * static_cast<double>(i + j));
+            i = j;
+        }
+        if (b.rows.empty()) return {};
+    }
+    // Each bar on a glyph bar of its own, in order from the top, nearest to where the whole fit
+    // puts them all (dynamic programming over the bars' candidate rows).
+    const size_t n = column.size();
+    std::vector<std::vector<double>> cost(n);
+    std::vector<std::vector<int>> from(n);
+    for (size_t i = 0; i < n; ++i) {
+        const double m = whole.sy * column[i].y + whole.ty;
+        cost[i].assign(column[i].rows.size(), 1e18);
+        from[i].assign(column[i].rows.size(), -1);
+        for (size_t r = 0; r < column[i].rows.size(); ++r) {
+            const double here = std::fabs(column[i].rows[r] - m);
+            if (i == 0) {
+                cost[i][r] = here;
+                continue;
+            }
+            for (size_t q = 0; q < column[i - 1].rows.size(); ++q)
+                if (column[i - 1].rows[q] + APART <= column[i].rows[r] && cost[i - 1][q] + here < cost[i][r])
+                    cost[i][r] = cost[i - 1][q] + here, from[i][r] = static_cast<int>(q);
+        }
+    }
+    int r = static_cast<int>(std::min_element(cost[n - 1].begin(), cost[n - 1].end()) - cost[n - 1].begin());
+    if (cost[n - 1][static_cast<size_t>(r)] >= 1e17) return {};
+    std::vector<std::pair<double, double>> knots(n);  // source y → glyph y
+    for (size_t i = n; i-- > 0;) {
+        knots[i] = {column[i].y, column[i].rows[static_cast<size_t>(r)]};
+        if (i > 0) r = from[i][static_cast<size_t>(r)];
+    }
+    // Bars at one source height cannot part.
+    for (size_t i = 1; i < n; ++i)
+        if (knots[i].first <= knots[i - 1].first) return {};
+    // The warp: through the knots, and out to the whole fit at the kanji's top and bottom.
+    double top = 1e9, bottom = -1e9;
+    for (const Polyline& line : source)
+        for (const Point2& p : line) top = std::min(top, p.y), bottom = std::max(bottom, p.y);
+    if (top < knots.front().first) knots.insert(knots.begin(), {top, whole.sy * top + whole.ty});
+    if (bottom > knots.back().first) knots.push_back({bottom, whole.sy * bottom + whole.ty});
+    for (size_t i = 1; i < knots.size(); ++i)
+        if (knots[i].second <= knots[i - 1].second) return {};
+    auto warp = [&](double y) {
+        size_t i = 1;
+        while (i + 1 < knots.size() && y > knots[i].first) ++i;
+        const auto [ya, ga] = knots[i - 1];
+        const auto [yb, gb] = knots[i];
+        return ga + (y - ya) * (gb - ga) / (yb - ya);
+    };
+    // Per stroke, the warp as a scale and offset over the stroke's own height.
+    std::vector<AxisFit> fits(source.size(), whole);
+    for (size_t s = 0; s < source.size(); ++s) {
+        double y0 = 1e9, y1 = -1e9;
+        for (const Point2& p : source[s]) y0 = std::min(y0, p.y), y1 = std::max(y1, p.y);
+        if (y1 - y0 > 2.0) {
+            fits[s].sy = (warp(y1) - warp(y0)) / (y1 - y0);
+            fits[s].ty = warp(y0) - fits[s].sy * y0;
+        } else {
+            fits[s].ty = warp(0.5 * (y0 + y1)) - whole.sy * 0.5 * (y0 + y1);
+        }
+    }
+    return fits;
+}
+
 // Two parts side by side or one above the other: the split of the strokes, by their source
 // boxes, that leaves the widest gap (an overlap up to `overlap` allowed), each part two strokes
 // or more.
@@ -278,6 +401,10 @@ std::vector<AxisFit> placeSourceStrokes(const GlyphField& field, const std::vect
             fits[s] = placement.partFit(sourceStrokes, {s}, placed[s], placed, choice.partReach);
         return fits;
     };
+    if (choice.barWarp) {
+        const std::vector<AxisFit> warped = placement.barWarp(sourceStrokes, whole);
+        return strokeByStroke(warped.empty() ? std::vector<AxisFit>(sourceStrokes.size(), whole) : warped);
+    }
     // Then each part of the kanji on its own, and the parts of those parts once more.
     std::vector<AxisFit> fits(sourceStrokes.size(), whole);
     if (!choice.byParts) return strokeByStroke(fits);

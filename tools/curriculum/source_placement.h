@@ -37,6 +37,9 @@ struct PlacementChoice {
     bool strokeByStroke = false;
     // Whether a part's fit starts from its box matched to the box of the skeleton nearest it.
     bool partBoxes = false;
+    // Whether the whole kanji's fit is warped in height so that a column of bars lands bar by
+    // bar on the glyph's (instead of parts).
+    bool barWarp = false;
 };
 
 // The fit of each source stroke (result[s] places sourceStrokes[s]). The field needs its

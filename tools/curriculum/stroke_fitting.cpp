@@ -76,7 +76,7 @@ FittedKanji fitStrokes(const GlyphInk& glyph, const std::vector<Polyline>& sourc
         {.strokeByStroke = true}, {.partReach = 25.0, .strokeByStroke = true},
         {.byParts = false, .strokeByStroke = true}, {.partReach = 35.0, .strokeByStroke = true},
         {.innerParts = false, .strokeByStroke = true}, {.partReach = 60.0, .strokeByStroke = true},
-        {.strokeByStroke = true, .partBoxes = true}};
+        {.strokeByStroke = true, .partBoxes = true}, {.barWarp = true}, {.strokeByStroke = true, .barWarp = true}};
     if (hasEnclosingStroke(sourceStrokes)) {
         choices.push_back({.besideEnclosingStroke = true});
         choices.push_back({.besideEnclosingStroke = true, .strokeByStroke = true});
