@@ -13,6 +13,7 @@
 #include "tools/curriculum/brush_mask.h"
 #include "tools/curriculum/glyph_ink.h"
 #include "tools/curriculum/kanjivg.h"
+#include "tools/curriculum/pixel_geometry.h"
 #include "tools/curriculum/quality.h"
 #include "tools/curriculum/source_placement.h"
 #include "tools/curriculum/stroke_fitting.h"
@@ -272,6 +273,34 @@ TEST(StrokeEnds, BarsOneAboveTheOtherLandEachOnItsOwn) {
         EXPECT_GT(f->fitted.strokes[s].front().y, f->fitted.strokes[s - 1].front().y + 30) << "stroke " << s + 1;
     EXPECT_GE(f->coverage(), 0.99);
     expectTracerPasses(f->fitted, "阜");
+}
+
+// A start is never carried back along another stroke's ink, where KanjiVG's stroke starts
+// further back than the glyph's: 疑's sweep started on its bar's left end, 難's sweep up its
+// ノ, 節's dot on the ⺮'s first stroke, 俵's sweep on the crossing. Each now starts on its own
+// ink, more than 10 px from every other stroke.
+TEST(StrokeEnds, AStartIsNeverCarriedBackAlongAnotherStrokesInk) {
+    auto distanceToLine = [](Point2 p, const Polyline& line) {
+        double best = 1e18;
+        for (size_t i = 0; i + 1 < line.size(); ++i) {
+            const Point2 v = line[i + 1] - line[i], w = p - line[i];
+            const double ll = dot(v, v);
+            const double t = ll > 0 ? std::clamp(dot(w, v) / ll, 0.0, 1.0) : 0.0;
+            best = std::min(best, length(w - t * v));
+        }
+        return best;
+    };
+    struct Case { const char* kanji; size_t stroke; };
+    for (const Case& c : {Case{"疑", 6}, Case{"難", 9}, Case{"節", 2}, Case{"俵", 9}}) {
+        const std::optional<RealFit> f = fitRealKanji(c.kanji);
+        ASSERT_TRUE(f);
+        const Point2 start = f->fitted.strokes[c.stroke].front();
+        for (size_t s = 0; s < f->fitted.strokes.size(); ++s)
+            if (s != c.stroke)
+                EXPECT_GT(distanceToLine(start, f->fitted.strokes[s]), 10.0)
+                    << c.kanji << " " << c.stroke + 1 << " starts on stroke " << s + 1;
+        expectTracerPasses(f->fitted, c.kanji);
+    }
 }
 
 // The typeface turns some hooks less than KanjiVG, or draws them long: 也's hook runs flat

@@ -86,11 +86,14 @@ CourseOwners courseOwners(const GlyphField& field, const std::vector<Polyline>& 
 }
 
 std::vector<Point2> walkToTip(const GlyphField& field, Point2 from, Point2 direction, double reach,
-                              const CourseOwners* owners, int own) {
+                              const CourseOwners* owners, int own, bool offOthers) {
     const double TURN_LIMIT = std::cos(0.9);
     const Point2 heading = unit(direction);
     Point2 dir = heading, p = from;
     std::vector<Point2> walk{from};
+    // offOthers: a walk that has left the other strokes' fitted courses does not come onto one
+    // again; its own stroke's ink ends where it meets another stroke's.
+    bool clear = !(owners && owners->fittedOther(from, own));
     for (double walked = 0; walked < reach; walked += 1.0) {
         // Straight on unless a turn finds clearly deeper ink: near a square end every step
         // aside is a little deeper and the walk would veer into a corner.
@@ -108,6 +111,11 @@ std::vector<Point2> walkToTip(const GlyphField& field, Point2 from, Point2 direc
         dir = unit(0.6 * dir + 0.4 * unit(bestQ - p));
         if (dot(dir, heading) < TURN_LIMIT) break;
         if (owners && owners->alongOther(bestQ, dir, own)) break;
+        if (offOthers && owners && owners->fittedOther(bestQ, own)) {
+            if (clear) break;
+        } else {
+            clear = true;
+        }
         p = bestQ;
         walk.push_back(p);
     }
@@ -320,7 +328,7 @@ std::vector<Point2> onToSkeletonEnd(const GlyphField& field, Point2 from, Point2
 } // namespace
 
 StrokeTip strokeTip(const GlyphField& field, const Polyline& course, const CourseOwners* owners, int own,
-                    bool isEnd) {
+                    bool isEnd, bool isStart) {
     if (course.empty()) return {};
     const Polyline dense = resampled(course, 0.5);
     auto onInk = [&](size_t i) { return field.insideAt(dense[i].x, dense[i].y) >= ON_INK; };
@@ -397,7 +405,9 @@ StrokeTip strokeTip(const GlyphField& field, const Polyline& course, const Cours
             if (dx * dx + dy * dy <= RIDGE_REACH * RIDGE_REACH && d > deepest) deepest = d, middle = q;
         }
     StrokeTip t;
-    t.walk = walkToTip(field, middle, outward, 60.0, owners, own);
+    // A start is never carried back along another stroke's ink: the stroke it springs from
+    // (木's sweeps from the vertical) or one it lies beside.
+    t.walk = walkToTip(field, middle, outward, 60.0, owners, own, isStart);
     // The glyph's stroke may run at a slant to KanjiVG's: a walk set out a little aside that
     // gets clearly farther out follows the glyph's stroke, where the mapped heading ran off
     // its edge early.
@@ -503,9 +513,9 @@ constexpr double ON_COURSE = 8.0;  // px: a point this near a walk lies on its w
 // The end of `path` put at the tip of the end of `mapped`.
 Polyline endAtTip(const GlyphField& field, const Polyline& path, const Polyline& mapped, const CourseOwners* owners,
                   int own, bool isEnd) {
-    const StrokeTip fromMapped = strokeTip(field, mapped, owners, own, isEnd);
+    const StrokeTip fromMapped = strokeTip(field, mapped, owners, own, isEnd, !isEnd);
     if (path.size() < 2 || fromMapped.walk.empty()) return path;
-    const StrokeTip fromPath = strokeTip(field, path, owners, own, false);
+    const StrokeTip fromPath = strokeTip(field, path, owners, own, false, !isEnd);
     // The path's tip is the same stroke's when it lies close to the mapped one, or when the
     // mapped one lies on the path's way out to it (the mapped walk left the ink early).
     bool pathTip = std::fabs(fromPath.tip.x - fromMapped.tip.x) + std::fabs(fromPath.tip.y - fromMapped.tip.y) < SAME_TIP;

@@ -46,15 +46,18 @@ struct StrokeTip {
 // a little aside, and over the glyph's skeleton straight on across a crossing stroke, where
 // the glyph's stroke runs at a slant to KanjiVG's or on past it (the rising stroke of 扌
 // past the vertical); a start is not, as there the ink aside is mostly the stroke it springs
-// from.
+// from. At a start (`isStart`: the course runs backwards from the stroke's first point) the
+// walk is never carried back onto another stroke's fitted course.
 StrokeTip strokeTip(const GlyphField& field, const Polyline& course, const CourseOwners* owners = nullptr,
-                    int own = -1, bool isEnd = false);
+                    int own = -1, bool isEnd = false, bool isStart = false);
 
 // The walk out of `from` along `direction` over the ink to its tip (the first point is
 // `from`): each step goes where the ink is deepest within a modest turn, and the walk stops
 // where the ink ends, after `reach` px, or once it has turned far from `direction`.
+// With offOthers, a walk that has left the other strokes' fitted courses stops where it would
+// come onto one again.
 std::vector<Point2> walkToTip(const GlyphField& field, Point2 from, Point2 direction, double reach = 60.0,
-                              const CourseOwners* owners = nullptr, int own = -1);
+                              const CourseOwners* owners = nullptr, int own = -1, bool offOthers = false);
 
 // A stroke's fitted course `path` (on the glyph's ridge, in drawing order) with both ends
 // put at the glyph's tips of KanjiVG's stroke `mapped`: the path is cut where it passes the

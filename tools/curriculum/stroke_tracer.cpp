@@ -29,7 +29,7 @@ TracerPoints tracerPoints(const GlyphField& field, const std::vector<Polyline>& 
     if (course.size() == 1) return {course.front(), course.front()};
     const Polyline backwards(course.rbegin(), course.rend());
     const int own = static_cast<int>(s);
-    return {strokeTip(field, backwards, &owners, own).tip, strokeTip(field, course, &owners, own, true).tip};
+    return {strokeTip(field, backwards, &owners, own, false, true).tip, strokeTip(field, course, &owners, own, true).tip};
 }
 
 double pathLength(const Polyline& line) {

@@ -10,7 +10,6 @@ const std::vector<TracerException>& tracerExceptions() {
     static const std::vector<TracerException> list{
         // The typeface's stroke differs from KanjiVG's.
         {"台", 1, "厶's corner is sharper in the typeface than in KanjiVG: its legs run within 3 px for 13 px"},
-        {"俵", 10, "衣's sweep starts on the crossing in the typeface, 51 px from KanjiVG's start carried to the tip"},
     };
 
     return list;
