@@ -56,6 +56,17 @@ protected:
         return script;
     }
 
+    // The table of the kanji as it stands once picked, the window closed after it.
+    std::shared_ptr<Surface> tableOf(const std::string& categoryUtf8, const std::string& kanjiUtf8) {
+        Script script = pick(categoryUtf8, kanjiUtf8);
+        script.at(1100).close();
+        TeacherRun run(std::move(script));
+        auto table = run.backend->pictureAt(1000);
+        KeptPagesPrinter printer;
+        run.run(printer);
+        return table;
+    }
+
     void writeRecord(int pc, const std::string& kanjiUtf8, const std::vector<int>& wrong) {
         ResultRecord record;
         for (int s : wrong) record.setMistaken(s);
@@ -110,12 +121,7 @@ TEST_F(Curriculum, TheSelectionScreens) {
 }
 
 TEST_F(Curriculum, AnEmptyClassShowsEveryColumnWithoutResult) {
-    Script script = pick("1年生", "川");
-    script.at(1100).close();
-    TeacherRun run(std::move(script));
-    auto table = run.backend->pictureAt(1000);
-    KeptPagesPrinter printer;
-    run.run(printer);
+    const auto table = tableOf("1年生", "川");
     table->writePng(snapshotPath("teacher-empty-class.png"));
     for (int n = 1; n <= 40; ++n) EXPECT_EQ(columnArea(*table, n, LIGHT_GREY), COLUMN_AREA) << "PC " << n;
     for (int s = 1; s <= 25; ++s) EXPECT_TRUE(totalReads(*table, s, 0)) << "the total of stroke " << s;
@@ -124,12 +130,7 @@ TEST_F(Curriculum, AnEmptyClassShowsEveryColumnWithoutResult) {
 TEST_F(Curriculum, OnePupilWithStrokesOneAndThreeWrong) {
     ASSERT_EQ(strokesOf("川"), 3);
     writeRecord(5, "川", {1, 3});
-    Script script = pick("1年生", "川");
-    script.at(1100).close();
-    TeacherRun run(std::move(script));
-    auto table = run.backend->pictureAt(1000);
-    KeptPagesPrinter printer;
-    run.run(printer);
+    const auto table = tableOf("1年生", "川");
     table->writePng(snapshotPath("teacher-one-pc-strokes-1-3.png"));
     // Cells at y 531–549 and 491–509 of PC 5's column, nothing else in it.
     EXPECT_EQ(countColour(*table, 103, 531, 119, 549, YELLOW), MARK_CELL);
@@ -151,12 +152,7 @@ TEST_F(Curriculum, ATwelveStrokeKanjiWithSeveralPupils) {
     writeRecord(17, "間", {5, 6, 12});
     writeRecord(18, "聞", {5});  // another kanji
     writeRecord(40, "間", {6});
-    Script script = pick("2年生①", "間");
-    script.at(1100).close();
-    TeacherRun run(std::move(script));
-    auto table = run.backend->pictureAt(1000);
-    KeptPagesPrinter printer;
-    run.run(printer);
+    const auto table = tableOf("2年生①", "間");
     table->writePng(snapshotPath("teacher-twelve-strokes.png"));
     EXPECT_EQ(columnArea(*table, 2, YELLOW) + columnArea(*table, 2, LIGHT_GREY), 0) << "a pupil with no mistakes";
     EXPECT_EQ(columnArea(*table, 3, YELLOW), 12 * MARK_CELL);
