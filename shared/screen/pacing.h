@@ -18,6 +18,16 @@
 //     (and then goes on to judge the press) never waits. A button poll waits the short bound
 //     when the picture changed in the last round, the long one when nothing changed at all; a
 //     pointer read only when nothing changed.
+//   - Quiet waits: a pure wait is a round that repeats the one before it with no input taken
+//     in and nothing new on the screen (no present, none pending). With quiet waits on (the
+//     default) the pause in such a round no longer stops the next poll from waiting, and a
+//     poll of a pure wait waits the quiet bound, a second or more: `while (!leftButtonDown())
+//     pause(1);` then sleeps until the press arrives and sees it at once, instead of waking
+//     100 times a second and seeing it only when the pause ends. Nothing else changes: what
+//     such a loop does between two inputs is the same round over and over, which shows
+//     nothing. A loop that counts its rounds to time something must therefore draw, or leave
+//     the polls out: timed sequences here are pauses and drawing, which never wait. Tests
+//     turn quiet waits off to compare a whole run's frames with those of the plain polling.
 //
 // Screen owns one Pacing and tells it what each operation is.
 
@@ -35,6 +45,8 @@ public:
     static constexpr std::int64_t FRAME_MICROS = 1'000'000 / 60;
     static constexpr std::int64_t POLL_WAIT_MICROS = 10'000;
     static constexpr std::int64_t IDLE_POLL_WAIT_MICROS = 50'000;
+    // The bound of a poll in a pure wait; it only limits how long nothing at all happens.
+    static constexpr std::int64_t QUIET_WAIT_MICROS = 2'000'000;
 
     // What the step boundary belongs to.
     enum class Step {
@@ -42,7 +54,8 @@ public:
         BUTTON_POLL,   // leftButtonDown
         POINTER_X,     // pointerX
         POINTER_Y,     // pointerY
-        OTHER,         // everything else that takes in input (pause, arming, …)
+        PAUSE,         // pause
+        OTHER,         // everything else that takes in input (arming, loading, …)
     };
 
     Pacing(Backend& backend, Surface& surface);
@@ -52,8 +65,13 @@ public:
     std::int64_t waitBefore(Step step, std::uint64_t eventsTaken);
     // After the step has taken its input in.
     void stepDone(Step step, std::uint64_t eventsTaken);
-    // A pause ran: it was the loop's wait, so the next polls do not wait.
+    // A pause ran: it was the loop's wait, so the next polls do not wait, unless the round
+    // turns out to be a pure wait and quiet waits are on.
     void paused() { buttonRound_.paused = pointerRound_.paused = true; }
+
+    // Quiet waits on (the default) or off (every poll waits as it did before them).
+    void setQuietWaits(bool on) { quietWaits_ = on; }
+    bool quietWaits() const { return quietWaits_; }
 
     // Presents the surface if it differs from the picture on screen and a present is due.
     void presentIfDue(Step step);
@@ -91,7 +109,9 @@ private:
     Round& roundOf(Step step);
     static std::uint64_t withOperation(std::uint64_t operations, Step step);
     bool repeatsItsLastRound(const Round& round, Step step, std::uint64_t eventsTaken);
+    bool isPureWait(const Round& round, Step step, std::uint64_t eventsTaken);
     Round buttonRound_, pointerRound_;
+    bool quietWaits_ = true;
 };
 
 } // namespace mojitan

@@ -85,7 +85,7 @@ public:
         }
     }
     std::int64_t nowMicros() override { return inner_->nowMicros(); }
-    void sleepUntil(std::int64_t deadline) override { inner_->sleepUntil(deadline); }
+    bool sleepUntil(std::int64_t deadline) override { return inner_->sleepUntil(deadline); }
     void stepTick() override { inner_->stepTick(); }
 
     // The first present after the moment, if any.
