@@ -59,8 +59,8 @@ private:
 
 // One run of the program until the window closes or a failure ends it.
 struct TeacherRun {
-    explicit TeacherRun(Script script) {
-        auto owned = std::make_unique<HookedBackend>(std::move(script));
+    explicit TeacherRun(Script script, ScriptedOptions options = {}) {
+        auto owned = std::make_unique<HookedBackend>(std::move(script), options);
         backend = owned.get();
         screen = std::make_unique<Screen>(std::move(owned));
     }
