@@ -84,9 +84,11 @@ bool Pacing::repeatsItsLastRound(const Round& round, Step step, std::uint64_t ev
 }
 
 bool Pacing::isPureWait(const Round& round, Step step, std::uint64_t eventsTaken) {
-    // The pause of the round does not count against it: it is part of the round.
+    // The pause of the round does not count against it: it is part of the round. The picture
+    // must have been on screen at both ends of the round with nothing presented in between,
+    // so a loop that changes it every round (and back, between two frames) keeps its pace.
     return withOperation(round.operations, step) == round.previousOperations && eventsTaken == round.eventsAtPoll &&
-           presents_ == round.presentsAtPoll && !presentPending();
+           presents_ == round.presentsAtPoll && !round.pendingAtPoll && !presentPending();
 }
 
 std::int64_t Pacing::waitBefore(Step step, std::uint64_t eventsTaken) {
@@ -109,6 +111,7 @@ void Pacing::stepDone(Step step, std::uint64_t eventsTaken) {
         round.operations = 0;
         round.eventsAtPoll = eventsTaken;
         round.presentsAtPoll = presents_;
+        round.pendingAtPoll = presentPending();
         round.paused = false;
     }
 }

@@ -19,7 +19,8 @@
 //     when the picture changed in the last round, the long one when nothing changed at all; a
 //     pointer read only when nothing changed.
 //   - Quiet waits: a pure wait is a round that repeats the one before it with no input taken
-//     in and nothing new on the screen (no present, none pending). With quiet waits on (the
+//     in and nothing new on the screen (nothing presented, nothing waiting to be presented at
+//     either end of the round). With quiet waits on (the
 //     default) the pause in such a round no longer stops the next poll from waiting, and a
 //     poll of a pure wait waits the quiet bound, a second or more: `while (!leftButtonDown())
 //     pause(1);` then sleeps until the press arrives and sees it at once, instead of waking
@@ -104,6 +105,7 @@ private:
         std::uint64_t operations = 0, previousOperations = 1;  // differ until two rounds are seen
         std::uint64_t eventsAtPoll = 0;
         std::uint64_t presentsAtPoll = 0;
+        bool pendingAtPoll = true;
         bool paused = false;
     };
     Round& roundOf(Step step);
