@@ -6,8 +6,12 @@
 
 #include <gtest/gtest.h>
 
+#include <signal.h>
+
+#include <chrono>
 #include <filesystem>
 #include <fstream>
+#include <thread>
 
 #include "shared/files/cp932.h"
 #include "shared/files/paths.h"
@@ -116,6 +120,46 @@ TEST_F(TeacherWindow, APupilsRecordShowsInItsColumnAfterTheNextClick) {
 
     x_->sendDeleteWindow(window_);
     EXPECT_EQ(program_->waitForExit(PATIENCE), std::optional<int>(0));
+}
+
+// SIGTERM, SIGHUP and SIGINT end the program as closing its window does, at each of its
+// waits with the mouse at rest: the drive screen, the table, the correct-order view.
+TEST_F(TeacherWindow, EachTerminationSignalEndsItAtAWaitWithStatusZero) {
+    ASSERT_TRUE(x_->waitForPixel(window_, 5, 5, TEAL, PATIENCE)) << "the drive screen";
+    const char* const waits[] = {"the drive screen", "the table", "the correct-order view"};
+    const int signals[] = {SIGHUP, SIGTERM, SIGINT};
+    for (int i = 0; i < 3; ++i) {
+        SCOPED_TRACE(waits[i]);
+        if (i > 0) {
+            // A fresh program for every signal, taken as far as its wait.
+            program_.reset();
+            x_.reset();
+            xvfb_.reset();
+            printServer_.reset();
+            SetUp();
+            ASSERT_TRUE(x_->waitForPixel(window_, 5, 5, TEAL, PATIENCE));
+            click(250, 270);  // Q:
+            ASSERT_TRUE(x_->waitForPixel(window_, 150, 230, BLUE, PATIENCE));
+            click(250, 175);
+            ASSERT_TRUE(x_->waitForPixel(window_, 390, 515, DARK_GREEN, PATIENCE));
+            click(302 + 12, 105 + 25 * 7 + 12);  // 川
+            ASSERT_TRUE(x_->waitForPixel(window_, 600, 20, DARK_GREEN, PATIENCE)) << "the table";
+        }
+        if (i == 2) {
+            const unsigned long rowBefore = x_->pixel(window_, 5, 540);
+            click(570, 15);  // 正しい筆順
+            bool inverted = false;
+            for (int k = 0; k < 500 && !inverted; ++k) {
+                inverted = x_->pixel(window_, 5, 540) != rowBefore;
+                std::this_thread::sleep_for(std::chrono::milliseconds(10));
+            }
+            ASSERT_TRUE(inverted) << "stroke 1's row inverted";
+        }
+        std::this_thread::sleep_for(std::chrono::milliseconds(300));  // the mouse at rest
+        ASSERT_EQ(::kill(program_->pid(), signals[i]), 0);
+        // A bound for a hang only: the time it takes is measured by the window benchmark.
+        EXPECT_EQ(program_->waitForExit(Seconds(10)), std::optional<int>(0));
+    }
 }
 
 } // namespace
