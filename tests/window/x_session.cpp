@@ -122,10 +122,10 @@ int runCommand(const std::vector<std::string>& argv, const std::vector<std::stri
     return command.waitForExit(timeout).value_or(-1);
 }
 
-XvfbServer::XvfbServer() {
+XvfbServer::XvfbServer(const std::string& screenSize) {
     // Xvfb picks a free display itself and writes its number to the given descriptor.
     // Without backing store an uncovered window is back to the program to repaint.
-    process_.emplace(std::vector<std::string>{"Xvfb", "-displayfd", "1", "-screen", "0", "1920x1200x24", "-nolisten",
+    process_.emplace(std::vector<std::string>{"Xvfb", "-displayfd", "1", "-screen", "0", screenSize, "-nolisten",
                                               "tcp", "-noreset", "-bs"},
                      std::vector<std::string>{}, true);
     const std::optional<std::string> number = process_->readLine(Seconds(30));
