@@ -10,6 +10,7 @@
 // PROGRAM is a mojitan executable (of this build or another), DATA a curriculum folder (for
 // the pictures and 一's stroke data). tests/window/wait_benchmark.sh runs two builds in turn.
 
+#include <signal.h>
 #include <unistd.h>
 
 #include <cstdio>
@@ -191,6 +192,40 @@ void latencyRun(const XvfbServer& xvfb, const fs::path& programPath, const fs::p
     program.close();
 }
 
+// A termination signal at a wait, the mouse at rest: the time until the process has ended
+// (reaped by polling every 5 ms) and its status.
+void signalRun(const XvfbServer& xvfb, const fs::path& programPath, const fs::path& fixture) {
+    struct Case {
+        const char* wait;
+        int signal;
+        const char* name;
+    };
+    const Case cases[] = {{"the opening's typing (pauses)", SIGINT, "SIGINT"},
+                          {"the mode choice (poll without pause)", SIGHUP, "SIGHUP"},
+                          {"tracing, waiting for the press (waitForPress)", SIGTERM, "SIGTERM"}};
+    std::printf("termination signal -> process ended:\n");
+    for (int i = 0; i < 3; ++i) {
+        Program program(xvfb, programPath, fixture);
+        ScreenHand hand(xvfb.display());
+        auto click = [&](int px, int py) {
+            hand.click(program.left + px, program.top + py);
+            ScreenHand::sleepMs(400);
+        };
+        if (i >= 1) click(300, 250);
+        if (i >= 2) {
+            click(200, 450);  // 自動
+            click(250, 175);  // 試し
+            click(545, 65);   // 読み of 一
+        }
+        ScreenHand::sleepMs(i == 0 ? 500 : 1000);
+        const auto sent = Clock::now();
+        ::kill(program.process.pid(), cases[i].signal);
+        const auto status = program.process.waitForExit(Seconds(10));
+        std::printf("  %-7s at %-46s %6.1f ms, status %d\n", cases[i].name, cases[i].wait,
+                    std::chrono::duration<double, std::milli>(Clock::now() - sent).count(), status.value_or(-1));
+    }
+}
+
 } // namespace
 
 int main(int argc, char** argv) {
@@ -207,6 +242,7 @@ int main(int argc, char** argv) {
         std::printf("%s\n", program.c_str());
         latencyRun(xvfb, program, fixture);
         idleRun(xvfb, program, fixture, seconds);
+        signalRun(xvfb, program, fixture);
     } catch (const std::exception& error) {
         std::fprintf(stderr, "pupil_wait_benchmark: %s\n", error.what());
         status = 1;
