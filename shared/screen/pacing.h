@@ -20,15 +20,15 @@
 //     pointer read only when nothing changed.
 //   - Quiet waits: a pure wait is a round that repeats the one before it with no input taken
 //     in and nothing new on the screen (nothing presented, nothing waiting to be presented at
-//     either end of the round). With quiet waits on (the
-//     default) the pause in such a round no longer stops the next poll from waiting, and a
-//     poll of a pure wait waits the quiet bound, a second or more: `while (!leftButtonDown())
-//     pause(1);` then sleeps until the press arrives and sees it at once, instead of waking
-//     100 times a second and seeing it only when the pause ends. Nothing else changes: what
-//     such a loop does between two inputs is the same round over and over, which shows
-//     nothing. A loop that counts its rounds to time something must therefore draw, or leave
-//     the polls out: timed sequences here are pauses and drawing, which never wait. Tests
-//     turn quiet waits off to compare a whole run's frames with those of the plain polling.
+//     either end of the round). With quiet waits on (the default) the pause of such a round
+//     no longer keeps the next poll from waiting, and a poll of a pure wait waits the quiet
+//     bound (2 s): `while (!leftButtonDown()) pause(1);` then sleeps until the press arrives
+//     and sees it at once, instead of waking 100 times a second and seeing it only when a
+//     pause ends. Nothing else changes: between two inputs such a loop only repeats a round
+//     that shows nothing new. A loop that counted its rounds to time something without
+//     drawing would be slowed down; timed sequences here are pauses and drawing, and a poll
+//     in a round that changes the picture keeps its old bound. Tests turn quiet waits off to
+//     compare a whole run's presented frames with those of the plain polling.
 //
 // Screen owns one Pacing and tells it what each operation is.
 
