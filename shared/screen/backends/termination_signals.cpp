@@ -40,7 +40,13 @@ void TerminationSignals::install() {
         sigemptyset(&action.sa_mask);
         // File operations on the class share go on undisturbed; the waits wake on the pipe.
         action.sa_flags = SA_RESTART;
-        for (const int signal : {SIGTERM, SIGHUP, SIGINT}) ::sigaction(signal, &action, nullptr);
+        for (const int signal : {SIGTERM, SIGHUP, SIGINT}) {
+            // A signal ignored when the program was started stays ignored: `nohup` or a
+            // shell's background job asked for that.
+            struct sigaction inherited {};
+            if (::sigaction(signal, nullptr, &inherited) == 0 && inherited.sa_handler == SIG_IGN) continue;
+            ::sigaction(signal, &action, nullptr);
+        }
     });
 }
 

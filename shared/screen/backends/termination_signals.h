@@ -9,7 +9,8 @@ namespace mojitan {
 
 class TerminationSignals {
 public:
-    // Installs the handlers for the three signals; once per process, later calls do nothing.
+    // Installs the handlers for the three signals (leaving one that was ignored at start
+    // ignored); once per process, later calls do nothing.
     // Throws std::runtime_error when the pipe cannot be made.
     static void install();
     // Whether one of the signals has arrived since install().
