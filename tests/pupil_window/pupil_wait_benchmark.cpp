@@ -147,7 +147,7 @@ void idleRun(const XvfbServer& xvfb, const fs::path& programPath, const fs::path
     hand.release();
     ScreenHand::sleepMs(500);
     waitRow("failure notice (waiting for a key)", pid, seconds);
-    std::printf("memory (PSS) at the end: %.1f MB\n", pssMbOf(pid));
+    std::printf("memory at the end: %s\n", memoryOf(pid).c_str());
     program.close();
     fs::create_directories(fixture / "drives" / "a");
 }
@@ -188,7 +188,7 @@ void latencyRun(const XvfbServer& xvfb, const fs::path& programPath, const fs::p
                 all.size(), missed, percentile(all, 0.5), percentile(all, 0.9), percentile(all, 1.0),
                 percentile(read, 0.5), percentile(read, 0.9), percentile(strokes, 0.5), percentile(strokes, 0.9),
                 hand.meanReadBackMs());
-    std::printf("memory (PSS) after the presses: %.1f MB\n", pssMbOf(program.process.pid()));
+    std::printf("memory after the presses: %s\n", memoryOf(program.process.pid()).c_str());
     program.close();
 }
 

@@ -123,7 +123,7 @@ int main(int argc, char** argv) {
     for (int i = 0; i < 5; ++i)
         std::printf("  %-50s median %.2f ms, p90 %.2f ms\n", presses[i], percentile(byPress[i], 0.5),
                     percentile(byPress[i], 0.9));
-    std::printf("memory (PSS) at the end: %.1f MB\n", pssMbOf(pid));
+    std::printf("memory at the end: %s\n", memoryOf(pid).c_str());
     x.sendDeleteWindow(*window);
     const auto status = teacher.waitForExit(Seconds(10));
     std::printf("exit status %d\n", status.value_or(-1));

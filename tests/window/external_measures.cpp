@@ -6,6 +6,7 @@
 #include <sys/shm.h>
 
 #include <algorithm>
+#include <cstdio>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
@@ -33,11 +34,23 @@ double coreShareOver(int pid, double seconds) {
     return (cpuSecondsOf(pid) - before) / elapsed;
 }
 
-double pssMbOf(int pid) {
+namespace {
+double smapsRollupMb(int pid, const std::string& field) {
     std::ifstream in("/proc/" + std::to_string(pid) + "/smaps_rollup");
     for (std::string line; std::getline(in, line);)
-        if (line.rfind("Pss:", 0) == 0) return std::stod(line.substr(4)) / 1024.0;
+        if (line.rfind(field + ":", 0) == 0) return std::stod(line.substr(field.size() + 1)) / 1024.0;
     return -1;
+}
+} // namespace
+
+double pssMbOf(int pid) { return smapsRollupMb(pid, "Pss"); }
+
+double privateMbOf(int pid) { return smapsRollupMb(pid, "Private_Dirty"); }
+
+std::string memoryOf(int pid) {
+    char text[80];
+    std::snprintf(text, sizeof text, "PSS %.1f MB (private dirty %.1f MB)", pssMbOf(pid), privateMbOf(pid));
+    return text;
 }
 
 double percentile(std::vector<double> values, double p) {

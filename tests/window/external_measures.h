@@ -22,8 +22,14 @@ using Clock = std::chrono::steady_clock;
 double cpuSecondsOf(int pid);
 // The process's share of one core over the next `seconds`, sleeping meanwhile.
 double coreShareOver(int pid, double seconds);
-// Proportional set size of the process in MB (/proc/<pid>/smaps_rollup).
+// Proportional set size of the process in MB (/proc/<pid>/smaps_rollup): its share of
+// every page it maps; it moves with how many other processes map the same libraries.
 double pssMbOf(int pid);
+// Its private dirty pages alone in MB (heap, stacks, written data), which other processes do
+// not move; private clean pages are file pages that no other process happens to map now.
+double privateMbOf(int pid);
+// "PSS … MB (private dirty … MB)".
+std::string memoryOf(int pid);
 
 double percentile(std::vector<double> values, double p);
 
