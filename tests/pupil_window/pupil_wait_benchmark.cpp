@@ -202,9 +202,10 @@ void signalRun(const XvfbServer& xvfb, const fs::path& programPath, const fs::pa
     };
     const Case cases[] = {{"the opening's typing (pauses)", SIGINT, "SIGINT"},
                           {"the mode choice (poll without pause)", SIGHUP, "SIGHUP"},
-                          {"tracing, waiting for the press (waitForPress)", SIGTERM, "SIGTERM"}};
+                          {"tracing, waiting for the press (waitForPress)", SIGTERM, "SIGTERM"},
+                          {"the praise (a pause of 1 s)", SIGTERM, "SIGTERM"}};
     std::printf("termination signal -> process ended:\n");
-    for (int i = 0; i < 3; ++i) {
+    for (int i = 0; i < 4; ++i) {
         Program program(xvfb, programPath, fixture);
         ScreenHand hand(xvfb.display());
         auto click = [&](int px, int py) {
@@ -212,12 +213,27 @@ void signalRun(const XvfbServer& xvfb, const fs::path& programPath, const fs::pa
             ScreenHand::sleepMs(400);
         };
         if (i >= 1) click(300, 250);
-        if (i >= 2) {
+        if (i == 2) {
             click(200, 450);  // 自動
             click(250, 175);  // 試し
             click(545, 65);   // 読み of 一
         }
-        ScreenHand::sleepMs(i == 0 ? 500 : 1000);
+        if (i == 3) {
+            click(200, 450);  // 自動
+            click(550, 175);  // 速さ
+            click(545, 65);   // 読み of 速
+            for (int stroke = 1; stroke <= STROKES; ++stroke) {
+                hand.moveTo(program.left + strokeX(stroke), program.top + strokeY(stroke));
+                ScreenHand::sleepMs(30);
+                hand.press();
+                ScreenHand::sleepMs(30);
+                hand.moveTo(program.left + strokeX(stroke) + 5, program.top + strokeY(stroke));
+                ScreenHand::sleepMs(30);
+                hand.release();
+                ScreenHand::sleepMs(120);
+            }
+        }
+        ScreenHand::sleepMs(i == 0 ? 500 : i == 3 ? 100 : 1000);
         const auto sent = Clock::now();
         ::kill(program.process.pid(), cases[i].signal);
         const auto status = program.process.waitForExit(Seconds(10));
