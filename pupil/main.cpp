@@ -6,12 +6,14 @@
 #include "pupil/main_flow.h"
 #include "shared/files/cp932.h"
 #include "shared/screen/backends/sdl_backend.h"
+#include "shared/settings/settings.h"
 #include "shared/startup/curriculum_folder.h"
 #include "shared/startup/startup_failure.h"
 
 int main() {
     using namespace mojitan;
     try {
+        systemSettings();  // a PC set up wrongly says so before any window opens
         enterCurriculumFolder();
         Screen screen(makeSdlBackend());
         screen.openWindow("Mojitan　児童用"_sj);

@@ -3,6 +3,7 @@
 
 #include "shared/screen/backends/sdl_backend.h"
 #include "shared/screen/screen.h"
+#include "shared/settings/settings.h"
 #include "shared/startup/curriculum_folder.h"
 #include "shared/startup/startup_failure.h"
 #include "teacher/cups_printer.h"
@@ -11,6 +12,7 @@
 int main() {
     using namespace mojitan;
     try {
+        systemSettings();  // a PC set up wrongly says so before any window opens
         enterCurriculumFolder();
         Screen screen(makeSdlBackend());
         teacher::CupsPrinter printer;
