@@ -13,11 +13,13 @@
 int main() {
     using namespace mojitan;
     try {
-        systemSettings();  // a PC set up wrongly says so before any window opens
+        const Settings& settings = systemSettings();  // a PC set up wrongly says so before any window opens
         enterCurriculumFolder();
         Screen screen(makeSdlBackend());
         screen.openWindow("Mojitan　児童用"_sj);
         pupil::Pupil program(screen);
+        program.presetDriveLetter = settings.driveLetter;
+        program.presetPcNumber = settings.pcNumber;
         try {
             pupil::startUp(program);
         } catch (const WindowClosed&) {

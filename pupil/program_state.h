@@ -4,6 +4,7 @@
 // Tables are used from index 1, as their entries are numbered on screen and in the files.
 
 #include <array>
+#include <optional>
 #include <string>
 
 #include "shared/screen/image.h"
@@ -52,6 +53,10 @@ struct Pupil {
     ProgramState state;
     Image pcPicture;     // pa1.bmp
     Image drivePicture;  // pa2.bmp
+    // This PC's drive letter and number when the administrator preset both (the system
+    // settings): ManualTest then uses them without its two choice screens.
+    std::optional<char> presetDriveLetter;
+    std::optional<int> presetPcNumber;
 };
 
 } // namespace mojitan::pupil

@@ -17,25 +17,31 @@ configure_file(${packaging}/changelog.in ${package_docs}/changelog @ONLY)
 file(MAKE_DIRECTORY ${package_docs}/gz)
 execute_process(COMMAND gzip -9nc ${package_docs}/changelog
                 OUTPUT_FILE ${package_docs}/gz/changelog.gz COMMAND_ERROR_IS_FATAL ANY)
-foreach(package component IN ZIP_LISTS "mojitan;mojitan-teacher;mojitan-data" "pupil;teacher;data")
-  install(FILES ${package_docs}/gz/changelog.gz DESTINATION ${CMAKE_INSTALL_DATAROOTDIR}/doc/${package}
-          COMPONENT ${component})
-endforeach()
-foreach(package component IN ZIP_LISTS "mojitan;mojitan-teacher" "pupil;teacher")
-  install(FILES ${packaging}/copyright DESTINATION ${CMAKE_INSTALL_DATAROOTDIR}/doc/${package} COMPONENT ${component})
+set(doc_packages mojitan mojitan-teacher mojitan-data)
+set(doc_components pupil teacher data)
+foreach(package component IN ZIP_LISTS doc_packages doc_components)
+  set(doc ${CMAKE_INSTALL_DATAROOTDIR}/doc/${package})
+  install(FILES ${package_docs}/gz/changelog.gz DESTINATION ${doc} COMPONENT ${component})
+  if(NOT component STREQUAL "data")  # its copyright file is made from the data's sources
+    install(FILES ${packaging}/copyright DESTINATION ${doc} COMPONENT ${component})
+  endif()
 endforeach()
 if(TARGET mojitan_curriculum_data)
   add_custom_command(
     OUTPUT ${package_docs}/data/copyright
     COMMAND ${CMAKE_COMMAND} -DTEMPLATE=${packaging}/data-copyright.in
-            -DKANJIVG_COPYING=${MOJITAN_KANJIVG_DIR}/../COPYING
+            -DKANJIVG_COPYING=${MOJITAN_KANJIVG_DIR}/COPYING
             -DEDRDG_COPYRIGHT=/usr/share/doc/kanjidic-xml/copyright
             -DOUTPUT=${package_docs}/data/copyright -P ${packaging}/data_copyright.cmake
     DEPENDS ${packaging}/data-copyright.in ${packaging}/data_copyright.cmake
     COMMENT "The copyright file of mojitan-data"
     VERBATIM)
   add_custom_target(mojitan_data_copyright ALL DEPENDS ${package_docs}/data/copyright)
+  add_dependencies(mojitan_installed mojitan_data_copyright)
   install(FILES ${package_docs}/data/copyright DESTINATION ${CMAKE_INSTALL_DATAROOTDIR}/doc/mojitan-data COMPONENT data)
+  # The lists and stroke files are the programs' data, not documentation, whatever their name.
+  install(FILES ${packaging}/mojitan-data.lintian-overrides DESTINATION ${CMAKE_INSTALL_DATAROOTDIR}/lintian/overrides
+          RENAME mojitan-data COMPONENT data)
 endif()
 
 set(CPACK_GENERATOR DEB)
@@ -64,7 +70,7 @@ and the pictures of the pupil program's set-up screens.")
 set(CPACK_DEBIAN_PUPIL_PACKAGE_NAME mojitan)
 set(CPACK_DEBIAN_PUPIL_PACKAGE_SHLIBDEPS ON)
 set(CPACK_DEBIAN_PUPIL_PACKAGE_DEPENDS "mojitan-data (= ${PROJECT_VERSION}), fonts-klee")
-set(CPACK_DEBIAN_PUPIL_PACKAGE_CONTROL_EXTRA ${packaging}/mojitan.conffiles)
+set(CPACK_DEBIAN_PUPIL_PACKAGE_CONTROL_EXTRA ${packaging}/conffiles)
 set(CPACK_DEBIAN_PUPIL_DESCRIPTION "kanji stroke-order trainer for school computer rooms - pupil program
 Pupils trace each stroke of a big model kanji with the mouse, in order; every
 press and release is judged at once and a wrong stroke is repeated. In the test
@@ -75,8 +81,9 @@ set(CPACK_DEBIAN_TEACHER_PACKAGE_NAME mojitan-teacher)
 set(CPACK_DEBIAN_TEACHER_PACKAGE_SHLIBDEPS ON)
 set(CPACK_DEBIAN_TEACHER_PACKAGE_DEPENDS "mojitan-data (= ${PROJECT_VERSION}), fonts-klee")
 set(CPACK_DEBIAN_TEACHER_DESCRIPTION "kanji stroke-order trainer for school computer rooms - teacher program
-The teacher's view of the class: a live table of which pupil got which stroke of
-a kanji wrong, read from the class share on every click, the correct stroke
-order stroke by stroke, and the table printed on the default printer.")
+The teacher's view of the class: a live table of which pupil got which
+stroke of a kanji wrong, read from the class share on every click, the
+correct stroke order stroke by stroke, and the table printed on the
+default printer.")
 
 include(CPack)
