@@ -52,7 +52,7 @@ public:
         // The window surface on its own (shared-memory images on X11); the texture path
         // would bring up the OpenGL renderer, which alone costs ~100 MB on Mesa.
         SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
-        if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) sdlFailure("cannot start the window system");
+        if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) sdlFailure("no display to open the window on");
         requireVisibleDisplay();
         // Keys are only ever waited for, never typed: keep the input method out of it.
         SDL_StopTextInput();
