@@ -94,9 +94,10 @@ install_packages() {
     local root=$1; shift
     mkdir -p "$root/tmp/packages"
     cp "$@" "$root/tmp/packages/"
-    local debs=() d
-    for d in "$@"; do debs+=("/tmp/packages/$(basename "$d")"); done
-    in_root "$root" apt-get install -y -q --no-install-recommends "${debs[@]}"
+    # As the README tells the administrator: apt-get install ./<file>.deb in their folder.
+    local debs="" d
+    for d in "$@"; do debs="$debs ./$(basename "$d")"; done
+    in_root "$root" /bin/sh -c "cd /tmp/packages && apt-get install -y -q $debs"
     rm -rf "$root/tmp/packages"
 }
 
