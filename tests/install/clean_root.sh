@@ -68,7 +68,13 @@ in_root() {
 up() {
     local root=$1
     [ "$(id -u)" = 0 ] || die "needs root"
-    [ -f "$MINBASE" ] || make_minbase
+    mkdir -p "$CACHE"
+    if [ ! -f "$MINBASE" ]; then  # one run makes it, the others wait for it
+        exec 9>"$CACHE/minbase.lock"
+        flock 9
+        [ -f "$MINBASE" ] || make_minbase
+        exec 9>&-
+    fi
     down "$root"
     mkdir -p "$root"
     tar -C "$root" -xzf "$MINBASE"
@@ -97,7 +103,11 @@ install_packages() {
     # As the README tells the administrator: apt-get install ./<file>.deb in their folder.
     local debs="" d
     for d in "$@"; do debs="$debs ./$(basename "$d")"; done
+    # Roots of other runs share the package cache: one apt at a time fills it.
+    exec 9>"$CACHE/archives.lock"
+    flock 9
     in_root "$root" /bin/sh -c "cd /tmp/packages && apt-get install -y -q $debs"
+    exec 9>&-
     rm -rf "$root/tmp/packages"
 }
 
