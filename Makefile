@@ -84,4 +84,5 @@ teacher: build drives
 	cd $(BUILD)/data && MOJITAN_DRIVE_ROOT=$(DRIVES) ../bin/mojitan-teacher
 
 clean:
+	@if [ -d $(BUILD)/install-test/root ]; then tests/install/clean_root.sh down $(BUILD)/install-test/root; fi
 	rm -rf $(BUILD) $(ASAN_BUILD) $(FUZZ_BUILD)

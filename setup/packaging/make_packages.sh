@@ -10,8 +10,10 @@ jobs=${JOBS:-$(nproc)}
 # Debian's build flags, hardening included: fortified functions, stack protector, full RELRO
 # and bind-now, build paths mapped away.
 export DEB_BUILD_MAINT_OPTIONS=hardening=+all
+# Source files are named from the top of the tree ("pupil/modes.cpp"), as in every build.
+cxxflags=$(dpkg-buildflags --get CXXFLAGS | sed "s|-ffile-prefix-map=[^ ]*|-ffile-prefix-map=$source_dir/=|")
 cmake -S "$source_dir" -B "$build_dir" -G Ninja -DCMAKE_BUILD_TYPE=Release \
-    -DCMAKE_CXX_FLAGS="$(dpkg-buildflags --get CPPFLAGS) $(dpkg-buildflags --get CXXFLAGS)" \
+    -DCMAKE_CXX_FLAGS="$(dpkg-buildflags --get CPPFLAGS) $cxxflags" \
     -DCMAKE_EXE_LINKER_FLAGS="$(dpkg-buildflags --get LDFLAGS)" \
     -DMOJITAN_KANJIVG_DIR="$kanjivg_dir" >/dev/null
 cmake --build "$build_dir" -j "$jobs" --target mojitan_installed

@@ -202,6 +202,23 @@ TEST_F(CleanRoot, AptInstallsTheThreePackagesWithTheSettingsFileAsAConffile) {
         EXPECT_FALSE(fs::exists(root_ / tool)) << tool;
 }
 
+TEST_F(CleanRoot, TheInstalledProgramsAreStrippedAndNameNoPathOfTheBuildMachine) {
+    for (const auto& [program, sourceFile] : {std::pair{"mojitan", "pupil/main_flow.cpp"},
+                                              std::pair{"mojitan-teacher", "teacher/teacher_program.cpp"}}) {
+        SCOPED_TRACE(program);
+        const fs::path file = root_ / "usr/libexec/mojitan" / program;
+        ASSERT_TRUE(fs::is_regular_file(file));
+        const auto [sections, status] = run("readelf -S " + quoted(file));
+        ASSERT_EQ(status, 0) << sections;
+        EXPECT_EQ(sections.find(".symtab"), std::string::npos) << "not stripped";
+        EXPECT_EQ(sections.find(".debug_info"), std::string::npos) << "debug information left";
+        const std::string bytes = readFile(file);
+        EXPECT_EQ(bytes.find(MOJITAN_SOURCE_DIR), std::string::npos) << "the source folder is named";
+        EXPECT_EQ(bytes.find(MOJITAN_BINARY_DIR), std::string::npos) << "the build folder is named";
+        EXPECT_NE(bytes.find(sourceFile), std::string::npos) << "failure texts name the source file";
+    }
+}
+
 TEST_F(CleanRoot, EachInstalledLauncherOpensItsWindowOnItsFirstFrame) {
     XvfbServer xvfb;
     XConnection x(xvfb.display());
