@@ -212,6 +212,7 @@ TEST_F(CleanRoot, TheInstalledProgramsAreStrippedAndNameNoPathOfTheBuildMachine)
         ASSERT_EQ(status, 0) << sections;
         EXPECT_EQ(sections.find(".symtab"), std::string::npos) << "not stripped";
         EXPECT_EQ(sections.find(".debug_info"), std::string::npos) << "debug information left";
+        EXPECT_EQ(sections.find(".comment"), std::string::npos) << "the compilers' notes left";
         const std::string bytes = readFile(file);
         EXPECT_EQ(bytes.find(MOJITAN_SOURCE_DIR), std::string::npos) << "the source folder is named";
         EXPECT_EQ(bytes.find(MOJITAN_BINARY_DIR), std::string::npos) << "the build folder is named";
