@@ -57,18 +57,6 @@ std::string twoDigits(int value) {
     return text;
 }
 
-// A field as a spreadsheet reads it: quoted when it holds a comma, a quote or a line break.
-// CP932 trail bytes are never below 0x40, so none of them is taken for one of these.
-std::string csvField(std::string_view text) {
-    if (text.find_first_of(",\"\r\n") == std::string_view::npos) return std::string(text);
-    std::string quoted = "\"";
-    for (char c : text) {
-        if (c == '"') quoted += '"';
-        quoted += c;
-    }
-    return quoted + "\"";
-}
-
 // The fields of one line (no line end); nothing for an unclosed or misplaced quote.
 std::optional<std::vector<std::string>> csvFields(std::string_view line) {
     std::vector<std::string> fields(1);
@@ -222,6 +210,16 @@ std::optional<LoggedTest> LoggedTest::parse(std::string_view line) {
     test.wrongStrokes = *strokes;
     test.unloggedBefore = *unlogged;
     return test;
+}
+
+std::string csvField(std::string_view text) {
+    if (text.find_first_of(",\"\r\n") == std::string_view::npos) return std::string(text);
+    std::string quoted = "\"";
+    for (char c : text) {
+        if (c == '"') quoted += '"';
+        quoted += c;
+    }
+    return quoted + "\"";
 }
 
 const std::string& resultLogHeader() {

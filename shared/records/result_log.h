@@ -62,6 +62,10 @@ struct LoggedTest {
     static LoggedTest now();
 };
 
+// A CSV field as a spreadsheet reads it: quoted when it holds a comma, a quote or a line
+// break. CP932 trail bytes are never below 0x40, so none of them is taken for one of these.
+std::string csvField(std::string_view text);
+
 // The header line, CR LF included (CP932).
 const std::string& resultLogHeader();
 
