@@ -29,7 +29,7 @@ constexpr double TITLE_SIZE = 16, HEADING_SIZE = 11, BODY_SIZE = 9, SMALL_SIZE =
 constexpr double LINE = 12;
 
 // A kanji's block: the kanji, its figures, and its stroke bars.
-constexpr double KANJI_BLOCK = 64, KANJI_SIZE = 28;
+constexpr double KANJI_BLOCK = 74, KANJI_SIZE = 28;
 constexpr double BARS_LEFT = MARGIN + 44, BAR_PITCH = 19, BAR_WIDTH = 13, BAR_HEIGHT = 26;
 // A most-missed stroke: its picture and two lines below it.
 constexpr double PICTURE_SIZE = 86, PICTURE_PITCH = 103, PICTURE_BLOCK = PICTURE_SIZE + 30;
