@@ -102,14 +102,15 @@ inline void testOnPc(const LessonDrive& drive, int pc, const std::vector<KanjiTe
 
 struct ReportRun {
     int status = -1;
-    std::string csv;        // CP932 as written
+    std::string csv;        // CP932 as written (to standard output when printing)
     std::string pageText;   // pdftotext of the PDF, UTF-8
     std::string errors;     // its standard error
     fs::path pdf;
 };
 
 // Runs build/bin/mojitan-report in build/data with the drive root and the arguments; with
-// `pdfName` it saves there (under `outputFolder`) and the CSV and text are read back.
+// `pdfName` it saves there (under `outputFolder`) and the CSV and text are read back, with an
+// empty `pdfName` it prints and its standard output is the CSV.
 inline ReportRun runReport(const fs::path& driveRoot, const std::vector<std::string>& arguments,
                            const fs::path& outputFolder, const std::string& pdfName = "report.pdf") {
     ReportRun result;
@@ -120,13 +121,19 @@ inline ReportRun runReport(const fs::path& driveRoot, const std::vector<std::str
                           "MOJITAN_DRIVE_ROOT='" + driveRoot.string() + "' '" +
                           (buildFolder() / "bin" / "mojitan-report").string() + "'";
     for (const std::string& argument : arguments) command += " '" + argument + "'";
-    command += " --output '" + result.pdf.string() + "' 2>'" + errors.string() + "'";
-    result.status = WEXITSTATUS(std::system(command.c_str()));
-    result.errors = mojitan::testing::TempFolder::read(errors);
     fs::path csv = result.pdf;
     csv.replace_extension(".csv");
+    if (pdfName.empty()) {
+        csv = outputFolder / "stdout.csv";
+        command += " >'" + csv.string() + "'";
+    } else {
+        command += " --output '" + result.pdf.string() + "'";
+    }
+    command += " 2>'" + errors.string() + "'";
+    result.status = WEXITSTATUS(std::system(command.c_str()));
+    result.errors = mojitan::testing::TempFolder::read(errors);
     result.csv = mojitan::testing::TempFolder::read(csv);
-    if (fs::exists(result.pdf)) {
+    if (!pdfName.empty() && fs::exists(result.pdf)) {
         const fs::path text = outputFolder / "page.txt";
         std::system(("pdftotext -layout -enc UTF-8 '" + result.pdf.string() + "' '" + text.string() + "'").c_str());
         result.pageText = mojitan::testing::TempFolder::read(text);
