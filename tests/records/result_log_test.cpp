@@ -12,6 +12,7 @@
 
 #include "shared/files/cp932.h"
 #include "tests/support/failure_matchers.h"
+#include "tests/support/logged_test.h"
 #include "tests/support/temp_folder.h"
 
 namespace mojitan {
@@ -20,15 +21,10 @@ namespace {
 namespace fs = std::filesystem;
 using testing::TempFolder;
 
+// 2026-12-18 09:41:07.
 LoggedTest testOf(int pc, const std::string& utf8Kanji, int strokeCount, std::vector<int> wrong, int unlogged = 0) {
-    LoggedTest test;
-    test.date = {2026, 12, 18};
+    LoggedTest test = testing::loggedTest({2026, 12, 18}, 9, pc, utf8Kanji, strokeCount, std::move(wrong), unlogged);
     test.time = {9, 41, 7};
-    test.pc = pc;
-    test.kanji = toCp932(utf8Kanji);
-    test.strokeCount = strokeCount;
-    test.wrongStrokes = std::move(wrong);
-    test.unloggedBefore = unlogged;
     return test;
 }
 

@@ -12,10 +12,13 @@
 #include <string>
 
 #include "shared/records/result_log.h"
+#include "tests/support/logged_test.h"
 #include "tests/report/lesson_fixture.h"
 
 namespace mojitan::report::testing {
 namespace {
+
+using mojitan::testing::loggedTest;
 
 using Rows = std::vector<std::vector<std::string>>;
 
@@ -137,17 +140,6 @@ TEST(LessonReport, ALogThatCannotBeWrittenLeavesEverySaveAsItWasAndTheNextLineCo
     fs::remove_all(outputFolder("unlogged"));
 }
 
-LoggedTest lineOf(const LogDate& date, int pc, const std::string& utf8Kanji, int strokeCount, std::vector<int> wrong) {
-    LoggedTest test;
-    test.date = date;
-    test.time = {10, 0, 0};
-    test.pc = pc;
-    test.kanji = toCp932(utf8Kanji);
-    test.strokeCount = strokeCount;
-    test.wrongStrokes = std::move(wrong);
-    return test;
-}
-
 void writeLog(const LessonDrive& drive, int pc, const std::string& bytes) {
     fs::create_directories(drive.log(pc).parent_path());
     std::ofstream(drive.log(pc), std::ios::binary) << bytes;
@@ -164,13 +156,13 @@ LogDate dayBefore(const LogDate& date) {
 TEST(LessonReport, ByDefaultTakesTodayAndNotesCutOffLinesUnreadableLinesAndLogsItCannotRead) {
     LessonDrive drive;
     const LogDate today = LogDate::today();
-    const std::string yesterday = lineOf(dayBefore(today), 3, "雨", 8, {1}).line();
-    const std::string first = lineOf(today, 3, "一", 1, {}).line(), cut = lineOf(today, 3, "右", 5, {2}).line();
+    const std::string yesterday = loggedTest(dayBefore(today), 10, 3, "雨", 8, {1}).line();
+    const std::string first = loggedTest(today, 10, 3, "一", 1, {}).line(), cut = loggedTest(today, 10, 3, "右", 5, {2}).line();
     // PC 3: yesterday's 雨, today's 一, and a last line cut off in the middle by a failed write.
     writeLog(drive, 3, resultLogHeader() + yesterday + first + cut.substr(0, cut.size() / 2));
     // PC 4: a line damaged by hand among two good ones.
-    writeLog(drive, 4, resultLogHeader() + lineOf(today, 4, "右", 5, {2}).line() + "2026-12-18 10:00,4,右\r\n" +
-                           lineOf(today, 4, "右", 5, {}).line());
+    writeLog(drive, 4, resultLogHeader() + loggedTest(today, 10, 4, "右", 5, {2}).line() + "2026-12-18 10:00,4,右\r\n" +
+                           loggedTest(today, 10, 4, "右", 5, {}).line());
     // PC 5: its log is a link, which the report does not follow.
     fs::create_directories(drive.log(5).parent_path());
     fs::create_symlink(drive.log(3), drive.log(5));
@@ -204,7 +196,7 @@ TEST(LessonReport, FortyPcsOfFiftyLinesEachAreCountedForTheDaysAsked) {
                 if (j == 1 && day == 15 && pc <= 10) wrong = {2};
                 if (j == 2 && day == 16 && pc >= 11 && pc <= 13) wrong = {8};
                 if (j == 1 && day == 14 && pc == 40) wrong = {5};
-                bytes += lineOf({2026, 12, day}, pc, name, strokes, wrong).line();
+                bytes += loggedTest({2026, 12, day}, 10, pc, name, strokes, wrong).line();
             }
         }
         writeLog(drive, pc, bytes);

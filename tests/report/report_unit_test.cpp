@@ -7,9 +7,12 @@
 #include "report/class_figures.h"
 #include "report/report_options.h"
 #include "shared/files/cp932.h"
+#include "tests/support/logged_test.h"
 
 namespace mojitan::report {
 namespace {
+
+using mojitan::testing::loggedTest;
 
 const LogDate TODAY{2026, 12, 18};
 
@@ -67,27 +70,14 @@ TEST(ReportOptions, RefuseWhatTheyCannotTakeSayingWhy) {
     }
 }
 
-LoggedTest testOf(const LogDate& date, int hour, int pc, const std::string& utf8Kanji, int strokes,
-                  std::vector<int> wrong, int unlogged = 0) {
-    LoggedTest test;
-    test.date = date;
-    test.time = {hour, 0, 0};
-    test.pc = pc;
-    test.kanji = toCp932(utf8Kanji);
-    test.strokeCount = strokes;
-    test.wrongStrokes = std::move(wrong);
-    test.unloggedBefore = unlogged;
-    return test;
-}
-
 TEST(ClassFigures, APcCountsOncePerKanjiAndTheMostMissedAreRankedByPcsThenLessonOrderThenStroke) {
     std::array<ParsedLog, PC_COUNT + 1> logs{};
     const LogDate day{2026, 12, 18}, before{2026, 12, 17};
     // PC 1 tests 右 twice: a miss of stroke 2, then clean; it counts as one PC, not clean.
-    logs[1].tests = {testOf(day, 9, 1, "右", 5, {2}), testOf(day, 10, 1, "右", 5, {}, 3)};
+    logs[1].tests = {loggedTest(day, 9, 1, "右", 5, {2}), loggedTest(day, 10, 1, "右", 5, {}, 3)};
     // 雨 is tested first of all (8 o'clock), so it stands first; PCs 2 and 3 miss its strokes.
-    logs[2].tests = {testOf(day, 8, 2, "雨", 8, {1, 4}), testOf(day, 11, 2, "右", 5, {2, 5})};
-    logs[3].tests = {testOf(day, 12, 3, "雨", 8, {4, 7, 8}), testOf(before, 8, 3, "一", 1, {1})};
+    logs[2].tests = {loggedTest(day, 8, 2, "雨", 8, {1, 4}), loggedTest(day, 11, 2, "右", 5, {2, 5})};
+    logs[3].tests = {loggedTest(day, 12, 3, "雨", 8, {4, 7, 8}), loggedTest(before, 8, 3, "一", 1, {1})};
     logs[4].cutOffLines = 1;
     logs[5].unreadableLines = 2;
     const ClassFigures figures = figuresOf('Q', DateRange{day, day}, logs);
