@@ -112,14 +112,14 @@ void saveResult(Pupil& pupil, Step step) {
 
 void logResult(Pupil& pupil, Step step) {
     const ProgramState& state = pupil.state;
-    LoggedTest test = LoggedTest::now();
-    test.pc = std::stoi(state.pcNumber);
-    test.kanji = state.currentKanji;
-    test.strokeCount = state.strokes.strokeCount;
-    for (int s = 1; s <= state.strokes.strokeCount && s <= RECORDED_STROKES; ++s)
-        if (state.strokeMistakeFlags[static_cast<std::size_t>(s)] != 0) test.wrongStrokes.push_back(s);
-    test.unloggedBefore = pupil.unloggedTests;
     try {
+        LoggedTest test = LoggedTest::now();
+        test.pc = std::stoi(state.pcNumber);
+        test.kanji = state.currentKanji;
+        test.strokeCount = state.strokes.strokeCount;
+        for (int s = 1; s <= state.strokes.strokeCount && s <= RECORDED_STROKES; ++s)
+            if (state.strokeMistakeFlags[static_cast<std::size_t>(s)] != 0) test.wrongStrokes.push_back(s);
+        test.unloggedBefore = pupil.unloggedTests;
         appendResultLog(state.driveLetter, test, step);
         pupil.unloggedTests = 0;
     } catch (const std::exception& error) {

@@ -3,6 +3,8 @@
 // as the launcher does; needs no display. Status 0 done, 1 a failure, 2 a bad command line.
 
 #include <cstdio>
+#include <cstdlib>
+#include <filesystem>
 #include <exception>
 #include <string>
 #include <vector>
@@ -29,6 +31,12 @@ int main(int argc, char** argv) {
     if (options.help) {
         std::fputs(reportUsage(), stdout);
         return 0;
+    }
+    // The launcher runs the program in the curriculum folder; a relative --output means the
+    // folder the teacher called it from.
+    if (options.output && options.output->is_relative()) {
+        const char* caller = std::getenv("MOJITAN_CALLER_FOLDER");
+        if (caller != nullptr && *caller != '\0') options.output = std::filesystem::path(caller) / *options.output;
     }
     try {
         teacher::CupsPrinter printer;

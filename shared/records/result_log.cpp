@@ -239,11 +239,19 @@ std::string resultLogPath(std::string_view driveLetter, std::string_view pcNumbe
 
 void appendResultLog(std::string_view driveLetter, const LoggedTest& test, std::source_location step) {
     const std::string cp932Path = resultLogPath(driveLetter, std::to_string(test.pc), step);
-    createFolderIfMissing(resultFolderPath(driveLetter, step), step);
-    createFolderIfMissing(resultLogFolderPath(driveLetter, step), step);
     const std::filesystem::path path = nativePathOnDrive(cp932Path, step);
-
-    Descriptor log{openLog(path, O_RDWR | O_APPEND | O_CREAT, cp932Path, step)};
+    constexpr int APPEND = O_RDWR | O_APPEND | O_CREAT;
+    int fd;
+    try {
+        fd = openLog(path, APPEND, cp932Path, step);
+    } catch (const Failure& failure) {
+        // The folders only on the first test: on a share every look is a round trip.
+        if (failure.code() != FailureCode::NOT_FOUND) throw;
+        createFolderIfMissing(resultFolderPath(driveLetter, step), step);
+        createFolderIfMissing(resultLogFolderPath(driveLetter, step), step);
+        fd = openLog(path, APPEND, cp932Path, step);
+    }
+    Descriptor log{fd};
     struct stat status {};
     if (::fstat(log.fd, &status) != 0) failFromSystem(errno, cp932Path, path, step);
     std::string bytes;

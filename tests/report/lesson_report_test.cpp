@@ -246,5 +246,20 @@ TEST(ReportCommand, RefusesABadCommandLineOrAMissingDriveAndWritesNothing) {
     fs::remove_all(outputFolder("refused"));
 }
 
+TEST(ReportCommand, ARelativeOutputFileIsMeantInTheFolderTheLauncherWasCalledFrom) {
+    LessonDrive drive;
+    const fs::path caller = outputFolder("caller");
+    fs::create_directories(caller);
+    const std::string command = "cd '" + (buildFolder() / "data").string() + "' && MOJITAN_CONFIG=/nonexistent " +
+                                "MOJITAN_CALLER_FOLDER='" + caller.string() + "' MOJITAN_DRIVE_ROOT='" +
+                                drive.root().string() + "' '" + (buildFolder() / "bin" / "mojitan-report").string() +
+                                "' --drive Q --output week.pdf 2>/dev/null";
+    ASSERT_EQ(std::system(command.c_str()), 0);
+    EXPECT_TRUE(fs::exists(caller / "week.pdf"));
+    EXPECT_TRUE(fs::exists(caller / "week.csv"));
+    EXPECT_FALSE(fs::exists(buildFolder() / "data" / "week.pdf")) << "not in the curriculum folder";
+    fs::remove_all(caller);
+}
+
 } // namespace
 } // namespace mojitan::report::testing
