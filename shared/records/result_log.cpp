@@ -156,7 +156,11 @@ void createFolderIfMissing(const std::string& cp932Path, std::source_location st
 
 } // namespace
 
-std::string LogDate::text() const { return std::to_string(year) + "-" + twoDigits(month) + "-" + twoDigits(day); }
+std::string LogDate::text() const {
+    char text[16];
+    std::snprintf(text, sizeof text, "%04d-%02d-%02d", year, month, day);
+    return text;
+}
 
 std::optional<LogDate> LogDate::parse(std::string_view text) {
     if (text.size() != 10 || text[4] != '-' || text[7] != '-') return std::nullopt;
