@@ -25,7 +25,7 @@ std::optional<double> firstWithin(StrokePoint a, StrokePoint b, double from, Str
 }
 
 // No point of the strokes after s lies clearly nearer to (x, y) than the asked one does.
-bool nearestOfStrokesToCome(const KanjiStrokes& strokes, int s, float x, float y, bool lastPoints) {
+bool noStrokeToComeIsClearlyNearer(const KanjiStrokes& strokes, int s, float x, float y, bool lastPoints) {
     auto pointOf = [&](int t) { return lastPoints ? strokes.endPoint(t) : strokes.point(t, 1); };
     const StrokePoint asked = pointOf(s);
     const float askedDistance = judgingDistance(x, y, asked.x, asked.y);
@@ -59,12 +59,14 @@ void DragCourse::placeMarks() {
     auto mark = [&](StrokePoint at) {
         // Near the end the hand lets go, a little short of it or beyond.
         const float corridor = length_ - walked <= STRICT_END_CORRIDOR - STRICT_CORRIDOR ? STRICT_END_CORRIDOR : STRICT_CORRIDOR;
-        marks_[static_cast<size_t>(markCount_++)] = {at, corridor};
+        if (markCount_ < MAX_MARKS) marks_[static_cast<size_t>(markCount_++)] = {at, corridor};
     };
     for (int k = 0; k + 1 < pointCount_; ++k) {
         const StrokePoint a = points_[static_cast<size_t>(k)], b = points_[static_cast<size_t>(k + 1)];
         const float piece = std::hypot(b.x - a.x, b.y - a.y);
-        const int steps = std::max(1, static_cast<int>(std::ceil(piece / spacing)));
+        // Coordinates far outside the picture make the ratio huge or undefined: one step then.
+        const float ratio = piece / spacing;
+        const int steps = ratio > 1 && ratio <= MAX_MARKS ? static_cast<int>(std::ceil(ratio)) : 1;
         for (int i = 0; i < steps; ++i) {
             const float f = static_cast<float>(i) / static_cast<float>(steps);
             mark({a.x + f * (b.x - a.x), a.y + f * (b.y - a.y)});
@@ -91,9 +93,11 @@ void DragCourse::moveTo(float x, float y) {
 }
 
 bool DragCourse::followsStroke() const {
+    // A stroke without points (outside the file format) has no course to keep a pupil from.
+    if (markCount_ == 0) return true;
     // A stroke shorter than the brush is one dab, whose direction no hand shows.
     const bool hasDirection = length_ >= 2 * layout::BRUSH_RADIUS;
-    return markCount_ > 0 && reached_ == markCount_ && (!hasDirection || along(last_.x, last_.y) > pressAlong_);
+    return reached_ == markCount_ && (!hasDirection || along(last_.x, last_.y) > pressAlong_);
 }
 
 float DragCourse::along(float x, float y) const {
@@ -119,7 +123,7 @@ float DragCourse::along(float x, float y) const {
 bool pressPasses(const KanjiStrokes& strokes, int s, float px, float py, Judging rule) {
     const StrokePoint start = strokes.point(s, 1);
     if (!(judgingDistance(px, py, start.x, start.y) < layout::START_TOLERANCE)) return false;
-    return rule == Judging::Part || nearestOfStrokesToCome(strokes, s, px, py, false);
+    return rule == Judging::Part || noStrokeToComeIsClearlyNearer(strokes, s, px, py, false);
 }
 
 bool releasePasses(const KanjiStrokes& strokes, int s, DragCourse course, float px, float py, Judging rule) {
@@ -127,7 +131,7 @@ bool releasePasses(const KanjiStrokes& strokes, int s, DragCourse course, float 
     if (!(judgingDistance(px, py, end.x, end.y) < layout::END_TOLERANCE)) return false;
     if (rule == Judging::Part) return true;
     course.moveTo(px, py);
-    return nearestOfStrokesToCome(strokes, s, px, py, true) && course.followsStroke();
+    return noStrokeToComeIsClearlyNearer(strokes, s, px, py, true) && course.followsStroke();
 }
 
 } // namespace mojitan::pupil

@@ -9,9 +9,10 @@
 // backwards:
 //   - a press clearly nearer (by STRICT_POINT_MARGIN) to the first point of a stroke still
 //     to come than to the asked stroke's own, and likewise a release and the last points;
-//   - a drag that did not pass every point of the stroke, in order, within STRICT_CORRIDOR,
-//     or that ended no further along the stroke than it began (a stroke traced backwards;
-//     a stroke shorter than the brush's width is a dab and has no direction to judge).
+//   - a drag that did not pass every point of the stroke and marks between them, in order,
+//     within STRICT_CORRIDOR (STRICT_END_CORRIDOR where the hand lets go), or that ended no
+//     further along the stroke than it began (a stroke traced backwards; a stroke shorter
+//     than the brush's width is a dab and has no direction to judge).
 // Where two strokes start or end at the same place the points cannot tell them apart; the
 // course then does.
 //
@@ -31,7 +32,8 @@ namespace mojitan::pupil {
 // within this of it, so by the triangle rule no other point can beat the asked one by more.
 constexpr float STRICT_POINT_MARGIN = 24.0f;
 // How near (straight-line distance) the drag must come to each point of the stroke: the
-// brush's width and a hand's wobble around it.
+// brush's width, which holds a hand's wobble around the course. Over the stroke's last 10
+// pixels 10 more, for a hand that lets go a little short of the end or beyond it.
 constexpr float STRICT_CORRIDOR = 2 * layout::BRUSH_RADIUS;
 constexpr float STRICT_END_CORRIDOR = STRICT_CORRIDOR + 10.0f;
 
@@ -41,9 +43,10 @@ inline float judgingDistance(float ax, float ay, float bx, float by) {
     return (dx < 0 ? -dx : dx) + (dy < 0 ? -dy : dy);
 }
 
-// The way a drag has gone along one stroke: how many of the stroke's points it has reached,
-// in order, and where along the stroke it began. Fed with the press and then every pointer
-// position read; its size is fixed, so a drag of any length costs no more.
+// The way a drag has gone along one stroke: how many of the stroke's marks (its points and
+// places between them) it has reached, in order, and where along the stroke it began. Fed
+// with the press and then every pointer position read; its size is fixed, so a drag of any
+// length costs no more.
 class DragCourse {
 public:
     DragCourse() = default;
