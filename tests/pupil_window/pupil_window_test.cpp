@@ -150,11 +150,20 @@ void testFirstKanji(const std::vector<std::string>& environment,
 }
 
 
+// Stroke 1 pressed at its start and let go at its end, but by way of a bow 120 px below its
+// middle.
+std::vector<StrokePoint> bowOfStroke1(const KanjiStrokes& strokes) {
+    const StrokePoint a = strokes.points[1][1], b = strokes.endPoints[1];
+    return {a, {(a.x + b.x) / 2, (a.y + b.y) / 2 + 120}, b};
+}
+
 TEST(PupilWindow, OpensSkipsTheTypingReachesTheDriveScreenAndRecordsAKanjiTestedInManualTest) {
     std::string kanji, record;
-    // Each stroke a straight drag from its first point to its last, in four moves.
+    // Stroke 1 by way of the bow (the default rule leaves the way free), every other a
+    // straight drag from its first point to its last, in four moves.
     testFirstKanji({}, [](const Xdotool& xdotool, const std::string& id, const KanjiStrokes& strokes) {
-        for (int s = 1; s <= strokes.strokeCount; ++s) {
+        xdotool(dragThrough(id, bowOfStroke1(strokes)));
+        for (int s = 2; s <= strokes.strokeCount; ++s) {
             const StrokePoint a = strokes.points[s][1], b = strokes.endPoints[s];
             std::vector<StrokePoint> way{a};
             for (int k = 1; k <= 4; ++k) way.push_back({a.x + (b.x - a.x) * k / 4, a.y + (b.y - a.y) * k / 4});
@@ -167,10 +176,8 @@ TEST(PupilWindow, OpensSkipsTheTypingReachesTheDriveScreenAndRecordsAKanjiTested
 TEST(PupilWindow, UnderStrictJudgingADragOffTheStrokesCourseIsMarkedWrongAndOneAlongItPasses) {
     std::string kanji, record;
     testFirstKanji({"MOJITAN_JUDGING=strict"}, [](const Xdotool& xdotool, const std::string& id, const KanjiStrokes& strokes) {
-        // Stroke 1 pressed at its start and let go at its end, but by way of a bow 120 px
-        // below its middle: the default rule lets the way be free, the strict one does not.
-        const StrokePoint a = strokes.points[1][1], b = strokes.endPoints[1];
-        xdotool(dragThrough(id, {a, {(a.x + b.x) / 2, (a.y + b.y) / 2 + 120}, b}));
+        // The bow first: refused, unlike under the default rule.
+        xdotool(dragThrough(id, bowOfStroke1(strokes)));
         for (int s = 1; s <= strokes.strokeCount; ++s) {
             std::vector<StrokePoint> way;
             for (int j = 1; j <= strokes.pointCount(s); ++j) way.push_back(strokes.points[s][j]);
