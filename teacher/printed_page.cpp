@@ -1,16 +1,13 @@
 // Laying out and rendering the printed page.
 #include "teacher/printed_page.h"
 
-#include <cairo-ft.h>
 #include <cairo-pdf.h>
 #include <cairo.h>
 #include <ft2build.h>
 #include FT_FREETYPE_H
 #include FT_OUTLINE_H
-#include FT_TRUETYPE_TABLES_H
 
 #include <algorithm>
-#include <map>
 #include <memory>
 #include <stdexcept>
 #include <string_view>
