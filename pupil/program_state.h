@@ -56,6 +56,9 @@ struct Pupil {
     Judging judging = Judging::Part;
     Image pcPicture;     // pa1.bmp
     Image drivePicture;  // pa2.bmp
+    // Finished tests whose log line could not be written since the last one that was; kept
+    // across restarts, so the next line that gets through tells the report.
+    int unloggedTests = 0;
 };
 
 } // namespace mojitan::pupil
