@@ -20,6 +20,7 @@ int main() {
         pupil::Pupil program(screen);
         program.presetDriveLetter = settings.driveLetter;
         program.presetPcNumber = settings.pcNumber;
+        program.judging = settings.judging;
         try {
             pupil::startUp(program);
         } catch (const WindowClosed&) {

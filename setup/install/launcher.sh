@@ -8,18 +8,28 @@
 # ~/.local/state/mojitan/<program>.log of the account.
 here=$(dirname "$(readlink -f "$0")")
 program=$(basename "$0")
+# A file named on the command line (mojitan-report --output) is meant where the caller stands.
+MOJITAN_CALLER_FOLDER=$PWD
+export MOJITAN_CALLER_FOLDER
 MOJITAN_CURRICULUM=${MOJITAN_CURRICULUM:-$here/../share/mojitan}
 export MOJITAN_CURRICULUM
 binary=$here/../libexec/mojitan/$program
 
-if [ ! -t 2 ]; then
-    if [ -S /run/systemd/journal/stdout ] && command -v systemd-cat >/dev/null 2>&1; then
-        exec systemd-cat --identifier="$program" "$binary" "$@"
-    fi
+# Only a program with a menu entry is started where nobody sees stderr; a command keeps its
+# stderr wherever its caller sent it.
+if [ ! -t 2 ] && [ -f "$here/../share/applications/$program.desktop" ]; then
     log_folder=${XDG_STATE_HOME:-${HOME:-/nonexistent}/.local/state}/mojitan
-    if mkdir -p "$log_folder" 2>/dev/null && : >>"$log_folder/$program.log" 2>/dev/null; then
+    if [ -S /run/systemd/journal/stdout ] && command -v systemd-cat >/dev/null 2>&1; then
+        journal=yes
+    elif mkdir -p "$log_folder" 2>/dev/null && : >>"$log_folder/$program.log" 2>/dev/null; then
         exec 2>>"$log_folder/$program.log"
         echo "$(date '+%Y-%m-%d %H:%M:%S') $program started" >&2
     fi
+fi
+# The programs read the curriculum from their current folder; the windowed ones also enter
+# and check MOJITAN_CURRICULUM themselves, and show a message box when it cannot be read.
+cd "$MOJITAN_CURRICULUM" 2>/dev/null || echo "$program: the curriculum folder $MOJITAN_CURRICULUM cannot be opened" >&2
+if [ "${journal:-}" = yes ]; then
+    exec systemd-cat --identifier="$program" "$binary" "$@"
 fi
 exec "$binary" "$@"

@@ -272,7 +272,7 @@ TEST_F(CleanRoot, ACurriculumThatCannotBeReadIsShownInAMessageBox) {
     x.sendDeleteWindow(*box);
     EXPECT_EQ(program->waitForExit(PATIENCE), std::optional<int>(1));
     const std::string log = readFile(root_ / "root/.local/state/mojitan/mojitan.log");
-    EXPECT_NE(log.find("mojitan: the curriculum folder /nowhere cannot be opened"), std::string::npos) << log;
+    EXPECT_NE(log.find("mojitan: the curriculum folder /nowhere cannot be opened: No such file or directory"), std::string::npos) << log;
 }
 
 // The first kanji of the first category of the installed curriculum, and its strokes.
