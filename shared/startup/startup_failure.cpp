@@ -1,10 +1,13 @@
 #include "shared/startup/startup_failure.h"
 
 #include <cstdio>
+#include <string>
 
 #include "shared/screen/backends/sdl_message_box.h"
 
 namespace mojitan {
+
+namespace {
 
 std::string startupFailureText(std::string_view reason) {
     std::string text;
@@ -15,6 +18,8 @@ std::string startupFailureText(std::string_view reason) {
     text += reason;
     return text;
 }
+
+} // namespace
 
 void reportStartupFailure(std::string_view program, std::string_view caption, std::string_view reason) {
     std::fprintf(stderr, "%.*s: %.*s\n", static_cast<int>(program.size()), program.data(),
