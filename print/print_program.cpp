@@ -34,8 +34,10 @@ std::string inWords(Doing doing, const Failure& failure) {
     return "漢字のデータを読めませんでした。"_sj;
 }
 
-// The teacher program's failure report, with a line above it that says what went wrong.
+// The teacher program's failure report, with a line above it that says what went wrong, on
+// a screen of its own: printed over the sheet screen's large texts it could not be read.
 void report(Screen& screen, const Failure& failure, Doing doing) {
+    screen.fillBox(0, 0, 799, 599, 2);
     screen.setTextPosition(10, 8);
     screen.setTextColour(MESSAGE_COLOUR);
     screen.printLine({PrintItem::text(inWords(doing, failure))});
