@@ -12,6 +12,7 @@
 #include "print/sheet_file.h"
 #include "print/sheet_layout.h"
 #include "tests/print/print_fixture.h"
+#include "tests/print/stroke_geometry.h"
 #include "tests/support/failure_matchers.h"
 #include "tests/teacher/teacher_fixture.h"
 
@@ -35,19 +36,6 @@ KanjiStrokes crossingStrokes() {
     }
     k.points[strokes.size() + 1][1].x = END_OF_KANJI;
     return k;
-}
-
-// The distance from (x, y) to the polyline of stroke s.
-double distanceToStroke(const KanjiStrokes& k, int s, double x, double y) {
-    double best = INFINITY;
-    const auto& p = k.points[static_cast<std::size_t>(s)];
-    for (std::size_t j = 1; j + 1 < p.size() && p[j + 1].x != END_OF_STROKE && p[j + 1].x != END_OF_KANJI; ++j) {
-        const double ax = p[j].x, ay = p[j].y, bx = p[j + 1].x, by = p[j + 1].y;
-        const double length2 = (bx - ax) * (bx - ax) + (by - ay) * (by - ay);
-        const double t = std::clamp(((x - ax) * (bx - ax) + (y - ay) * (by - ay)) / length2, 0.0, 1.0);
-        best = std::min(best, std::hypot(x - ax - t * (bx - ax), y - ay - t * (by - ay)));
-    }
-    return best;
 }
 
 // Picture k: black on stroke k, grey on the strokes before it (where stroke k is not), paper
