@@ -2,6 +2,8 @@
 #include "print/command_line.h"
 
 #include <algorithm>
+#include <cstdlib>
+#include <filesystem>
 #include <new>
 #include <ostream>
 #include <stdexcept>
@@ -21,6 +23,14 @@ constexpr const char* USAGE = "usage: mojitan-print --category CATEGORY [--kanji
 constexpr const char* CURRICULUM_HINT = "種類.txt, its lists and 漢字データ; the installed one is share/mojitan";
 
 std::string pagesText(std::size_t pages) { return std::to_string(pages) + (pages == 1 ? " page" : " pages"); }
+
+// A relative file name is meant from the folder the command was given in; the launcher
+// changes to the curriculum folder and says where that was.
+std::filesystem::path outputFile(const std::string& name) {
+    const std::filesystem::path file(name);
+    const char* caller = std::getenv("MOJITAN_CALLER_FOLDER");
+    return file.is_relative() && caller && *caller ? std::filesystem::path(caller) / file : file;
+}
 
 std::string cp932Argument(const std::string& utf8, const char* what) {
     try {
@@ -93,8 +103,9 @@ int runCommandLine(const std::vector<std::string>& arguments, teacher::DocumentP
     try {
         const SheetJob job = prepareSheets(category, kanjiList, kanji);
         if (parsed.output) {
-            writeSheetFile(*parsed.output, renderSheets(job));
-            out << job.title() << ": " << pagesText(job.pageCount) << " written to " << *parsed.output << "\n";
+            const std::filesystem::path file = outputFile(*parsed.output);
+            writeSheetFile(file, renderSheets(job));
+            out << job.title() << ": " << pagesText(job.pageCount) << " written to " << file.string() << "\n";
         } else {
             printSheets(printer, job);
             out << job.title() << ": " << pagesText(job.pageCount) << " sent to the default printer\n";

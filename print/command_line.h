@@ -2,7 +2,9 @@
 // The practice sheets from the command line, for scripts, without a window:
 //     mojitan-print --category 1年生 [--kanji 右] [--output FILE]
 // run from the curriculum folder like the programs. Without --output the sheets go to the
-// default printer. Arguments are UTF-8.
+// default printer. Arguments are UTF-8. A relative FILE is taken from MOJITAN_CALLER_FOLDER
+// when it is set (the launcher in bin sets it to the folder it was started from), else from
+// the current folder.
 //
 // Exit status: 0 when the sheets were printed or written; 2 for arguments that are not
 // understood or name no category or kanji of the curriculum; the failure's code (72 without

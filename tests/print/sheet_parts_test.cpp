@@ -258,6 +258,7 @@ TEST(SheetCommandLine, PrintsOrWritesWhatItIsAskedForAndSaysWhyNot) {
         std::vector<std::string> jobs;  // titles
         bool fileWritten = false;
         bool printerAvailable = true, printerAccepting = true;
+        std::string callerFolder = {};  // where the launcher was started: a relative output lands there
     };
     const std::vector<Case> cases{
         {{"--category", "テスト"}, 0, {"筆順プリント テスト"}},
@@ -271,6 +272,7 @@ TEST(SheetCommandLine, PrintsOrWritesWhatItIsAskedForAndSaysWhyNot) {
         {{"--category", "テスト"}, 27, {}, false, true, false},
         {{"--category", "テスト", "--output", "missing/out.pdf"}, 63, {}},
         {{"--help"}, 0, {}},
+        {{"--category", "テスト", "--output", "out.pdf"}, 0, {}, true, true, true, "caller"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(::testing::PrintToString(c.arguments));
@@ -278,12 +280,19 @@ TEST(SheetCommandLine, PrintsOrWritesWhatItIsAskedForAndSaysWhyNot) {
         KeptDocumentsPrinter printer;
         printer.available = c.printerAvailable;
         printer.accepting = c.printerAccepting;
+        if (c.callerFolder.empty()) {
+            ::unsetenv("MOJITAN_CALLER_FOLDER");
+        } else {
+            std::filesystem::create_directories(share.folder().path() / c.callerFolder);
+            ::setenv("MOJITAN_CALLER_FOLDER", (share.folder().path() / c.callerFolder).c_str(), 1);
+        }
         std::ostringstream out, errors;
         EXPECT_EQ(print::runCommandLine(c.arguments, printer, out, errors), c.status) << errors.str();
+        ::unsetenv("MOJITAN_CALLER_FOLDER");
         std::vector<std::string> titles;
         for (const auto& d : printer.documents) titles.push_back(d.title);
         EXPECT_EQ(titles, c.jobs);
-        const std::filesystem::path file = share.folder().path() / "out.pdf";
+        const std::filesystem::path file = share.folder().path() / c.callerFolder / "out.pdf";
         EXPECT_EQ(std::filesystem::exists(file), c.fileWritten);
         if (c.fileWritten) {
             EXPECT_EQ(TempFolder::read(file).substr(0, 5), "%PDF-");
