@@ -39,22 +39,11 @@ public:
 };
 
 // One run of the program until the window closes or a failure ends it.
-struct PrintRun {
-    explicit PrintRun(Script script) {
-        auto owned = std::make_unique<HookedBackend>(std::move(script));
-        backend = owned.get();
-        screen = std::make_unique<Screen>(std::move(owned));
-    }
-    // The status the program returned, or nothing when the window was closed.
+struct PrintRun : ScriptedRun {
+    using ScriptedRun::ScriptedRun;
     std::optional<int> run(teacher::DocumentPrinter& printer) {
-        try {
-            return print::runPrintProgram(*screen, printer);
-        } catch (const WindowClosed&) {
-            return std::nullopt;
-        }
+        return runProgram([&](Screen& screen) { return print::runPrintProgram(screen, printer); });
     }
-    HookedBackend* backend;
-    std::unique_ptr<Screen> screen;
 };
 
 // A click in the middle of a button.

@@ -53,10 +53,7 @@ protected:
     }
 
     void click(int x, int y) {
-        ASSERT_EQ(testing::runCommand({"xdotool", "mousemove", "--window", std::to_string(window_), std::to_string(x),
-                                       std::to_string(y), "mousedown", "1", "sleep", "0.15", "mouseup", "1"},
-                                      {"DISPLAY=" + xvfb_->display()}, PATIENCE),
-                  0);
+        ASSERT_EQ(testing::clickInWindow(xvfb_->display(), window_, x, y, PATIENCE), 0);
     }
     void click(const print::Button& b) { click((b.left + b.right) / 2, (b.top + b.bottom) / 2); }
 

@@ -23,11 +23,6 @@ namespace {
 
 constexpr Seconds PATIENCE(60);
 
-#define SKIP_WITHOUT_PRINT_SERVER()                                                          \
-    do {                                                                                     \
-        if (auto missing = PrintServer::missingParts()) GTEST_SKIP() << "no private print server: " << *missing; \
-    } while (false)
-
 int pagesOf(const std::string& pdf) {
     std::smatch m;
     const std::string info = commandOutput({"pdfinfo", pdf});
