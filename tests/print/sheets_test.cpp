@@ -200,7 +200,8 @@ double distanceToStrokes(const KanjiStrokes& k, int upTo, StrokePoint q) {
 
 // Build-up cell k of every kanji: ink on each point of strokes 1 … k (black on stroke k, grey
 // on the earlier ones where stroke k is not), and white paper on the points of strokes k + 1 …
-// wherever they lie clear of strokes 1 … k and of the dot at stroke k's start.
+// wherever they lie clear of strokes 1 … k and of the dot at stroke k's start. And the strokes
+// lie on the kanji printed to trace over.
 TEST_F(CurriculumSheets, EachBuildUpCellHasInkOnItsStrokesAndNoneOnTheStrokesStillToCome) {
     for (const std::string category : {"1年生", "6年生②"}) {
         SCOPED_TRACE(category);
@@ -210,7 +211,7 @@ TEST_F(CurriculumSheets, EachBuildUpCellHasInkOnItsStrokesAndNoneOnTheStrokesSti
         for (const auto& k : job.sheets) strokeCounts.push_back(k.strokes.strokeCount);
         const std::vector<print::SheetPage> pages = print::paginate(strokeCounts);
         ASSERT_EQ(static_cast<int>(pages.size()), pagesOf(pdf));
-        int checkedCells = 0, wrapped = 0, cells = 0;
+        int checkedCells = 0, wrapped = 0, cells = 0, glyphPoints = 0, glyphHits = 0;
         for (int count : strokeCounts) cells += count;
         for (std::size_t p = 0; p < pages.size(); ++p) {
             const GreyPage page = renderPage(pdf, static_cast<int>(p + 1), out_.path() / "page");
@@ -245,9 +246,25 @@ TEST_F(CurriculumSheets, EachBuildUpCellHasInkOnItsStrokesAndNoneOnTheStrokesSti
                     EXPECT_EQ(stray, 0) << "cell " << cell << ": ink on a stroke still to come";
                     ++checkedCells;
                 }
+                // The strokes lie on the kanji drawn in the cells to trace, as they lie on the
+                // model kanji on the screen: the paper and the screen agree.
+                const print::Box trace = SheetLayout::traceCell(pages[p].tops[b], k.strokeCount, 1);
+                int points = 0, onGlyph = 0;
+                for (int s = 1; s <= k.strokeCount; ++s)
+                    for (const StrokePoint& q : alongStroke(k, s, 2)) {
+                        const double x = (trace.left + (q.x - BuildUpSquare::LEFT + 0.5) * trace.width / BuildUpSquare::SIZE) * POINT;
+                        const double y = (trace.top + (q.y - BuildUpSquare::TOP + 0.5) * trace.height / BuildUpSquare::SIZE) * POINT;
+                        ++points;
+                        onGlyph += page.at(x, y) < 235;
+                    }
+                glyphPoints += points;
+                glyphHits += onGlyph;
+                EXPECT_GE(onGlyph, 0.97 * points) << "the strokes on the kanji to trace";
             }
         }
         EXPECT_EQ(checkedCells, cells);
+        std::cout << category << ": " << glyphHits << " of " << glyphPoints << " stroke points on the kanji to trace\n";
+        EXPECT_GE(glyphHits, 0.995 * glyphPoints);
         if (category == "6年生②") {
             EXPECT_GT(wrapped, 0) << "kanji whose build-up takes a second line";
         }
