@@ -2,8 +2,6 @@
 #include "print/practice_sheet.h"
 
 #include <array>
-#include <memory>
-#include <stdexcept>
 
 #include "print/build_up.h"
 #include "print/sheet_layout.h"

@@ -34,7 +34,7 @@ protected:
     void SetUp() override {
         data_ = std::filesystem::path(MOJITAN_BINARY_DIR) / "data";
         if (!std::filesystem::exists(data_ / "種類.txt")) GTEST_SKIP() << "no curriculum in " << data_ << " (make build)";
-        if (commandOutput({"pdfinfo", "-v"}).empty() && std::system("pdfinfo -v >/dev/null 2>&1") != 0)
+        if (std::system("pdfinfo -v >/dev/null 2>&1") != 0)
             GTEST_SKIP() << "poppler-utils are missing";
         previous_ = std::filesystem::current_path();
         std::filesystem::current_path(data_);
