@@ -5,7 +5,7 @@ ASAN_BUILD ?= build-asan
 JOBS       ?= $(shell nproc)
 PACKAGES   := $(shell grep -v '^\#' setup/debian-packages.txt)
 
-.PHONY: all setup build package test unit asan fuzz run teacher drives clean
+.PHONY: all setup build package test unit asan fuzz run teacher print drives clean
 
 all: build
 
@@ -82,6 +82,10 @@ run: build drives
 
 teacher: build drives
 	cd $(BUILD)/data && MOJITAN_DRIVE_ROOT=$(DRIVES) ../bin/mojitan-teacher
+
+# The practice sheets of the bundled curriculum.
+print: build
+	cd $(BUILD)/data && ../bin/mojitan-print
 
 clean:
 	@if [ -d $(BUILD)/install-test/root ]; then tests/install/clean_root.sh down $(BUILD)/install-test/root; fi
