@@ -229,7 +229,8 @@ TEST_F(CleanRoot, EachInstalledLauncherOpensItsWindowOnItsFirstFrame) {
         unsigned long colour;  // a pixel of the first frame
     };
     for (const Case& c : {Case{"/usr/bin/mojitan", "Mojitan　児童用", 5, 590, rgbOf(2)},
-                          Case{"/usr/bin/mojitan-teacher", "Mojitan　先生用", 5, 5, 0x008080}}) {
+                          Case{"/usr/bin/mojitan-teacher", "Mojitan　先生用", 5, 5, 0x008080},
+                          Case{"/usr/bin/mojitan-print", "Mojitan　プリント", 150, 230, 0x0000FF}}) {
         SCOPED_TRACE(c.launcher);
         auto program = startInRoot(c.launcher, {"DISPLAY=" + xvfb.display()});
         const auto window = x.findWindowOf(program->pid(), PATIENCE);
