@@ -183,6 +183,27 @@ std::optional<Window> XConnection::findWindowOf(int pid, Seconds timeout) {
     }
 }
 
+std::optional<Window> XConnection::findWindowNamed(const std::string& caption, Seconds timeout) {
+    const auto deadline = deadlineAfter(timeout);
+    for (;;) {
+        Window root = 0, parent = 0, *children = nullptr;
+        unsigned count = 0;
+        std::optional<Window> found;
+        if (XQueryTree(display_, DefaultRootWindow(display_), &root, &parent, &children, &count)) {
+            for (unsigned i = 0; i < count && !found; ++i) {
+                XWindowAttributes attributes{};
+                if (XGetWindowAttributes(display_, children[i], &attributes) && attributes.map_state == IsViewable &&
+                    utf8Caption(children[i]) == caption)
+                    found = children[i];
+            }
+            if (children != nullptr) XFree(children);
+        }
+        if (found) return found;
+        if (Clock::now() >= deadline) return std::nullopt;
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    }
+}
+
 std::string XConnection::utf8Caption(Window window) {
     const Atom nameAtom = XInternAtom(display_, "_NET_WM_NAME", False);
     const Atom utf8Atom = XInternAtom(display_, "UTF8_STRING", False);

@@ -64,6 +64,9 @@ public:
 
     // The viewable top-level window of the process, once it appears.
     std::optional<Window> findWindowOf(int pid, Seconds timeout);
+    // A viewable top-level window with exactly this caption, once it appears (for windows
+    // that do not name their process, such as a message box).
+    std::optional<Window> findWindowNamed(const std::string& utf8Caption, Seconds timeout);
     std::string utf8Caption(Window window);
     std::pair<int, int> clientSize(Window window);
     // The colour shown at a window position, as 0xRRGGBB.
