@@ -37,6 +37,7 @@
 #include "shared/strokes/kanji_strokes.h"
 #include "tools/curriculum/attribution.h"
 #include "tools/curriculum/categories.h"
+#include "tools/curriculum/checks/independent_judge.h"
 #include "tools/curriculum/data_files.h"
 #include "tools/curriculum/edict.h"
 #include "tools/curriculum/example_word.h"
@@ -294,6 +295,22 @@ void writeSheets(const fs::path& folder, const std::vector<Category>& categories
     writeStrokeOrderSheet(folder / reviewName,
                           "点検 (" + std::to_string(review.size()) + "字): 緑 押す 赤 離す", review);
     written.insert(reviewName);
+    // The second judge's failures, with its own press and release at KanjiVG's ends.
+    std::vector<std::vector<TracerPoints>> judgePoints(qualities.size());
+    std::vector<SheetKanji> judgeReview;
+    for (std::size_t i = 0; i < qualities.size(); ++i) {
+        SheetKanji tile{kanji[i], &loaded[i], &judgePoints[i], {}};
+        for (std::size_t k = 0; k < qualities[i].judged.size(); ++k) {
+            const JudgedStroke& j = qualities[i].judged[k];
+            judgePoints[i].push_back({j.press, j.release});
+            if (!j.passes()) tile.marked.push_back(static_cast<int>(k + 1));
+        }
+        if (!tile.marked.empty()) judgeReview.push_back(std::move(tile));
+    }
+    const fs::path judgeReviewName = "judge-review.png";
+    writeStrokeOrderSheet(folder / judgeReviewName,
+                          "第二の点検 (" + std::to_string(judgeReview.size()) + "字): 緑 押す 赤 離す", judgeReview);
+    written.insert(judgeReviewName);
     for (const fs::directory_entry& e : fs::directory_iterator(folder))
         if (e.is_regular_file() && e.path().extension() == ".png" && !written.contains(e.path().filename()))
             fs::remove(e.path());
@@ -463,6 +480,7 @@ int generate(const Options& options) {
     std::vector<std::string> includedKanji;
     std::vector<KanjiStrokes> loaded;
     std::vector<const FittedKanji*> includedFits;
+    std::vector<std::vector<Polyline>> includedSources;
     std::vector<LeftOutKanji> leftOut;
     for (KanjiWork& w : works) {
         if (w.problem.empty()) {
@@ -470,6 +488,7 @@ int generate(const Options& options) {
             includedKanji.push_back(w.source.kanji);
             loaded.push_back(w.loaded);
             includedFits.push_back(&w.fitted);
+            includedSources.push_back(w.source.strokes);
         } else {
             leftOut.push_back({w.source.kanji, w.problem});
         }
@@ -483,6 +502,8 @@ int generate(const Options& options) {
         qualities[i].tracer = includedFits[i]->tracer;
         qualities[i].traces = judgeTracer(loaded[i], includedFits[i]->tracer, includedFits[i]->mapped);
     }
+    const std::vector<KanjiJudgement> judged = judgeKanjiList(includedKanji, includedSources, loaded, options.threads);
+    for (std::size_t i = 0; i < qualities.size(); ++i) qualities[i].judged = judged[i].strokes;
     const double elapsed = seconds();
     QualitySummary summary = writeQualityReport(options.report, qualities, leftOut, elapsed);
     writeContactSheet(options.worst, qualities, loaded, worstKanji(qualities));
@@ -497,6 +518,10 @@ int generate(const Options& options) {
                 "exceptions; %d strokes retrace\n",
                 summary.tracerPasses, summary.strokesJudged, summary.tracerFailsListed + summary.tracerFailsUnlisted,
                 summary.tracerFailsListed, summary.strokesRetracing);
+    std::printf("second judge passes %d of %d strokes; %d fail, %d of them listed exceptions; %d strokes run back "
+                "up another\n",
+                summary.judgePasses, summary.judgeStrokes, summary.judgeFailsListed + summary.judgeFailsUnlisted,
+                summary.judgeFailsListed, summary.strokesRunningBack);
     for (const LeftOutKanji& l : leftOut) std::printf("  left out %s: %s\n", l.kanji.c_str(), l.problem.c_str());
 
     // Left-out kanji are bad input, named in the report (and caught by the data's tests);
