@@ -17,8 +17,8 @@
 #include <vector>
 
 #include "shared/strokes/kanji_strokes.h"
-#include "tools/curriculum/glyph_ink.h"
-#include "tools/curriculum/kanji_source.h"
+#include "tools/curriculum/glyph/glyph_ink.h"
+#include "tools/curriculum/sources/kanji_source.h"
 
 namespace mojitan::curriculum {
 
