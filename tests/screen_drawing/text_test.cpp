@@ -177,9 +177,10 @@ TEST(Text, DamagedBytesStillTakeTheirCells) {
 }
 
 // The model kanji's geometry is what the stroke data is fitted to: at (200, 100) and 20 × 20
-// the ink of 右 in Klee One SemiBold lies exactly here. Changing the cell, scaling or
-// baseline moves it and means regenerating the stroke data.
-constexpr int MODEL_LEFT = 214, MODEL_TOP = 131, MODEL_RIGHT = 535, MODEL_BOTTOM = 444, MODEL_COUNT = 23817;
+// the ink of 右 in Klee One SemiBold, emboldened to weight 700 (by em / 72, 5 px to the right
+// and upwards at this size), lies exactly here. Changing the cell, scaling, baseline or
+// emboldening moves it and means regenerating the stroke data.
+constexpr int MODEL_LEFT = 214, MODEL_TOP = 126, MODEL_RIGHT = 540, MODEL_BOTTOM = 444, MODEL_COUNT = 29229;
 TEST(Text, ModelKanjiGeometryIsFixed) {
     Typeface& face = Typeface::programTypeface();
     if (face.familyName() != "Klee One") GTEST_SKIP() << "measured for Klee One";

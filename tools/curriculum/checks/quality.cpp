@@ -122,7 +122,9 @@ bool QualitySummary::tracerMet() const {
     return strokesJudged > 0 && tracerFailsUnlisted == 0;
 }
 
-bool QualitySummary::judgeMet() const { return judgeStrokes > 0 && judgeFailsUnlisted == 0; }
+bool QualitySummary::judgeMet() const {
+    return judgeStrokes > 0 && judgeFailsUnlisted == 0 && judgeReleaseFails <= JUDGE_RELEASE_FAILS_REVIEWED;
+}
 
 bool QualitySummary::thresholdsMet() const {
     return kanjiCount > 0 && kanjiWithEndsOffInk == 0 && coverageMedian >= COVERAGE_MEDIAN_MIN &&
@@ -175,7 +177,9 @@ QualitySummary summarizeQuality(const std::vector<KanjiQuality>& qualities) {
             ends.push_back(j.endSum);
             if (j.runsBack()) ++s.strokesRunningBack;
             if (j.passes()) ++s.judgePasses;
-            else if (isJudgeException(q.kanji, static_cast<int>(k + 1))) ++s.judgeFailsListed;
+            if (!j.endPasses()) ++s.judgeReleaseFails;
+            if (j.startPasses() && !j.runsBack()) continue;
+            if (isJudgeException(q.kanji, static_cast<int>(k + 1))) ++s.judgeFailsListed;
             else ++s.judgeFailsUnlisted;
         }
     if (!starts.empty()) {
@@ -226,8 +230,9 @@ constexpr const char* LENGTH_MAX = "path length / KanjiVG length maximum";
 constexpr const char* TRACER_MET = "tracer met";
 constexpr const char* JUDGE_STROKES = "second judge strokes";
 constexpr const char* JUDGE_PASSES = "second judge passes";
-constexpr const char* JUDGE_FAILS_LISTED = "second judge fails, listed exceptions";
-constexpr const char* JUDGE_FAILS_UNLISTED = "second judge fails, not listed";
+constexpr const char* JUDGE_FAILS_LISTED = "second judge press or run-back fails, listed exceptions";
+constexpr const char* JUDGE_FAILS_UNLISTED = "second judge press or run-back fails, not listed";
+constexpr const char* JUDGE_RELEASE_FAILS = "second judge release fails (typeface's hooks and sweeps)";
 constexpr const char* RUNNING_BACK = "strokes running back up another";
 constexpr const char* JUDGE_START_MEDIAN = "second judge start sum median";
 constexpr const char* JUDGE_START_P95 = "second judge start sum 95th percentile";
@@ -302,6 +307,7 @@ QualitySummary writeQualityReport(const std::filesystem::path& file, const std::
         << percent(s.judgeStrokes ? static_cast<double>(s.judgePasses) / s.judgeStrokes : 0) << ")\n";
     out << JUDGE_FAILS_LISTED << ": " << s.judgeFailsListed << "\n";
     out << JUDGE_FAILS_UNLISTED << ": " << s.judgeFailsUnlisted << "\n";
+    out << JUDGE_RELEASE_FAILS << ": " << s.judgeReleaseFails << " (reviewed: " << JUDGE_RELEASE_FAILS_REVIEWED << ")\n";
     out << RUNNING_BACK << ": " << s.strokesRunningBack << "\n";
     out << JUDGE_START_MEDIAN << ": " << number(s.judgeStartMedian) << "\n";
     out << JUDGE_START_P95 << ": " << number(s.judgeStartP95) << "\n";
@@ -446,6 +452,7 @@ QualityReportFigures readQualityReport(const std::filesystem::path& file) {
     f.summary.judgePasses = whole(JUDGE_PASSES);
     f.summary.judgeFailsListed = whole(JUDGE_FAILS_LISTED);
     f.summary.judgeFailsUnlisted = whole(JUDGE_FAILS_UNLISTED);
+    f.summary.judgeReleaseFails = whole(JUDGE_RELEASE_FAILS);
     f.summary.strokesRunningBack = whole(RUNNING_BACK);
     f.summary.judgeStartMedian = std::stod(text(JUDGE_START_MEDIAN));
     f.summary.judgeStartP95 = std::stod(text(JUDGE_START_P95));

@@ -68,15 +68,15 @@ struct QualitySummary {
     // A stroke's path length against its KanjiVG stroke's mapped length.
     double lengthRatioMedian = 0, lengthRatioP95 = 0, lengthRatioMax = 0;
     // The second judge: presses and releases at KanjiVG's own ends, the programs' limits.
-    // A stroke fails it when a test fails or its opening run goes back up another stroke;
-    // listed: in judgeExceptions().
-    int judgeStrokes = 0, judgePasses = 0, judgeFailsListed = 0, judgeFailsUnlisted = 0;
+    // A press that fails or an opening run back up another stroke counts as listed or not
+    // (judgeExceptions()); a release that fails counts apart (the typeface's hooks).
+    int judgeStrokes = 0, judgePasses = 0, judgeFailsListed = 0, judgeFailsUnlisted = 0, judgeReleaseFails = 0;
     int strokesRunningBack = 0;
     double judgeStartMedian = 0, judgeStartP95 = 0, judgeStartMax = 0;
     double judgeEndMedian = 0, judgeEndP95 = 0, judgeEndMax = 0;
     bool thresholdsMet() const;  // every end on the ink and the four figures within their limits
     bool tracerMet() const;      // every stroke that fails is a listed exception
-    bool judgeMet() const;       // every stroke the second judge fails is listed
+    bool judgeMet() const;       // every press or run-back it fails is listed, the releases within the reviewed count
 };
 QualitySummary summarizeQuality(const std::vector<KanjiQuality>& qualities);
 

@@ -195,6 +195,9 @@ FittedKanji fitPlaced(const GlyphField& field, const std::vector<Polyline>& sour
         // The tip search that found the cut-off end would find it again.
         if (cuts[s].start > 0) tracer.press = paths[s].front();
         if (cuts[s].end > 0) tracer.release = paths[s].back();
+        // To the tenth of a pixel the report carries, so that what is judged from the report
+        // is what was judged here.
+        for (Point2* p : {&tracer.press, &tracer.release}) *p = {std::round(p->x * 10) / 10, std::round(p->y * 10) / 10};
         result.tracer.push_back(tracer);
     }
     result.mapped = placed;
