@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
+
 #include <string>
 
 #include "shared/files/cp932.h"
@@ -35,12 +37,14 @@ PixelBox touchedIn(const Surface& s, int x0 = 0, int y0 = 0, int x1 = DRAWING_WI
     return findPixels(s, [](int, int, Rgb p) { return !(p == Palette::colour(2)); }, x0, y0, x1, y1);
 }
 
-TEST(Typeface, TheTextbookFaceOrItsSubstitute) {
+// Without a typeface file in the folder: the bundled curriculum's face, a SemiBold (600)
+// emboldened by a third of the regular-to-bold step, em / 72.
+TEST(Typeface, TheBundledCurriculumsFaceAtWeight700) {
     Typeface& face = Typeface::programTypeface();
-    EXPECT_TRUE(face.familyName() == "HG教科書体" || face.familyName() == "Klee One") << face.familyName();
-    if (face.familyName() == "Klee One") {
-        EXPECT_NE(face.filePath().find("SemiBold"), std::string::npos) << face.filePath();
-    }
+    EXPECT_EQ(face.familyName(), "Klee One");
+    EXPECT_EQ(face.styleName(), "SemiBold");
+    EXPECT_NE(face.filePath().find("SemiBold"), std::string::npos) << face.filePath();
+    EXPECT_EQ(face.emboldening(), std::lround(face.unitsPerEm() / 72.0));
     EXPECT_EQ(&face, &Typeface::programTypeface());
 }
 

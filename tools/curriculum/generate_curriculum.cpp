@@ -525,8 +525,10 @@ int generate(const Options& options) {
         qualities[i].tracer = includedFits[i]->tracer;
         qualities[i].traces = judgeTracer(loaded[i], includedFits[i]->tracer, includedFits[i]->mapped);
     }
+    std::cout << "measured after " << seconds() << " s\n";
     const std::vector<KanjiJudgement> judged = judgeKanjiList(includedKanji, includedSources, loaded, options.threads);
     for (std::size_t i = 0; i < qualities.size(); ++i) qualities[i].judged = judged[i].strokes;
+    std::cout << "judged after " << seconds() << " s\n";
     const double elapsed = seconds();
     QualitySummary summary = writeQualityReport(options.report, qualities, leftOut, elapsed);
     writeContactSheet(options.worst, qualities, loaded, worstKanji(qualities));

@@ -18,9 +18,23 @@ namespace mojitan::curriculum {
 namespace {
 
 constexpr int W = DRAWING_WIDTH, H = DRAWING_HEIGHT;
+// The maps cover the model kanji's cell and a margin round it, not the whole picture: the
+// glyph's ink lies in the cell, and no mapped point is looked up farther out than that.
+constexpr int MARGIN = 60;
+constexpr int X0 = layout::MODEL_KANJI_X - MARGIN, X1 = layout::MODEL_KANJI_X + layout::MODEL_KANJI_CELL + MARGIN;
+constexpr int Y0 = layout::MODEL_KANJI_Y - MARGIN, Y1 = layout::MODEL_KANJI_Y + layout::MODEL_KANJI_CELL + MARGIN;
+static_assert(X0 >= 0 && Y0 >= 0 && X1 <= W && Y1 <= H);
+bool inBox(int x, int y) { return x >= X0 && y >= Y0 && x < X1 && y < Y1; }
+// The box pixel nearest to a point.
+int boxPixel(Point2 p) {
+    const int x = std::clamp(static_cast<int>(std::lround(p.x)), X0, X1 - 1);
+    const int y = std::clamp(static_cast<int>(std::lround(p.y)), Y0, Y1 - 1);
+    return y * W + x;
+}
 
 Point2 minus(Point2 p, Point2 q) { return {p.x - q.x, p.y - q.y}; }
-double norm(Point2 p) { return std::hypot(p.x, p.y); }
+double norm(Point2 p) { return std::sqrt(p.x * p.x + p.y * p.y); }
+double squared(Point2 p) { return p.x * p.x + p.y * p.y; }
 double sumDistance(Point2 p, Point2 q) { return std::fabs(p.x - q.x) + std::fabs(p.y - q.y); }
 
 // Points every `step` along the line, both ends kept.
@@ -50,29 +64,29 @@ std::vector<int> centrePixels(const GlyphInk& glyph) {
     std::vector<int> depth(static_cast<std::size_t>(W) * H, 0);
     auto at = [&](int x, int y) -> int& { return depth[static_cast<std::size_t>(y) * W + x]; };
     constexpr int FAR = std::numeric_limits<int>::max() / 4;
-    for (int y = 0; y < H; ++y)
-        for (int x = 0; x < W; ++x) at(x, y) = glyph.ink(x, y) ? FAR : 0;
+    for (int y = Y0; y < Y1; ++y)
+        for (int x = X0; x < X1; ++x) at(x, y) = glyph.ink(x, y) ? FAR : 0;
     auto relax = [&](int x, int y, int dx, int dy, int cost) {
         const int nx = x + dx, ny = y + dy;
-        const int from = nx < 0 || ny < 0 || nx >= W || ny >= H ? 0 : at(nx, ny);
+        const int from = inBox(nx, ny) ? at(nx, ny) : 0;
         at(x, y) = std::min(at(x, y), from + cost);
     };
-    for (int y = 0; y < H; ++y)
-        for (int x = 0; x < W; ++x)
+    for (int y = Y0; y < Y1; ++y)
+        for (int x = X0; x < X1; ++x)
             if (at(x, y)) {
                 relax(x, y, -1, 0, 3), relax(x, y, 0, -1, 3), relax(x, y, -1, -1, 4), relax(x, y, 1, -1, 4);
             }
-    for (int y = H - 1; y >= 0; --y)
-        for (int x = W - 1; x >= 0; --x)
+    for (int y = Y1 - 1; y >= Y0; --y)
+        for (int x = X1 - 1; x >= X0; --x)
             if (at(x, y)) {
                 relax(x, y, 1, 0, 3), relax(x, y, 0, 1, 3), relax(x, y, 1, 1, 4), relax(x, y, -1, 1, 4);
             }
-    auto value = [&](int x, int y) { return x < 0 || y < 0 || x >= W || y >= H ? 0 : at(x, y); };
+    auto value = [&](int x, int y) { return inBox(x, y) ? at(x, y) : 0; };
     // A crest across the stroke in x or in y: no lower than either side and higher than one.
     auto crest = [](int here, int one, int other) { return here >= one && here >= other && (here > one || here > other); };
     std::vector<int> centre;
-    for (int y = 0; y < H; ++y)
-        for (int x = 0; x < W; ++x) {
+    for (int y = Y0; y < Y1; ++y)
+        for (int x = X0; x < X1; ++x) {
             const int d = at(x, y);
             if (d <= 3) continue;  // the ink's edge
             if (crest(d, value(x - 1, y), value(x + 1, y)) || crest(d, value(x, y - 1), value(x, y + 1)))
@@ -96,7 +110,7 @@ std::vector<int> nearestCentre(const std::vector<int>& centre) {
         for (int dy = -1; dy <= 1; ++dy)
             for (int dx = -1; dx <= 1; ++dx) {
                 const int nx = x + dx, ny = y + dy;
-                if (nx < 0 || ny < 0 || nx >= W || ny >= H) continue;
+                if (!inBox(nx, ny)) continue;
                 int& n = nearest[static_cast<std::size_t>(ny) * W + nx];
                 if (n >= 0) continue;
                 n = nearest[static_cast<std::size_t>(p)];
@@ -168,7 +182,7 @@ AffineMap fitAffine(const std::vector<Polyline>& sourceStrokes, const std::vecto
 
     const std::vector<int> nearest = nearestCentre(centre);
     auto centrePoint = [&](int i) { return Point2{static_cast<double>(centre[static_cast<std::size_t>(i)] % W), static_cast<double>(centre[static_cast<std::size_t>(i)] / W)}; };
-    constexpr int ROUNDS = 40;
+    constexpr int ROUNDS = 30;
     constexpr double CELL = 16;  // px, buckets of mapped source points for the way back
     for (int round = 0; round < ROUNDS; ++round) {
         struct Pair {
@@ -179,9 +193,7 @@ AffineMap fitAffine(const std::vector<Polyline>& sourceStrokes, const std::vecto
         std::vector<Point2> mapped(source.size());
         for (std::size_t i = 0; i < source.size(); ++i) {
             mapped[i] = map.apply(source[i]);
-            const int x = std::clamp(static_cast<int>(std::lround(mapped[i].x)), 0, W - 1);
-            const int y = std::clamp(static_cast<int>(std::lround(mapped[i].y)), 0, H - 1);
-            const Point2 t = centrePoint(nearest[static_cast<std::size_t>(y) * W + x]);
+            const Point2 t = centrePoint(nearest[static_cast<std::size_t>(boxPixel(mapped[i]))]);
             pairs.push_back({source[i], t, norm(minus(mapped[i], t))});
         }
         // The way back: each centre pixel to the nearest mapped source point within a cell.
@@ -213,14 +225,12 @@ AffineMap fitAffine(const std::vector<Polyline>& sourceStrokes, const std::vecto
         const double moved = std::max(norm(minus(next.apply({0, 0}), map.apply({0, 0}))),
                                       norm(minus(next.apply({109, 109}), map.apply({109, 109}))));
         map = next;
-        if (moved < 0.01) break;
+        if (moved < 0.05) break;
     }
     std::vector<double> distances;
     for (const Point2& p : source) {
         const Point2 m = map.apply(p);
-        const int x = std::clamp(static_cast<int>(std::lround(m.x)), 0, W - 1);
-        const int y = std::clamp(static_cast<int>(std::lround(m.y)), 0, H - 1);
-        distances.push_back(norm(minus(m, centrePoint(nearest[static_cast<std::size_t>(y) * W + x]))));
+        distances.push_back(norm(minus(m, centrePoint(nearest[static_cast<std::size_t>(boxPixel(m))]))));
     }
     residual = median(distances);
     return map;
@@ -272,7 +282,7 @@ std::vector<Similarity> refineStrokes(const std::vector<Polyline>& mappedStrokes
     for (std::size_t s = 0; s < mappedStrokes.size(); ++s)
         for (const Point2& p : mappedStrokes[s]) {
             const int x = static_cast<int>(std::lround(p.x)), y = static_cast<int>(std::lround(p.y));
-            if (x < 0 || y < 0 || x >= W || y >= H) continue;
+            if (!inBox(x, y)) continue;
             const std::size_t at = static_cast<std::size_t>(y) * W + x;
             if (owner[at] >= 0) continue;
             owner[at] = static_cast<int>(s);
@@ -286,7 +296,7 @@ std::vector<Similarity> refineStrokes(const std::vector<Polyline>& mappedStrokes
         for (int dy = -1; dy <= 1; ++dy)
             for (int dx = -1; dx <= 1; ++dx) {
                 const int nx = x + dx, ny = y + dy;
-                if (nx < 0 || ny < 0 || nx >= W || ny >= H) continue;
+                if (!inBox(nx, ny)) continue;
                 const std::size_t at = static_cast<std::size_t>(ny) * W + nx;
                 if (owner[at] >= 0) continue;
                 owner[at] = owner[static_cast<std::size_t>(p)];
@@ -313,10 +323,10 @@ std::vector<Similarity> refineStrokes(const std::vector<Polyline>& mappedStrokes
             std::vector<double> distances;
             auto nearestOf = [](Point2 p, const Polyline& among) {
                 std::size_t best = 0;
-                double bestDistance = 1e18;
+                double bestSquared = 1e18;
                 for (std::size_t i = 0; i < among.size(); ++i)
-                    if (double d = norm(minus(p, among[i])); d < bestDistance) bestDistance = d, best = i;
-                return std::pair{best, bestDistance};
+                    if (double d = squared(minus(p, among[i])); d < bestSquared) bestSquared = d, best = i;
+                return std::pair{best, std::sqrt(bestSquared)};
             };
             for (const Point2& p : course) {
                 const auto [i, d] = nearestOf(map.apply(p), own[s]);
@@ -391,10 +401,10 @@ RunBack openingRunBack(const std::vector<Polyline>& strokes, std::size_t stroke)
         double arc = 0, lastHit = -1;
         for (std::size_t i = 0; i < own.size(); ++i) {
             if (i > 0) arc += norm(minus(own[i], own[i - 1]));
-            double closest = NEAR;
+            double closest = NEAR * NEAR;
             std::size_t at = other.size();
             for (std::size_t j = 0; j < other.size(); ++j)
-                if (double d = norm(minus(own[i], other[j])); d < closest) closest = d, at = j;
+                if (double d = squared(minus(own[i], other[j])); d < closest) closest = d, at = j;
             const Point2 here = directionAt(own, i);
             bool against = false;
             if (at < other.size()) {

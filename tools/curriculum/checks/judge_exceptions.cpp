@@ -17,12 +17,12 @@ const std::vector<JudgeException>& judgeExceptions() {
         {"次", 2, "冫's rising stroke starts further down-left in the typeface"},
         {"写", 1, "冖's left drop starts further left in the typeface"},
         {"勉", 9, "力's ㇆ starts further up in the typeface than the whole kanji's map puts it"},
-        {"衣", 4, "the typeface's 衣 bottom is narrower than KanjiVG's"},
         {"良", 2, "the typeface's 良 is narrower than KanjiVG's: the vertical's start lies aside"},
         {"良", 5, "the typeface's 良 is narrower than KanjiVG's: the sweep's start lies aside"},
         {"勢", 13, "力's ノ starts further up in the typeface"},
         {"貸", 2, "亻's vertical starts further up in the typeface"},
         {"処", 3, "夂's ㇏ starts further up the ノ in the typeface"},
+        {"費", 7, "a fault left in the data: 貝's ㇕ starts on the end of 弗's sweep, left of its corner, and runs back up that ink a little"},
         // Opening runs back up another stroke that the data keeps.
         {"鳥", 3, "the ㇕'s opening shares the top-left corner with the ノ's end, which runs left along it"},
         {"署", 11, "日's ㇕ opens on the long ノ that crosses its top-left corner"},
