@@ -32,6 +32,18 @@ struct AxisLeastSquares {
     }
 };
 
+// Source units → window pixels when the source box fills the model kanji's cell.
+constexpr double NOMINAL_SCALE = layout::MODEL_KANJI_CELL / SOURCE_BOX;
+
+// A bar of the source, the level run a stroke starts with, and the rows of the glyph's bars
+// it may land on.
+struct SourceBar {
+    size_t stroke;
+    double y, x0, x1;                // source units
+    std::vector<double> rows;        // where the glyph's bars lie, px
+};
+constexpr size_t FEWEST_BARS = 3;
+
 class SourcePlacement {
 public:
     explicit SourcePlacement(const GlyphField& field) : field_(field) {
@@ -63,6 +75,11 @@ private:
         if (i < 0) return std::nullopt;
         return Point2{double(field_.left + i % field_.width), double(field_.top + i / field_.width)};
     }
+    AxisFit boxesMatched(const std::vector<Point2>& model) const;
+    std::vector<double> skeletonToOthers(const std::vector<Point2>& othersPlaced) const;
+    AxisFit partBoxesMatched(const std::vector<Point2>& model, const std::vector<Point2>& modelSparse,
+                             const std::vector<double>& toOthers, const AxisFit& whole) const;
+    bool findGlyphBars(SourceBar& bar, const AxisFit& whole) const;
 
     const GlyphField& field_;
     std::vector<int> nearestSkeleton_;
@@ -81,6 +98,13 @@ std::pair<double, Point2> nearestPlaced(const std::vector<Point2>& source, const
     return {best, bestSource};
 }
 
+// Every third point: the closest points looked for from the skeleton's side.
+std::vector<Point2> everyThird(const std::vector<Point2>& points) {
+    std::vector<Point2> sparse;
+    for (size_t i = 0; i < points.size(); i += 3) sparse.push_back(points[i]);
+    return sparse;
+}
+
 // Every source point, placed by `fit`, paired with the skeleton pixel nearest to it when that
 // lies within reach.
 void SourcePlacement::addModelToSkeleton(AxisLeastSquares& sums, const std::vector<Point2>& model, const AxisFit& fit,
@@ -91,13 +115,8 @@ void SourcePlacement::addModelToSkeleton(AxisLeastSquares& sums, const std::vect
     }
 }
 
-// Scale and offset that bring the source centrelines onto the glyph's skeleton: start with
-// the boxes matched, then iterate closest points both ways (source → skeleton and
-// skeleton → source), so that neither a shrunken nor a swollen fit pays off.
-AxisFit SourcePlacement::globalFit(const std::vector<Polyline>& source) const {
-    std::vector<Point2> model;
-    for (const Polyline& line : source)
-        for (const Point2& p : resampled(line, 1.0)) model.push_back(p);
+// The source's box matched to the skeleton's, within 0.7–1.4 of the nominal scale.
+AxisFit SourcePlacement::boxesMatched(const std::vector<Point2>& model) const {
     double mx0 = 1e9, mx1 = -1e9, my0 = 1e9, my1 = -1e9, sx0 = 1e9, sx1 = -1e9, sy0 = 1e9, sy1 = -1e9;
     for (const Point2& p : model) {
         mx0 = std::min(mx0, p.x), mx1 = std::max(mx1, p.x), my0 = std::min(my0, p.y), my1 = std::max(my1, p.y);
@@ -105,20 +124,28 @@ AxisFit SourcePlacement::globalFit(const std::vector<Polyline>& source) const {
     for (const Point2& p : skeletonPoints_) {
         sx0 = std::min(sx0, p.x), sx1 = std::max(sx1, p.x), sy0 = std::min(sy0, p.y), sy1 = std::max(sy1, p.y);
     }
-    const double nominal = layout::MODEL_KANJI_CELL / SOURCE_BOX;
-    AxisFit fit{nominal, layout::MODEL_KANJI_X, nominal, layout::MODEL_KANJI_Y};
+    AxisFit fit{NOMINAL_SCALE, layout::MODEL_KANJI_X, NOMINAL_SCALE, layout::MODEL_KANJI_Y};
     auto boxScale = [&](double m0, double m1, double s0, double s1) {
         // A one-line glyph (一) has no extent across its line: keep the nominal scale there.
-        if (m1 - m0 < 8 || s1 - s0 < 8 * nominal) return nominal;
-        return std::clamp((s1 - s0) / (m1 - m0), 0.7 * nominal, 1.4 * nominal);
+        if (m1 - m0 < 8 || s1 - s0 < 8 * NOMINAL_SCALE) return NOMINAL_SCALE;
+        return std::clamp((s1 - s0) / (m1 - m0), 0.7 * NOMINAL_SCALE, 1.4 * NOMINAL_SCALE);
     };
     fit.sx = boxScale(mx0, mx1, sx0, sx1);
     fit.sy = boxScale(my0, my1, sy0, sy1);
     fit.tx = (sx0 + sx1) / 2 - fit.sx * (mx0 + mx1) / 2;
     fit.ty = (sy0 + sy1) / 2 - fit.sy * (my0 + my1) / 2;
+    return fit;
+}
 
-    std::vector<Point2> modelSparse;
-    for (size_t i = 0; i < model.size(); i += 3) modelSparse.push_back(model[i]);
+// Scale and offset that bring the source centrelines onto the glyph's skeleton: start with
+// the boxes matched, then iterate closest points both ways (source → skeleton and
+// skeleton → source), so that neither a shrunken nor a swollen fit pays off.
+AxisFit SourcePlacement::globalFit(const std::vector<Polyline>& source) const {
+    std::vector<Point2> model;
+    for (const Polyline& line : source)
+        for (const Point2& p : resampled(line, 1.0)) model.push_back(p);
+    AxisFit fit = boxesMatched(model);
+    const std::vector<Point2> modelSparse = everyThird(model);
     for (int iteration = 0; iteration < 8; ++iteration) {
         const double reach = iteration < 3 ? 30.0 : 15.0;
         AxisLeastSquares sums;
@@ -130,9 +157,41 @@ AxisFit SourcePlacement::globalFit(const std::vector<Polyline>& source) const {
         }
         if (sums.n < 10) break;
         // No extent on an axis: move only.
-        sums.solve(AxisLeastSquares::X, 1e-6, 0.7 * nominal, 1.4 * nominal, fit.sx, fit.tx);
-        sums.solve(AxisLeastSquares::Y, 1e-6, 0.7 * nominal, 1.4 * nominal, fit.sy, fit.ty);
+        sums.solve(AxisLeastSquares::X, 1e-6, 0.7 * NOMINAL_SCALE, 1.4 * NOMINAL_SCALE, fit.sx, fit.tx);
+        sums.solve(AxisLeastSquares::Y, 1e-6, 0.7 * NOMINAL_SCALE, 1.4 * NOMINAL_SCALE, fit.sy, fit.ty);
     }
+    return fit;
+}
+
+// The squared distance from every third skeleton pixel to the others' strokes as placed.
+std::vector<double> SourcePlacement::skeletonToOthers(const std::vector<Point2>& othersPlaced) const {
+    std::vector<double> toOthers;
+    for (size_t i = 0; i < skeletonPoints_.size(); i += 3) {
+        const Point2& q = skeletonPoints_[i];
+        double other = 1e18;
+        for (const Point2& o : othersPlaced) other = std::min(other, (o.x - q.x) * (o.x - q.x) + (o.y - q.y) * (o.y - q.y));
+        toOthers.push_back(other);
+    }
+    return toOthers;
+}
+
+// The part's box matched to the box of the skeleton nearer to the part (as `whole` places it)
+// than to the others, within 0.75–1.3 of the whole kanji's scale.
+AxisFit SourcePlacement::partBoxesMatched(const std::vector<Point2>& model, const std::vector<Point2>& modelSparse,
+                                          const std::vector<double>& toOthers, const AxisFit& whole) const {
+    AxisFit fit = whole;
+    double m[4] = {1e9, 1e9, -1e9, -1e9}, k[4] = {1e9, 1e9, -1e9, -1e9};
+    for (const Point2& p : model) m[0] = std::min(m[0], p.x), m[1] = std::min(m[1], p.y), m[2] = std::max(m[2], p.x), m[3] = std::max(m[3], p.y);
+    for (size_t i = 0, j = 0; i < skeletonPoints_.size(); i += 3, ++j) {
+        const Point2& q = skeletonPoints_[i];
+        if (nearestPlaced(modelSparse, whole, q).first < toOthers[j])
+            k[0] = std::min(k[0], q.x), k[1] = std::min(k[1], q.y), k[2] = std::max(k[2], q.x), k[3] = std::max(k[3], q.y);
+    }
+    // A part with no extent on an axis (a row of dots) keeps the whole kanji's scale there.
+    if (k[2] > k[0] && m[2] - m[0] > 8) fit.sx = std::clamp((k[2] - k[0]) / (m[2] - m[0]), 0.75 * whole.sx, 1.3 * whole.sx);
+    if (k[3] > k[1] && m[3] - m[1] > 8) fit.sy = std::clamp((k[3] - k[1]) / (m[3] - m[1]), 0.75 * whole.sy, 1.3 * whole.sy);
+    if (k[2] > k[0]) fit.tx = (k[0] + k[2]) / 2 - fit.sx * (m[0] + m[2]) / 2;
+    if (k[3] > k[1]) fit.ty = (k[1] + k[3]) / 2 - fit.sy * (m[1] + m[3]) / 2;
     return fit;
 }
 
@@ -155,31 +214,9 @@ AxisFit SourcePlacement::partFit(const std::vector<Polyline>& source, const std:
             for (size_t i = 0; i < dense.size(); i += 2) othersPlaced.push_back(placedBy[s].apply(dense[i]));
         }
     }
-    std::vector<Point2> modelSparse;
-    for (size_t i = 0; i < model.size(); i += 3) modelSparse.push_back(model[i]);
-    // The squared distance from every third skeleton pixel to the others' strokes.
-    std::vector<double> toOthers;
-    for (size_t i = 0; i < skeletonPoints_.size(); i += 3) {
-        const Point2& q = skeletonPoints_[i];
-        double other = 1e18;
-        for (const Point2& o : othersPlaced) other = std::min(other, (o.x - q.x) * (o.x - q.x) + (o.y - q.y) * (o.y - q.y));
-        toOthers.push_back(other);
-    }
-    AxisFit fit = whole;
-    if (fromBox && !model.empty()) {
-        double m[4] = {1e9, 1e9, -1e9, -1e9}, k[4] = {1e9, 1e9, -1e9, -1e9};
-        for (const Point2& p : model) m[0] = std::min(m[0], p.x), m[1] = std::min(m[1], p.y), m[2] = std::max(m[2], p.x), m[3] = std::max(m[3], p.y);
-        for (size_t i = 0, j = 0; i < skeletonPoints_.size(); i += 3, ++j) {
-            const Point2& q = skeletonPoints_[i];
-            if (nearestPlaced(modelSparse, whole, q).first < toOthers[j])
-                k[0] = std::min(k[0], q.x), k[1] = std::min(k[1], q.y), k[2] = std::max(k[2], q.x), k[3] = std::max(k[3], q.y);
-        }
-        // A part with no extent on an axis (a row of dots) keeps the whole kanji's scale there.
-        if (k[2] > k[0] && m[2] - m[0] > 8) fit.sx = std::clamp((k[2] - k[0]) / (m[2] - m[0]), 0.75 * whole.sx, 1.3 * whole.sx);
-        if (k[3] > k[1] && m[3] - m[1] > 8) fit.sy = std::clamp((k[3] - k[1]) / (m[3] - m[1]), 0.75 * whole.sy, 1.3 * whole.sy);
-        if (k[2] > k[0]) fit.tx = (k[0] + k[2]) / 2 - fit.sx * (m[0] + m[2]) / 2;
-        if (k[3] > k[1]) fit.ty = (k[1] + k[3]) / 2 - fit.sy * (m[1] + m[3]) / 2;
-    }
+    const std::vector<Point2> modelSparse = everyThird(model);
+    const std::vector<double> toOthers = skeletonToOthers(othersPlaced);
+    AxisFit fit = fromBox && !model.empty() ? partBoxesMatched(model, modelSparse, toOthers, whole) : whole;
     for (int iteration = 0; iteration < 6; ++iteration) {
         const double reach = iteration < 3 ? firstReach : 15.0;
         AxisLeastSquares sums;
@@ -197,20 +234,11 @@ AxisFit SourcePlacement::partFit(const std::vector<Polyline>& source, const std:
     return fit;
 }
 
-std::vector<AxisFit> SourcePlacement::barWarp(const std::vector<Polyline>& source, const AxisFit& whole) const {
+// The source's bars: the level run each stroke starts with.
+std::vector<SourceBar> sourceBars(const std::vector<Polyline>& source) {
     constexpr double LEAST_BAR = 8.0;    // source units of level run at a stroke's start: a bar
     constexpr double LEVEL = 0.3;        // |dy| / |dx| of a level step
-    constexpr size_t FEWEST_BARS = 3;
-    constexpr double REACH = 70.0;       // px from where the whole fit puts a bar to the glyph's
-    constexpr double ON_BAR = 0.6;       // share of a bar's middle the glyph's skeleton runs along
-    constexpr double APART = 8.0;        // px between two glyph bars, at least
-    struct Bar {
-        size_t stroke;
-        double y, x0, x1;                // source units
-        std::vector<double> rows;        // where the glyph's bars lie, px
-    };
-    // The source's bars: the level run each stroke starts with.
-    std::vector<Bar> bars;
+    std::vector<SourceBar> bars;
     for (size_t s = 0; s < source.size(); ++s) {
         const Polyline dense = resampled(source[s], 0.5);
         size_t end = 0;
@@ -220,43 +248,61 @@ std::vector<AxisFit> SourcePlacement::barWarp(const std::vector<Polyline>& sourc
         for (size_t i = 0; i <= end; ++i) y += dense[i].y;
         bars.push_back({s, y / static_cast<double>(end + 1), std::min(dense[0].x, dense[end].x), std::max(dense[0].x, dense[end].x), {}});
     }
-    // The column: the bars overlapping the longest one over half the shorter's length.
+    return bars;
+}
+
+// The column: the bars overlapping the longest one over half the shorter's length, from the
+// top; empty when fewer than FEWEST_BARS.
+std::vector<SourceBar> barColumn(const std::vector<SourceBar>& bars) {
     if (bars.size() < FEWEST_BARS) return {};
-    const Bar longest = *std::max_element(bars.begin(), bars.end(), [](const Bar& a, const Bar& b) { return a.x1 - a.x0 < b.x1 - b.x0; });
-    std::vector<Bar> column;
-    for (const Bar& b : bars)
+    const SourceBar longest = *std::max_element(bars.begin(), bars.end(), [](const SourceBar& a, const SourceBar& b) { return a.x1 - a.x0 < b.x1 - b.x0; });
+    std::vector<SourceBar> column;
+    for (const SourceBar& b : bars)
         if (std::min(b.x1, longest.x1) - std::max(b.x0, longest.x0) >= 0.5 * std::min(b.x1 - b.x0, longest.x1 - longest.x0)) column.push_back(b);
     if (column.size() < FEWEST_BARS) return {};
-    std::sort(column.begin(), column.end(), [](const Bar& a, const Bar& b) { return a.y < b.y; });
-    // Where the glyph has a bar under each: rows whose skeleton runs along the bar's middle.
+    std::sort(column.begin(), column.end(), [](const SourceBar& a, const SourceBar& b) { return a.y < b.y; });
+    return column;
+}
+
+// Where the glyph has a bar under the source's (as `whole` places it): rows whose skeleton
+// runs along the bar's middle, into bar.rows. False when there is none.
+bool SourcePlacement::findGlyphBars(SourceBar& bar, const AxisFit& whole) const {
+    constexpr double REACH = 70.0;       // px from where the whole fit puts a bar to the glyph's
+    constexpr double ON_BAR = 0.6;       // share of a bar's middle the glyph's skeleton runs along
     auto skeletonAt = [&](int x, int y) {
         for (int dy = -1; dy <= 1; ++dy)
             if (field_.contains(x, y + dy) && field_.skeleton[field_.index(x, y + dy)]) return true;
         return false;
     };
-    for (Bar& b : column) {
-        const double a = whole.sx * b.x0 + whole.tx, c = whole.sx * b.x1 + whole.tx, m = whole.sy * b.y + whole.ty;
-        const int x0 = static_cast<int>(a + 0.2 * (c - a)), x1 = static_cast<int>(c - 0.2 * (c - a));
-        if (x1 <= x0) return {};
-        std::vector<double> share;
-        const int y0 = static_cast<int>(m - REACH), y1 = static_cast<int>(m + REACH);
-        for (int y = y0; y <= y1; ++y) {
-            int on = 0;
-            for (int x = x0; x <= x1; ++x) on += skeletonAt(x, y);
-            share.push_back(static_cast<double>(on) / (x1 - x0 + 1));
-        }
-        for (size_t i = 0; i < share.size(); ++i) {
-            if (share[i] < ON_BAR) continue;
-            // The middle of a run of rows on the bar.
-            size_t j = i;
-            while (j + 1 < share.size() && share[j + 1] >= ON_BAR) ++j;
-            b.rows.push_back(y0 + 0.5 * static_cast<double>(i + j));
-            i = j;
-        }
-        if (b.rows.empty()) return {};
+    const double a = whole.sx * bar.x0 + whole.tx, c = whole.sx * bar.x1 + whole.tx, m = whole.sy * bar.y + whole.ty;
+    const int x0 = static_cast<int>(a + 0.2 * (c - a)), x1 = static_cast<int>(c - 0.2 * (c - a));
+    if (x1 <= x0) return false;
+    std::vector<double> share;
+    const int y0 = static_cast<int>(m - REACH), y1 = static_cast<int>(m + REACH);
+    for (int y = y0; y <= y1; ++y) {
+        int on = 0;
+        for (int x = x0; x <= x1; ++x) on += skeletonAt(x, y);
+        share.push_back(static_cast<double>(on) / (x1 - x0 + 1));
     }
-    // Each bar on a glyph bar of its own, in order from the top, nearest to where the whole fit
-    // puts them all (dynamic programming over the bars' candidate rows).
+    for (size_t i = 0; i < share.size(); ++i) {
+        if (share[i] < ON_BAR) continue;
+        // The middle of a run of rows on the bar.
+        size_t j = i;
+        while (j + 1 < share.size() && share[j + 1] >= ON_BAR) ++j;
+        bar.rows.push_back(y0 + 0.5 * static_cast<double>(i + j));
+        i = j;
+    }
+    return !bar.rows.empty();
+}
+
+// Source height → glyph height, one knot per bar of the column.
+using WarpKnots = std::vector<std::pair<double, double>>;
+
+// Each bar on a glyph bar of its own, in order from the top, nearest to where the whole fit
+// puts them all (dynamic programming over the bars' candidate rows); empty when they cannot
+// be so placed.
+WarpKnots barsOnGlyphBars(const std::vector<SourceBar>& column, const AxisFit& whole) {
+    constexpr double APART = 8.0;        // px between two glyph bars, at least
     const size_t n = column.size();
     std::vector<std::vector<double>> cost(n);
     std::vector<std::vector<int>> from(n);
@@ -277,7 +323,7 @@ std::vector<AxisFit> SourcePlacement::barWarp(const std::vector<Polyline>& sourc
     }
     int r = static_cast<int>(std::min_element(cost[n - 1].begin(), cost[n - 1].end()) - cost[n - 1].begin());
     if (cost[n - 1][static_cast<size_t>(r)] >= 1e17) return {};
-    std::vector<std::pair<double, double>> knots(n);  // source y → glyph y
+    WarpKnots knots(n);
     for (size_t i = n; i-- > 0;) {
         knots[i] = {column[i].y, column[i].rows[static_cast<size_t>(r)]};
         if (i > 0) r = from[i][static_cast<size_t>(r)];
@@ -285,7 +331,12 @@ std::vector<AxisFit> SourcePlacement::barWarp(const std::vector<Polyline>& sourc
     // Bars at one source height cannot part.
     for (size_t i = 1; i < n; ++i)
         if (knots[i].first <= knots[i - 1].first) return {};
-    // The warp: through the knots, and out to the whole fit at the kanji's top and bottom.
+    return knots;
+}
+
+// Per stroke, the warp through the knots (and out to the whole fit at the kanji's top and
+// bottom) as a scale and offset over the stroke's own height; empty when the warp would fold.
+std::vector<AxisFit> warpedFits(const std::vector<Polyline>& source, WarpKnots knots, const AxisFit& whole) {
     double top = 1e9, bottom = -1e9;
     for (const Polyline& line : source)
         for (const Point2& p : line) top = std::min(top, p.y), bottom = std::max(bottom, p.y);
@@ -300,7 +351,6 @@ std::vector<AxisFit> SourcePlacement::barWarp(const std::vector<Polyline>& sourc
         const auto [yb, gb] = knots[i];
         return ga + (y - ya) * (gb - ga) / (yb - ya);
     };
-    // Per stroke, the warp as a scale and offset over the stroke's own height.
     std::vector<AxisFit> fits(source.size(), whole);
     for (size_t s = 0; s < source.size(); ++s) {
         double y0 = 1e9, y1 = -1e9;
@@ -313,6 +363,16 @@ std::vector<AxisFit> SourcePlacement::barWarp(const std::vector<Polyline>& sourc
         }
     }
     return fits;
+}
+
+std::vector<AxisFit> SourcePlacement::barWarp(const std::vector<Polyline>& source, const AxisFit& whole) const {
+    std::vector<SourceBar> column = barColumn(sourceBars(source));
+    if (column.empty()) return {};
+    for (SourceBar& bar : column)
+        if (!findGlyphBars(bar, whole)) return {};
+    const WarpKnots knots = barsOnGlyphBars(column, whole);
+    if (knots.empty()) return {};
+    return warpedFits(source, knots, whole);
 }
 
 // Two parts side by side or one above the other: the split of the strokes, by their source

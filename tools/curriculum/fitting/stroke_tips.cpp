@@ -21,16 +21,16 @@ constexpr double TURN_COST = 0.6;       // depth a step gives up per radian it t
 constexpr int RIDGE_REACH = 5;          // px from the mapped course to the stroke's middle
 constexpr double HOOK_BODY = 25.0;      // px back from a hooked course's end: its body
 constexpr double SIDE_HOOK_CONE = 1.2;  // rad either side of the hook's side, where the glyph's tip may lie
-constexpr double STRAIGHT_BACK = -0.9;
+constexpr double STRAIGHT_BACK = -0.9;   // a hook turns back part way, never straight back up its stroke
 constexpr size_t EARLY_STOP = 15;      // steps: a walk that stops this soon may have run off an edge
-constexpr double CLEARLY_FARTHER = 8.0;
+constexpr double CLEARLY_FARTHER = 8.0;  // px farther out that make a walk aside the stroke's
 constexpr double STRAIGHT_CONE = 1.0;    // rad: a stroke's tip lies about straight on
 constexpr double STRAIGHT_TURN = 0.6;    // rad: a way out to a tip that turns more is a corner into another stroke
 constexpr double CROSSING = 30.0;        // px of skeleton over a crossing stroke, at most
 constexpr double OWN_END = 20.0;        // px of course at its end, where a walk sets out
 constexpr double BESIDE_COURSE = 8.0;   // px: a walk this near the course runs along it
 constexpr size_t SET_OUT = 3;           // steps of a walk still among the strokes it leaves
-constexpr float ON_OTHER_COURSE = 4.0f; // px: a walk this near another's course is on it // px farther out that make a walk aside the stroke's  // a hook turns back part way, never straight back up its stroke
+constexpr float ON_OTHER_COURSE = 4.0f; // px: a walk this near another's course is on it
 
 } // namespace
 
@@ -325,77 +325,86 @@ std::vector<Point2> onToSkeletonEnd(const GlyphField& field, Point2 from, Point2
     return {};
 }
 
-} // namespace
+// One stroke end as the search for its tip sees it: the course every half pixel, its heading
+// out over the last DIRECTION_ARC px, and whose stroke it is.
+struct CourseEnd {
+    const GlyphField& field;
+    const CourseOwners* owners;
+    int own;
+    Polyline dense;
+    Point2 outward;
 
-StrokeTip strokeTip(const GlyphField& field, const Polyline& course, const CourseOwners* owners, int own,
-                    bool isEnd, bool isStart) {
-    if (course.empty()) return {};
-    const Polyline dense = resampled(course, 0.5);
-    auto onInk = [&](size_t i) { return field.insideAt(dense[i].x, dense[i].y) >= ON_INK; };
-    auto nearInk = [&](size_t i) {
+    bool onInk(size_t i) const { return field.insideAt(dense[i].x, dense[i].y) >= ON_INK; }
+    bool nearInk(size_t i) const {
         const int cx = toPixel(dense[i].x), cy = toPixel(dense[i].y);
         for (int dy = -BESIDE; dy <= BESIDE; ++dy)
             for (int dx = -BESIDE; dx <= BESIDE; ++dx)
                 if (dx * dx + dy * dy <= BESIDE * BESIDE && field.inkAt(cx + dx, cy + dy)) return true;
         return false;
-    };
-    size_t k = dense.size() - 1;
-    double back = 0;
-    while (k > 0 && back < DIRECTION_ARC) back += length(dense[k] - dense[k - 1]), --k;
-    const Point2 outward = unit(dense.back() - dense[k]);
+    }
+};
 
-    // The last point of the course on the glyph's stroke: back over an overshoot off the ink,
-    // and over a short stray run of ink beyond a gap (the next stroke's).
-    std::optional<size_t> anchor;
+CourseEnd courseEnd(const GlyphField& field, const Polyline& course, const CourseOwners* owners, int own) {
+    CourseEnd c{field, owners, own, resampled(course, 0.5), {}};
+    size_t k = c.dense.size() - 1;
+    double back = 0;
+    while (k > 0 && back < DIRECTION_ARC) back += length(c.dense[k] - c.dense[k - 1]), --k;
+    c.outward = unit(c.dense.back() - c.dense[k]);
+    return c;
+}
+
+// The last point of the course on the glyph's stroke: back over an overshoot off the ink,
+// and over a short stray run of ink beyond a gap (the next stroke's). None where the course
+// ends off the ink for longer than an overshoot.
+std::optional<size_t> lastPointOnStroke(const CourseEnd& c) {
+    const Polyline& dense = c.dense;
     size_t i = dense.size() - 1;
     for (;;) {
         double walked = 0;
-        while (i > 0 && !onInk(i) && walked < OVERSHOOT) walked += length(dense[i] - dense[i - 1]), --i;
-        if (!onInk(i)) break;
+        while (i > 0 && !c.onInk(i) && walked < OVERSHOOT) walked += length(dense[i] - dense[i - 1]), --i;
+        if (!c.onInk(i)) return std::nullopt;
         size_t j = i;
         double run = 0;
-        while (j > 0 && onInk(j - 1)) run += length(dense[j] - dense[j - 1]), --j;
+        while (j > 0 && c.onInk(j - 1)) run += length(dense[j] - dense[j - 1]), --j;
         // A gap parts two strokes only where the course lies clear of all ink: a course that
         // runs beside its stroke (the fit a little off) goes on and off the ink without one.
         size_t g = j;
         double gap = 0, clear = 0;
-        while (g > 0 && !onInk(g - 1) && gap < OVERSHOOT) {
+        while (g > 0 && !c.onInk(g - 1) && gap < OVERSHOOT) {
             gap += length(dense[g] - dense[g - 1]);
-            if (!nearInk(g - 1)) clear += length(dense[g] - dense[g - 1]);
+            if (!c.nearInk(g - 1)) clear += length(dense[g] - dense[g - 1]);
             --g;
         }
-        const bool inkBeforeGap = g > 0 && onInk(g - 1) && clear >= LEAST_GAP;
-        if (run >= STRAY_RUN || j == 0 || !inkBeforeGap) {
-            anchor = i;
-            break;
-        }
+        const bool inkBeforeGap = g > 0 && c.onInk(g - 1) && clear >= LEAST_GAP;
+        if (run >= STRAY_RUN || j == 0 || !inkBeforeGap) return i;
         i = g - 1;
     }
+}
+
+// Where a course that misses the ink at its end meets it: the nearest ink, deepest first
+// among equals; else, for a hook the typeface sets elsewhere, which leaves the mapped course
+// off the ink for a long way, its last ink however far back. None when it never meets the ink.
+std::optional<Point2> inkNearEnd(const CourseEnd& c) {
+    double best = 1e18;
     Point2 from;
-    if (anchor) {
-        from = dense[*anchor];
-    } else {
-        // The course misses the ink at its end: the nearest ink, deepest first among equals.
-        double best = 1e18;
-        const Point2 end = dense.back();
-        const int r = static_cast<int>(NEAREST_INK);
-        for (int dy = -r; dy <= r; ++dy)
-            for (int dx = -r; dx <= r; ++dx) {
-                const Point2 q{std::round(end.x) + dx, std::round(end.y) + dy};
-                const double d = std::hypot(dx, dy);
-                if (d <= NEAREST_INK && d < best && field.insideAt(q.x, q.y) >= 1.0) best = d, from = q;
-            }
-        if (best > 1e17) {
-            // A hook the typeface sets elsewhere leaves the mapped course off the ink for
-            // a long way: its last ink, however far back.
-            size_t k = dense.size() - 1;
-            while (k > 0 && !onInk(k)) --k;
-            if (!onInk(k)) return {end, {end}};
-            from = dense[k];
+    const Point2 end = c.dense.back();
+    const int r = static_cast<int>(NEAREST_INK);
+    for (int dy = -r; dy <= r; ++dy)
+        for (int dx = -r; dx <= r; ++dx) {
+            const Point2 q{std::round(end.x) + dx, std::round(end.y) + dy};
+            const double d = std::hypot(dx, dy);
+            if (d <= NEAREST_INK && d < best && c.field.insideAt(q.x, q.y) >= 1.0) best = d, from = q;
         }
-    }
-    // The walk sets out from the middle of the stroke: from its edge it would leave the ink
-    // at once where the glyph's stroke turns a little from the mapped direction.
+    if (best <= 1e17) return from;
+    size_t k = c.dense.size() - 1;
+    while (k > 0 && !c.onInk(k)) --k;
+    if (!c.onInk(k)) return std::nullopt;
+    return c.dense[k];
+}
+
+// The walk sets out from the middle of the stroke: from its edge it would leave the ink at
+// once where the glyph's stroke turns a little from the mapped direction.
+Point2 middleOfStroke(const GlyphField& field, Point2 from) {
     Point2 middle = from;
     double deepest = field.insideAt(from.x, from.y);
     for (int dy = -RIDGE_REACH; dy <= RIDGE_REACH; ++dy)
@@ -404,101 +413,129 @@ StrokeTip strokeTip(const GlyphField& field, const Polyline& course, const Cours
             const double d = field.insideAt(q.x, q.y) - 0.05 * std::hypot(dx, dy);
             if (dx * dx + dy * dy <= RIDGE_REACH * RIDGE_REACH && d > deepest) deepest = d, middle = q;
         }
+    return middle;
+}
+
+// Whether a walk comes back beside the course short of its end (`lastOnStroke`): it runs up
+// the stroke's own body (out of a hook's tip), not out to a tip. Nor may it come onto another
+// stroke's course: a walk aside has no turn limit to stop it there.
+bool runsBackOverCourse(const CourseEnd& c, size_t lastOnStroke, const std::vector<Point2>& walk) {
+    double fromEnd = 0;
+    for (size_t i = lastOnStroke; i > 0; --i) {
+        fromEnd += length(c.dense[i] - c.dense[i - 1]);
+        if (fromEnd < OWN_END) continue;
+        for (size_t k = 0; k < walk.size(); k += 2)
+            if (length(walk[k] - c.dense[i - 1]) < BESIDE_COURSE) return true;
+    }
+    for (size_t k = SET_OUT; c.owners && k < walk.size(); ++k)
+        if (c.owners->onOther(walk[k], c.own, ON_OTHER_COURSE)) return true;
+    return false;
+}
+
+// The way over the glyph's skeleton, which runs along the stroke whatever its slant, straight
+// on from `middle` (across a crossing stroke); empty when there is none or it turns a corner.
+std::vector<Point2> straightOnOverSkeleton(const CourseEnd& c, size_t lastOnStroke, Point2 middle) {
+    Polyline body;
+    double fromEnd = 0;
+    for (size_t i = lastOnStroke; i > 0; --i) {
+        fromEnd += length(c.dense[i] - c.dense[i - 1]);
+        if (fromEnd > OWN_END) body.push_back(c.dense[i - 1]);
+    }
+    std::vector<Point2> way =
+        hookOnSkeleton(c.field, middle, c.outward, c.outward, body, c.owners, c.own, CROSSING, STRAIGHT_CONE);
+    // Its way there starts at the skeleton nearest the walk's end, which may lie back
+    // towards the crossing: from where it gets past the walk's start.
+    size_t past = 0;
+    while (past < way.size() && dot(way[past] - middle, c.outward) <= 0) ++past;
+    way.erase(way.begin(), way.begin() + static_cast<long>(past));
+    if (way.size() < 4) return {};
+    const size_t n = way.size(), q = std::min<size_t>(10, n / 2);
+    if (dot(unit(way[q] - way.front()), unit(way.back() - way[n - 1 - q])) < std::cos(STRAIGHT_TURN)) return {};
+    return way;
+}
+
+// An end's walk that stops early may have run off the edge of a glyph's stroke that lies at
+// a slant to KanjiVG's, or stopped at a crossing stroke: a walk set out a little aside, or
+// the way straight on over the skeleton, that gets clearly farther out follows the glyph's
+// stroke instead.
+void carryPastEarlyStop(const CourseEnd& c, size_t lastOnStroke, Point2 middle, std::vector<Point2>& walk) {
+    double farthest = dot(walk.back() - middle, c.outward) + CLEARLY_FARTHER;
+    for (double angle : {-0.1, 0.1, -0.2, 0.2, -0.3, 0.3, -0.4, 0.4}) {
+        if (walk.size() > EARLY_STOP) return;
+        const double cs = std::cos(angle), sn = std::sin(angle);
+        const Point2 aside{c.outward.x * cs - c.outward.y * sn, c.outward.x * sn + c.outward.y * cs};
+        std::vector<Point2> tried = walkToTip(c.field, middle, aside, 60.0, c.owners, c.own);
+        const double out = dot(tried.back() - middle, c.outward);
+        if (out > farthest && !runsBackOverCourse(c, lastOnStroke, tried)) farthest = out, walk = std::move(tried);
+    }
+    if (walk.size() > EARLY_STOP) return;
+    std::vector<Point2> way = straightOnOverSkeleton(c, lastOnStroke, middle);
+    if (!way.empty() && dot(way.back() - middle, c.outward) > farthest && !runsBackOverCourse(c, lastOnStroke, way))
+        walk = std::move(way);
+}
+
+// A hook the walk did not turn into: the glyph's own hook, over its skeleton, where KanjiVG's
+// stroke ends in a hook too (a hook only the glyph has is not grown). `from` is where the
+// walk left the course, `middle` where it set out.
+void growGlyphHook(const CourseEnd& c, Point2 from, Point2 middle, std::vector<Point2>& walk) {
+    Point2 before;
+    if (!endsInHook(c.dense, before)) return;
+    // The course before its hook, carried over to where the walk set out from it.
+    Polyline body;
+    double walked = 0;
+    const Point2 offset = middle - from;
+    for (size_t i = c.dense.size() - 1; i > 0; --i) {
+        walked += length(c.dense[i] - c.dense[i - 1]);
+        if (walked > HOOK_BODY) body.push_back(c.dense[i - 1] + offset);
+    }
+    std::vector<Point2> hook = hookOnSkeleton(c.field, walk.back(), c.outward, before, body, c.owners, c.own);
+    if (hook.empty()) {
+        // The typeface may turn the hook less than KanjiVG (也's flat hook, down-left where
+        // KanjiVG's points up-left): its tip lies to the same side of the body.
+        const Point2 side = c.outward - dot(c.outward, before) * before;
+        if (length(side) > 0.3)
+            hook = hookOnSkeleton(c.field, walk.back(), unit(side), before, body, c.owners, c.own, 0.0, SIDE_HOOK_CONE);
+    }
+    if (hook.empty()) return;
+    walk.insert(walk.end(), hook.begin(), hook.end());
+    const size_t n = walk.size();
+    const Point2 heading = walk.back() - walk[n >= 5 ? n - 5 : 0];
+    if (dot(unit(heading), before) > STRAIGHT_BACK) {
+        const std::vector<Point2> on = walkToTip(c.field, walk.back(), heading, 30.0, c.owners, c.own);
+        walk.insert(walk.end(), on.begin() + 1, on.end());
+    }
+}
+
+// On to the end of the glyph's stroke over its skeleton, then out to the ink's edge.
+void onToStrokeEnd(const CourseEnd& c, std::vector<Point2>& walk) {
+    const std::vector<Point2> rest = onToSkeletonEnd(c.field, walk.back(), c.outward, c.owners, c.own);
+    if (rest.empty()) return;
+    walk.insert(walk.end(), rest.begin(), rest.end());
+    const size_t n = walk.size();
+    const Point2 heading = unit(walk.back() - walk[n >= 6 ? n - 6 : 0]);
+    const std::vector<Point2> edge = walkToTip(c.field, walk.back(), heading, 12.0, c.owners, c.own);
+    walk.insert(walk.end(), edge.begin() + 1, edge.end());
+}
+
+} // namespace
+
+StrokeTip strokeTip(const GlyphField& field, const Polyline& course, const CourseOwners* owners, int own,
+                    bool isEnd, bool isStart) {
+    if (course.empty()) return {};
+    const CourseEnd c = courseEnd(field, course, owners, own);
+    const std::optional<size_t> anchor = lastPointOnStroke(c);
+    const std::optional<Point2> from = anchor ? c.dense[*anchor] : inkNearEnd(c);
+    if (!from) return {c.dense.back(), {c.dense.back()}};
+    const Point2 middle = middleOfStroke(field, *from);
     StrokeTip t;
     // A start is never carried back along another stroke's ink: the stroke it springs from
     // (木's sweeps from the vertical) or one it lies beside.
-    t.walk = walkToTip(field, middle, outward, 60.0, owners, own, isStart);
-    // The glyph's stroke may run at a slant to KanjiVG's: a walk set out a little aside that
-    // gets clearly farther out follows the glyph's stroke, where the mapped heading ran off
-    // its edge early.
+    t.walk = walkToTip(field, middle, c.outward, 60.0, owners, own, isStart);
     // The course past where it last lies on its stroke (an overshoot) is no body to run back over.
-    const size_t lastOnStroke = anchor ? *anchor : dense.size() - 1;
-    // A walk that comes back beside the course short of its end runs up the stroke's own
-    // body (out of a hook's tip), not out to a tip.
-    auto backOverCourse = [&](const std::vector<Point2>& walk) {
-        double fromEnd = 0;
-        for (size_t i = lastOnStroke; i > 0; --i) {
-            fromEnd += length(dense[i] - dense[i - 1]);
-            if (fromEnd < OWN_END) continue;
-            for (size_t k = 0; k < walk.size(); k += 2)
-                if (length(walk[k] - dense[i - 1]) < BESIDE_COURSE) return true;
-        }
-        // Nor onto another stroke's course: the walk aside has no turn limit to stop it there.
-        for (size_t k = SET_OUT; owners && k < walk.size(); ++k)
-            if (owners->onOther(walk[k], own, ON_OTHER_COURSE)) return true;
-        return false;
-    };
-    double farthest = dot(t.walk.back() - middle, outward) + CLEARLY_FARTHER;
-    for (double angle : {-0.1, 0.1, -0.2, 0.2, -0.3, 0.3, -0.4, 0.4}) {
-        if (!isEnd || t.walk.size() > EARLY_STOP) break;
-        const double c = std::cos(angle), sn = std::sin(angle);
-        const Point2 aside{outward.x * c - outward.y * sn, outward.x * sn + outward.y * c};
-        std::vector<Point2> walk = walkToTip(field, middle, aside, 60.0, owners, own);
-        const double out = dot(walk.back() - middle, outward);
-        if (out > farthest && !backOverCourse(walk)) farthest = out, t.walk = std::move(walk);
-    }
-    if (isEnd && t.walk.size() <= EARLY_STOP) {
-        // Or over the glyph's skeleton, which runs along the stroke whatever its slant.
-        Polyline body;
-        double fromEnd = 0;
-        for (size_t i = lastOnStroke; i > 0; --i) {
-            fromEnd += length(dense[i] - dense[i - 1]);
-            if (fromEnd > OWN_END) body.push_back(dense[i - 1]);
-        }
-        std::vector<Point2> way = hookOnSkeleton(field, middle, outward, outward, body, owners, own, CROSSING, STRAIGHT_CONE);
-        // Its way there starts at the skeleton nearest the walk's end, which may lie back
-        // towards the crossing: from where it gets past the walk's start.
-        size_t past = 0;
-        while (past < way.size() && dot(way[past] - middle, outward) <= 0) ++past;
-        way.erase(way.begin(), way.begin() + static_cast<long>(past));
-        auto straight = [&] {
-            const size_t n = way.size(), q = std::min<size_t>(10, n / 2);
-            return dot(unit(way[q] - way.front()), unit(way.back() - way[n - 1 - q])) >= std::cos(STRAIGHT_TURN);
-        };
-        if (way.size() >= 4 && straight()) {
-            const double out = dot(way.back() - middle, outward);
-            if (out > farthest && !backOverCourse(way)) t.walk = std::move(way);
-        }
-    }
-    // A hook the walk did not turn into: the glyph's own hook, over its skeleton, where
-    // KanjiVG's stroke ends in a hook too (a hook only the glyph has is not grown).
-    Point2 before;
-    if (endsInHook(dense, before)) {
-        // The course before its hook, carried over to where the walk set out from it.
-        Polyline body;
-        double walked = 0;
-        const Point2 offset = middle - from;
-        for (size_t i = dense.size() - 1; i > 0; --i) {
-            walked += length(dense[i] - dense[i - 1]);
-            if (walked > HOOK_BODY) body.push_back(dense[i - 1] + offset);
-        }
-        std::vector<Point2> hook = hookOnSkeleton(field, t.walk.back(), outward, before, body, owners, own);
-        if (hook.empty()) {
-            // The typeface may turn the hook less than KanjiVG (也's flat hook, down-left where
-            // KanjiVG's points up-left): its tip lies to the same side of the body.
-            const Point2 side = outward - dot(outward, before) * before;
-            if (length(side) > 0.3)
-                hook = hookOnSkeleton(field, t.walk.back(), unit(side), before, body, owners, own, 0.0, SIDE_HOOK_CONE);
-        }
-        if (!hook.empty()) {
-            t.walk.insert(t.walk.end(), hook.begin(), hook.end());
-            const size_t n = t.walk.size();
-            const Point2 heading = t.walk.back() - t.walk[n >= 5 ? n - 5 : 0];
-            if (dot(unit(heading), before) > STRAIGHT_BACK) {
-                const std::vector<Point2> on = walkToTip(field, t.walk.back(), heading, 30.0, owners, own);
-                t.walk.insert(t.walk.end(), on.begin() + 1, on.end());
-            }
-        }
-    }
-    // On to the end of the glyph's stroke over its skeleton, then out to the ink's edge.
-    const std::vector<Point2> rest = onToSkeletonEnd(field, t.walk.back(), outward, owners, own);
-    if (!rest.empty()) {
-        t.walk.insert(t.walk.end(), rest.begin(), rest.end());
-        const size_t n = t.walk.size();
-        const Point2 heading = unit(t.walk.back() - t.walk[n >= 6 ? n - 6 : 0]);
-        const std::vector<Point2> edge = walkToTip(field, t.walk.back(), heading, 12.0, owners, own);
-        t.walk.insert(t.walk.end(), edge.begin() + 1, edge.end());
-    }
+    const size_t lastOnStroke = anchor ? *anchor : c.dense.size() - 1;
+    if (isEnd) carryPastEarlyStop(c, lastOnStroke, middle, t.walk);
+    growGlyphHook(c, *from, middle, t.walk);
+    onToStrokeEnd(c, t.walk);
     t.tip = t.walk.back();
     return t;
 }
