@@ -5,7 +5,7 @@ ASAN_BUILD ?= build-asan
 JOBS       ?= $(shell nproc)
 PACKAGES   := $(shell grep -v '^\#' setup/debian-packages.txt)
 
-.PHONY: all setup build test unit asan fuzz run teacher drives clean
+.PHONY: all setup build test unit asan fuzz run teacher print drives clean
 
 all: build
 
@@ -75,6 +75,10 @@ run: build drives
 
 teacher: build drives
 	cd $(BUILD)/data && MOJITAN_DRIVE_ROOT=$(DRIVES) ../bin/mojitan-teacher
+
+# The practice sheets of the bundled curriculum.
+print: build
+	cd $(BUILD)/data && ../bin/mojitan-print
 
 clean:
 	rm -rf $(BUILD) $(ASAN_BUILD) $(FUZZ_BUILD)

@@ -16,6 +16,7 @@ int main() {
         Screen screen(makeSdlBackend());
         screen.openWindow("Mojitan　児童用"_sj);
         pupil::Pupil program(screen);
+        program.judging = systemSettings().judging;
         try {
             pupil::startUp(program);
         } catch (const WindowClosed&) {

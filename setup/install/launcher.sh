@@ -4,5 +4,7 @@
 # the program itself lies in libexec/mojitan, the curriculum in share/mojitan.
 here=$(dirname "$(readlink -f "$0")")
 program=$(basename "$0")
+# Where it was started from: a file named on the command line is meant from there.
+export MOJITAN_CALLER_FOLDER="$PWD"
 cd "$here/../share/mojitan" || { echo "$program: the curriculum folder $here/../share/mojitan is missing" >&2; exit 1; }
 exec "$here/../libexec/mojitan/$program" "$@"

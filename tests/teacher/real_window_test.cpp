@@ -56,10 +56,7 @@ protected:
 
     // A press held until the polling program has seen it, then the release.
     void click(int x, int y) {
-        ASSERT_EQ(testing::runCommand({"xdotool", "mousemove", "--window", std::to_string(window_), std::to_string(x),
-                                       std::to_string(y), "mousedown", "1", "sleep", "0.15", "mouseup", "1"},
-                                      {"DISPLAY=" + xvfb_->display()}, PATIENCE),
-                  0);
+        ASSERT_EQ(testing::clickInWindow(xvfb_->display(), window_, x, y, PATIENCE), 0);
     }
 
     testing::TempFolder folder_;

@@ -122,6 +122,12 @@ int runCommand(const std::vector<std::string>& argv, const std::vector<std::stri
     return command.waitForExit(timeout).value_or(-1);
 }
 
+int clickInWindow(const std::string& display, unsigned long window, int x, int y, Seconds timeout) {
+    return runCommand({"xdotool", "mousemove", "--window", std::to_string(window), std::to_string(x), std::to_string(y),
+                       "mousedown", "1", "sleep", "0.15", "mouseup", "1"},
+                      {"DISPLAY=" + display}, timeout);
+}
+
 XvfbServer::XvfbServer() {
     // Xvfb picks a free display itself and writes its number to the given descriptor.
     // Without backing store an uncovered window is back to the program to repaint.

@@ -41,6 +41,10 @@ private:
 // Runs a command to completion; its exit status.
 int runCommand(const std::vector<std::string>& argv, const std::vector<std::string>& extraEnv, Seconds timeout);
 
+// A left click at a position of a window on the display, with xdotool: the press held for
+// 150 ms, long enough for a polling program to see it, then the release. Its exit status.
+int clickInWindow(const std::string& display, unsigned long window, int x, int y, Seconds timeout);
+
 class XvfbServer {
 public:
     XvfbServer();  // throws std::runtime_error when Xvfb does not come up
