@@ -4,9 +4,9 @@
 #include <new>
 
 #include "print/print_screens.h"
-#include "print/sheet_file.h"
 #include "print/sheet_job.h"
 #include "shared/files/cp932.h"
+#include "teacher/document_file.h"
 #include "teacher/mouse_waits.h"
 #include "teacher/selection_screens.h"
 #include "teacher/teacher_program.h"
@@ -60,7 +60,7 @@ void print(Screen& screen, teacher::DocumentPrinter& printer, const SheetJob& jo
 void save(Screen& screen, const SheetJob& job) {
     showBeforeWork(screen, "ＰＤＦを作っています。しばらくお待ちください。"_sj);
     const std::string pdf = renderSheets(job);
-    const std::filesystem::path file = saveNewSheetFile(sheetFolder(), job.fileStem(), pdf);
+    const std::filesystem::path file = teacher::saveNewDocumentFiles(teacher::documentsFolder(), job.fileStem(), {{".pdf", pdf}});
     std::vector<std::string> lines{"保存しました："_sj};
     for (std::string& line : cp932Lines(file.string(), MESSAGE_COLUMNS)) lines.push_back(std::move(line));
     showMessage(screen, lines, DONE_COLOUR);
