@@ -1,6 +1,7 @@
 // The kanji screen's buttons and the sheet screen of the practice-sheet program.
 #include "print/print_screens.h"
 
+#include <initializer_list>
 #include <stdexcept>
 
 #include "shared/files/cp932.h"
@@ -44,6 +45,23 @@ std::vector<std::string> cp932Characters(std::string_view utf8) {
         i += length;
     }
     return out;
+}
+
+struct ButtonAction {
+    const Button* button;
+    SheetAction action;
+};
+
+// Waits for the button to be up, then for a press on one of the buttons; the first that
+// holds the point wins.
+SheetAction waitForAction(Screen& screen, PrintState& state, std::initializer_list<ButtonAction> buttons, Step step) {
+    teacher::waitForRelease(screen, step);
+    for (;;) {
+        teacher::waitForPress(screen, step);
+        teacher::takeMousePoint(screen, state, step);
+        for (const ButtonAction& b : buttons)
+            if (b.button->contains(state.mouseX, state.mouseY)) return b.action;
+    }
 }
 
 } // namespace
@@ -93,18 +111,35 @@ void drawSheetScreen(Screen& screen, const SheetJob& job, Step step) {
     drawButton(screen, PRINT_BUTTON, step);
     drawButton(screen, SAVE_BUTTON, step);
     drawButton(screen, BACK_BUTTON, step);
+    drawButton(screen, REPORT_BUTTON, step);
 }
 
 SheetAction waitForSheetAction(Screen& screen, PrintState& state, Step step) {
-    teacher::waitForRelease(screen, step);
-    for (;;) {
-        teacher::waitForPress(screen, step);
-        teacher::takeMousePoint(screen, state, step);
-        const int x = state.mouseX, y = state.mouseY;
-        if (PRINT_BUTTON.contains(x, y)) return SheetAction::PRINT;
-        if (SAVE_BUTTON.contains(x, y)) return SheetAction::SAVE;
-        if (BACK_BUTTON.contains(x, y)) return SheetAction::BACK;
-    }
+    return waitForAction(screen, state,
+                         {{&PRINT_BUTTON, SheetAction::PRINT}, {&SAVE_BUTTON, SheetAction::SAVE},
+                          {&BACK_BUTTON, SheetAction::BACK}, {&REPORT_BUTTON, SheetAction::REPORT}},
+                         step);
+}
+
+void drawReportScreen(Screen& screen, const report::ClassFigures& figures, Step step) {
+    screen.fillBox(0, 0, 799, 599, BACKGROUND, DrawOp::COPY, step);
+    screen.drawText(80, 40, toCp932(REPORT_BUTTON.utf8Label), 2, 2, 13, step);
+    screen.drawText(100, 110, "日付　"_sj + figures.range.from.text(), 2, 2, LABEL_COLOUR, step);
+    screen.drawText(100, 160, "ドライブ　"_sj + std::string(1, figures.driveLetter) + ":", 2, 2, LABEL_COLOUR, step);
+    screen.drawText(100, 210,
+                    "検査　"_sj + std::to_string(figures.tests) + "回（"_sj +
+                        std::to_string(figures.testedPcs.size()) + "台）"_sj,
+                    2, 2, LABEL_COLOUR, step);
+    drawButton(screen, PRINT_BUTTON, step);
+    drawButton(screen, SAVE_BUTTON, step);
+    drawButton(screen, BACK_BUTTON, step);
+}
+
+SheetAction waitForReportAction(Screen& screen, PrintState& state, Step step) {
+    return waitForAction(screen, state,
+                         {{&PRINT_BUTTON, SheetAction::PRINT}, {&SAVE_BUTTON, SheetAction::SAVE},
+                          {&BACK_BUTTON, SheetAction::BACK}},
+                         step);
 }
 
 void showMessage(Screen& screen, const std::vector<std::string>& lines, int colour, Step step) {
