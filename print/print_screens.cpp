@@ -47,6 +47,19 @@ std::vector<std::string> cp932Characters(std::string_view utf8) {
     return out;
 }
 
+// A screen of the sheet screen's kind: its title, three lines of what was chosen, the buttons.
+void drawChoiceScreen(Screen& screen, const std::string& cp932Title, std::initializer_list<std::string> cp932Lines,
+                      std::initializer_list<const Button*> buttons, Step step) {
+    screen.fillBox(0, 0, 799, 599, BACKGROUND, DrawOp::COPY, step);
+    screen.drawText(80, 40, cp932Title, 2, 2, 13, step);
+    int y = 110;
+    for (const std::string& line : cp932Lines) {
+        screen.drawText(100, y, line, 2, 2, LABEL_COLOUR, step);
+        y += 50;
+    }
+    for (const Button* button : buttons) drawButton(screen, *button, step);
+}
+
 struct ButtonAction {
     const Button* button;
     SheetAction action;
@@ -100,18 +113,12 @@ KanjiChoice chooseKanjiOrCategory(Screen& screen, PrintState& state, Step step) 
 }
 
 void drawSheetScreen(Screen& screen, const SheetJob& job, Step step) {
-    screen.fillBox(0, 0, 799, 599, BACKGROUND, DrawOp::COPY, step);
-    screen.drawText(80, 40, "筆順プリント"_sj, 2, 2, 13, step);
-    screen.drawText(100, 110, "種類　"_sj + job.category, 2, 2, LABEL_COLOUR, step);
     const std::string what = job.kanji.empty()
                                  ? "全部の漢字（"_sj + std::to_string(job.sheets.size()) + "字）"_sj
                                  : job.kanji + "（"_sj + std::to_string(job.sheets.front().strokes.strokeCount) + "画）"_sj;
-    screen.drawText(100, 160, "漢字　"_sj + what, 2, 2, LABEL_COLOUR, step);
-    screen.drawText(100, 210, "A4縦　"_sj + std::to_string(job.pageCount) + "ページ"_sj, 2, 2, LABEL_COLOUR, step);
-    drawButton(screen, PRINT_BUTTON, step);
-    drawButton(screen, SAVE_BUTTON, step);
-    drawButton(screen, BACK_BUTTON, step);
-    drawButton(screen, REPORT_BUTTON, step);
+    drawChoiceScreen(screen, "筆順プリント"_sj,
+                     {"種類　"_sj + job.category, "漢字　"_sj + what, "A4縦　"_sj + std::to_string(job.pageCount) + "ページ"_sj},
+                     {&PRINT_BUTTON, &SAVE_BUTTON, &BACK_BUTTON, &REPORT_BUTTON}, step);
 }
 
 SheetAction waitForSheetAction(Screen& screen, PrintState& state, Step step) {
@@ -122,17 +129,12 @@ SheetAction waitForSheetAction(Screen& screen, PrintState& state, Step step) {
 }
 
 void drawReportScreen(Screen& screen, const report::ClassFigures& figures, Step step) {
-    screen.fillBox(0, 0, 799, 599, BACKGROUND, DrawOp::COPY, step);
-    screen.drawText(80, 40, toCp932(REPORT_BUTTON.utf8Label), 2, 2, 13, step);
-    screen.drawText(100, 110, "日付　"_sj + figures.range.from.text(), 2, 2, LABEL_COLOUR, step);
-    screen.drawText(100, 160, "ドライブ　"_sj + std::string(1, figures.driveLetter) + ":", 2, 2, LABEL_COLOUR, step);
-    screen.drawText(100, 210,
-                    "検査　"_sj + std::to_string(figures.tests) + "回（"_sj +
-                        std::to_string(figures.testedPcs.size()) + "台）"_sj,
-                    2, 2, LABEL_COLOUR, step);
-    drawButton(screen, PRINT_BUTTON, step);
-    drawButton(screen, SAVE_BUTTON, step);
-    drawButton(screen, BACK_BUTTON, step);
+    drawChoiceScreen(screen, toCp932(REPORT_BUTTON.utf8Label),
+                     {"日付　"_sj + figures.range.from.text(),
+                      "ドライブ　"_sj + std::string(1, figures.driveLetter) + ":",
+                      "検査　"_sj + std::to_string(figures.tests) + "回（"_sj + std::to_string(figures.testedPcs.size()) +
+                          "台）"_sj},
+                     {&PRINT_BUTTON, &SAVE_BUTTON, &BACK_BUTTON}, step);
 }
 
 SheetAction waitForReportAction(Screen& screen, PrintState& state, Step step) {
