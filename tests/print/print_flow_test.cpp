@@ -226,7 +226,9 @@ TEST(PrintFailures, AreReportedAndAKeyLeadsBackToTheCategoryScreen) {
         EXPECT_EQ(inkOnBlue(*report, 126, 180, 251, 197), 0) << "then the rest of the print zone";
         EXPECT_GT(inkOnBlue(*report, 9 * 28, 180, 9 * 28 + 40, 197), 10) << "the step from column 28";
         EXPECT_GT(inkOnBlue(*report, 0, 18 * 12, 799, 18 * 13 + 17), 100) << "the notice";
-        if (c.code == 72) report->writePng(snapshotPath("print-failure-report.png"));
+        if (std::string_view(c.name) == "no default printer") report->writePng(snapshotPath("print-failure-report.png"));
+        if (std::string_view(c.name) == "the report on a drive that is not there")
+            report->writePng(snapshotPath("print-report-failure.png"));
 
         EXPECT_TRUE(showsCategoryScreen(*categoryScreen));
         if (c.savedFile)
