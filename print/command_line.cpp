@@ -8,11 +8,11 @@
 #include <ostream>
 #include <stdexcept>
 
-#include "print/sheet_file.h"
 #include "print/sheet_job.h"
 #include "shared/files/cp932.h"
 #include "shared/files/failure.h"
 #include "shared/lists/list_file.h"
+#include "teacher/document_file.h"
 
 namespace mojitan::print {
 
@@ -104,7 +104,7 @@ int runCommandLine(const std::vector<std::string>& arguments, teacher::DocumentP
         const SheetJob job = prepareSheets(category, kanjiList, kanji);
         if (parsed.output) {
             const std::filesystem::path file = outputFile(*parsed.output);
-            writeSheetFile(file, renderSheets(job));
+            teacher::writeDocumentFile(file, renderSheets(job));
             out << job.title() << ": " << pagesText(job.pageCount) << " written to " << file.string() << "\n";
         } else {
             printSheets(printer, job);

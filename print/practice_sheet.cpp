@@ -6,6 +6,7 @@
 #include "print/build_up.h"
 #include "print/sheet_layout.h"
 #include "shared/files/cp932.h"
+#include "teacher/page_picture.h"
 #include "teacher/pdf_document.h"
 #include "teacher/print_face.h"
 #include "teacher/printed_page.h"
@@ -79,27 +80,13 @@ double cellY(const Box& cell, float y) { return cell.top + (y - BuildUpSquare::T
 
 void buildUpPicture(cairo_t* cr, const BuildUpPicture& picture, const Box& cell) {
     constexpr int size = BuildUpSquare::SIZE;
-    cairo_surface_t* image = cairo_image_surface_create(CAIRO_FORMAT_RGB24, size, size);
-    cairo_surface_flush(image);
-    unsigned char* data = cairo_image_surface_get_data(image);
-    const int stride = cairo_image_surface_get_stride(image);
-    for (int y = 0; y < size; ++y) {
-        auto* row = reinterpret_cast<std::uint32_t*>(data + static_cast<std::ptrdiff_t>(y) * stride);
+    teacher::PagePicture image(size, size);
+    for (int y = 0; y < size; ++y)
         for (int x = 0; x < size; ++x) {
             const std::uint32_t g = picture[static_cast<std::size_t>(y) * size + x];
-            row[x] = g << 16 | g << 8 | g;
+            image.setPixel(x, y, g << 16 | g << 8 | g);
         }
-    }
-    cairo_surface_mark_dirty(image);
-    cairo_save(cr);
-    cairo_rectangle(cr, cell.left, cell.top, cell.width, cell.height);
-    cairo_clip(cr);
-    cairo_translate(cr, cell.left, cell.top);
-    cairo_scale(cr, cell.width / size, cell.height / size);
-    cairo_set_source_surface(cr, image, 0, 0);
-    cairo_paint(cr);
-    cairo_restore(cr);
-    cairo_surface_destroy(image);
+    image.paint(cr, cell.left, cell.top, cell.width, cell.height);
 }
 
 void startDot(cairo_t* cr, const Box& cell, StrokePoint start) {

@@ -2,11 +2,14 @@
 #include "print/print_program.h"
 
 #include <new>
+#include <optional>
 
 #include "print/print_screens.h"
-#include "print/sheet_file.h"
 #include "print/sheet_job.h"
+#include "report/lesson_report.h"
 #include "shared/files/cp932.h"
+#include "shared/settings/settings.h"
+#include "teacher/document_file.h"
 #include "teacher/mouse_waits.h"
 #include "teacher/selection_screens.h"
 #include "teacher/teacher_program.h"
@@ -19,7 +22,7 @@ constexpr teacher::ReportingProgram PRINT_PROGRAM{"mojitan-print", "プリント
 constexpr int MESSAGE_COLOUR = 15, DONE_COLOUR = 13;
 
 // What the program was doing when a failure came, for the line that says it in words.
-enum class Doing { READING, PRINTING, SAVING };
+enum class Doing { READING, PRINTING, SAVING, READING_LOGS, SAVING_REPORT };
 
 std::string inWords(Doing doing, const Failure& failure) {
     switch (doing) {
@@ -28,6 +31,11 @@ std::string inWords(Doing doing, const Failure& failure) {
         return "プリンターが印刷を受け付けませんでした。"_sj;
     case Doing::SAVING:
         return "ＰＤＦのファイルを保存できませんでした。"_sj;
+    case Doing::READING_LOGS:
+        if (failure.code() == FailureCode::DRIVE_NOT_READY) return "記録のドライブが見つかりません。"_sj;
+        return "学習の記録を読めませんでした。"_sj;
+    case Doing::SAVING_REPORT:
+        return "まとめのファイルを保存できませんでした。"_sj;
     case Doing::READING:
         break;
     }
@@ -57,28 +65,86 @@ void print(Screen& screen, teacher::DocumentPrinter& printer, const SheetJob& jo
                 DONE_COLOUR);
 }
 
-void save(Screen& screen, const SheetJob& job) {
-    showBeforeWork(screen, "ＰＤＦを作っています。しばらくお待ちください。"_sj);
-    const std::string pdf = renderSheets(job);
-    const std::filesystem::path file = saveNewSheetFile(sheetFolder(), job.fileStem(), pdf);
+// Says where the files were saved, each path on lines of its own.
+void showSaved(Screen& screen, const std::vector<std::filesystem::path>& files) {
     std::vector<std::string> lines{"保存しました："_sj};
-    for (std::string& line : cp932Lines(file.string(), MESSAGE_COLUMNS)) lines.push_back(std::move(line));
+    for (const std::filesystem::path& file : files)
+        for (std::string& line : cp932Lines(file.string(), MESSAGE_COLUMNS)) lines.push_back(std::move(line));
     showMessage(screen, lines, DONE_COLOUR);
 }
 
+void save(Screen& screen, const SheetJob& job) {
+    showBeforeWork(screen, "ＰＤＦを作っています。しばらくお待ちください。"_sj);
+    const std::string pdf = renderSheets(job);
+    showSaved(screen, {teacher::saveNewDocumentFiles(teacher::documentsFolder(), job.fileStem(), {{".pdf", pdf}})});
+}
+
+// The drive whose logs the report reads: the one chosen before in this round, else this PC's
+// setting, else the teacher program's drive screen.
+char reportDrive(Screen& screen, PrintState& state, std::optional<char> presetDrive) {
+    if (state.driveLetter.empty()) {
+        if (presetDrive) {
+            state.driveLetter = std::string(1, *presetDrive);
+        } else {
+            teacher::chooseDataDrive(screen, state);
+        }
+    }
+    return state.driveLetter.front();
+}
+
+// Today's lesson report of the class share: read once, then printed or saved (the PDF and
+// its CSV, under one free name) as often as asked, until もどる.
+void makeTodaysReport(Screen& screen, teacher::DocumentPrinter& printer, PrintState& state,
+                      std::optional<char> presetDrive, Doing& doing) {
+    doing = Doing::READING_LOGS;
+    const char drive = reportDrive(screen, state, presetDrive);
+    screen.fillBox(0, 0, 799, 599, 2);
+    showBeforeWork(screen, "学習の記録を読んでいます。しばらくお待ちください。"_sj);
+    const LogDate today = LogDate::today();
+    const report::LessonReport lesson = report::makeLessonReport(drive, report::DateRange{today, today});
+    drawReportScreen(screen, lesson.figures);
+    for (SheetAction action; (action = waitForReportAction(screen, state)) != SheetAction::BACK;) {
+        if (action == SheetAction::PRINT) {
+            doing = Doing::PRINTING;
+            showBeforeWork(screen, "印刷しています。しばらくお待ちください。"_sj);
+            printer.connect(Step::current());
+            report::printLessonReport(lesson, printer);
+            showMessage(screen, {"既定のプリンターに送りました。"_sj}, DONE_COLOUR);
+        } else {
+            doing = Doing::SAVING_REPORT;
+            const std::filesystem::path pdf = teacher::saveNewDocumentFiles(
+                teacher::documentsFolder(), REPORT_BUTTON.utf8Label + ("_" + today.text()),
+                {{".pdf", lesson.pdf}, {".csv", lesson.csv}});
+            showSaved(screen, {pdf, report::csvFileFor(pdf)});
+        }
+    }
+}
+
 // The kanji screen and the sheet screen, until the teacher asks for another category.
-void chooseAndMakeSheets(Screen& screen, teacher::DocumentPrinter& printer, PrintState& state, Doing& doing) {
+void chooseAndMakeSheets(Screen& screen, teacher::DocumentPrinter& printer, PrintState& state,
+                         std::optional<char> presetDrive, Doing& doing) {
     for (;;) {
         doing = Doing::READING;
         if (chooseKanjiOrCategory(screen, state) == KanjiChoice::OTHER_CATEGORY) return;
         const SheetJob job = prepareSheets(state);
         drawSheetScreen(screen, job);
         for (SheetAction action; (action = waitForSheetAction(screen, state)) != SheetAction::BACK;) {
-            doing = action == SheetAction::PRINT ? Doing::PRINTING : Doing::SAVING;
-            if (action == SheetAction::PRINT)
+            switch (action) {
+            case SheetAction::PRINT:
+                doing = Doing::PRINTING;
                 print(screen, printer, job);
-            else
+                break;
+            case SheetAction::SAVE:
+                doing = Doing::SAVING;
                 save(screen, job);
+                break;
+            case SheetAction::REPORT:
+                makeTodaysReport(screen, printer, state, presetDrive, doing);
+                drawSheetScreen(screen, job);
+                break;
+            case SheetAction::BACK:
+                break;
+            }
         }
     }
 }
@@ -86,6 +152,10 @@ void chooseAndMakeSheets(Screen& screen, teacher::DocumentPrinter& printer, Prin
 } // namespace
 
 int runPrintProgram(Screen& screen, teacher::DocumentPrinter& printer) {
+    return runPrintProgram(screen, printer, systemSettings().driveLetter);
+}
+
+int runPrintProgram(Screen& screen, teacher::DocumentPrinter& printer, std::optional<char> presetDrive) {
     screen.openWindow("Mojitan　プリント"_sj);
     screen.clearWindow();
     for (;;) {
@@ -101,7 +171,7 @@ int runPrintProgram(Screen& screen, teacher::DocumentPrinter& printer) {
         }
         Doing doing = Doing::READING;
         try {
-            chooseAndMakeSheets(screen, printer, state, doing);
+            chooseAndMakeSheets(screen, printer, state, presetDrive, doing);
         } catch (const Failure& failure) {
             report(screen, failure, doing);
         } catch (const std::bad_alloc&) {

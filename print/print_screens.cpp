@@ -1,6 +1,7 @@
 // The kanji screen's buttons and the sheet screen of the practice-sheet program.
 #include "print/print_screens.h"
 
+#include <initializer_list>
 #include <stdexcept>
 
 #include "shared/files/cp932.h"
@@ -46,6 +47,36 @@ std::vector<std::string> cp932Characters(std::string_view utf8) {
     return out;
 }
 
+// A screen of the sheet screen's kind: its title, three lines of what was chosen, the buttons.
+void drawChoiceScreen(Screen& screen, const std::string& cp932Title, std::initializer_list<std::string> cp932Lines,
+                      std::initializer_list<const Button*> buttons, Step step) {
+    screen.fillBox(0, 0, 799, 599, BACKGROUND, DrawOp::COPY, step);
+    screen.drawText(80, 40, cp932Title, 2, 2, 13, step);
+    int y = 110;
+    for (const std::string& line : cp932Lines) {
+        screen.drawText(100, y, line, 2, 2, LABEL_COLOUR, step);
+        y += 50;
+    }
+    for (const Button* button : buttons) drawButton(screen, *button, step);
+}
+
+struct ButtonAction {
+    const Button* button;
+    SheetAction action;
+};
+
+// Waits for the button to be up, then for a press on one of the buttons; the first that
+// holds the point wins.
+SheetAction waitForAction(Screen& screen, PrintState& state, std::initializer_list<ButtonAction> buttons, Step step) {
+    teacher::waitForRelease(screen, step);
+    for (;;) {
+        teacher::waitForPress(screen, step);
+        teacher::takeMousePoint(screen, state, step);
+        for (const ButtonAction& b : buttons)
+            if (b.button->contains(state.mouseX, state.mouseY)) return b.action;
+    }
+}
+
 } // namespace
 
 std::vector<std::string> cp932Lines(std::string_view utf8, int columns) {
@@ -82,29 +113,35 @@ KanjiChoice chooseKanjiOrCategory(Screen& screen, PrintState& state, Step step) 
 }
 
 void drawSheetScreen(Screen& screen, const SheetJob& job, Step step) {
-    screen.fillBox(0, 0, 799, 599, BACKGROUND, DrawOp::COPY, step);
-    screen.drawText(80, 40, "筆順プリント"_sj, 2, 2, 13, step);
-    screen.drawText(100, 110, "種類　"_sj + job.category, 2, 2, LABEL_COLOUR, step);
     const std::string what = job.kanji.empty()
                                  ? "全部の漢字（"_sj + std::to_string(job.sheets.size()) + "字）"_sj
                                  : job.kanji + "（"_sj + std::to_string(job.sheets.front().strokes.strokeCount) + "画）"_sj;
-    screen.drawText(100, 160, "漢字　"_sj + what, 2, 2, LABEL_COLOUR, step);
-    screen.drawText(100, 210, "A4縦　"_sj + std::to_string(job.pageCount) + "ページ"_sj, 2, 2, LABEL_COLOUR, step);
-    drawButton(screen, PRINT_BUTTON, step);
-    drawButton(screen, SAVE_BUTTON, step);
-    drawButton(screen, BACK_BUTTON, step);
+    drawChoiceScreen(screen, "筆順プリント"_sj,
+                     {"種類　"_sj + job.category, "漢字　"_sj + what, "A4縦　"_sj + std::to_string(job.pageCount) + "ページ"_sj},
+                     {&PRINT_BUTTON, &SAVE_BUTTON, &BACK_BUTTON, &REPORT_BUTTON}, step);
 }
 
 SheetAction waitForSheetAction(Screen& screen, PrintState& state, Step step) {
-    teacher::waitForRelease(screen, step);
-    for (;;) {
-        teacher::waitForPress(screen, step);
-        teacher::takeMousePoint(screen, state, step);
-        const int x = state.mouseX, y = state.mouseY;
-        if (PRINT_BUTTON.contains(x, y)) return SheetAction::PRINT;
-        if (SAVE_BUTTON.contains(x, y)) return SheetAction::SAVE;
-        if (BACK_BUTTON.contains(x, y)) return SheetAction::BACK;
-    }
+    return waitForAction(screen, state,
+                         {{&PRINT_BUTTON, SheetAction::PRINT}, {&SAVE_BUTTON, SheetAction::SAVE},
+                          {&BACK_BUTTON, SheetAction::BACK}, {&REPORT_BUTTON, SheetAction::REPORT}},
+                         step);
+}
+
+void drawReportScreen(Screen& screen, const report::ClassFigures& figures, Step step) {
+    drawChoiceScreen(screen, toCp932(REPORT_BUTTON.utf8Label),
+                     {"日付　"_sj + figures.range.from.text(),
+                      "ドライブ　"_sj + std::string(1, figures.driveLetter) + ":",
+                      "検査　"_sj + std::to_string(figures.tests) + "回（"_sj + std::to_string(figures.testedPcs.size()) +
+                          "台）"_sj},
+                     {&PRINT_BUTTON, &SAVE_BUTTON, &BACK_BUTTON}, step);
+}
+
+SheetAction waitForReportAction(Screen& screen, PrintState& state, Step step) {
+    return waitForAction(screen, state,
+                         {{&PRINT_BUTTON, SheetAction::PRINT}, {&SAVE_BUTTON, SheetAction::SAVE},
+                          {&BACK_BUTTON, SheetAction::BACK}},
+                         step);
 }
 
 void showMessage(Screen& screen, const std::vector<std::string>& lines, int colour, Step step) {

@@ -12,6 +12,7 @@
 #include "report/report_table.h"
 #include "shared/files/cp932.h"
 #include "shared/files/failure.h"
+#include "teacher/page_picture.h"
 #include "teacher/pdf_document.h"
 #include "teacher/print_face.h"
 #include "teacher/printed_page.h"
@@ -121,25 +122,14 @@ public:
     // The picture's area of the surface, scaled into a square of `size` points.
     void picture(const Surface& surface, const PixelRect& area, double x, double top, double size) {
         const int w = area.right - area.left + 1, h = area.bottom - area.top + 1;
-        cairo_surface_t* image = cairo_image_surface_create(CAIRO_FORMAT_RGB24, w, h);
-        cairo_surface_flush(image);
-        unsigned char* data = cairo_image_surface_get_data(image);
-        const int stride = cairo_image_surface_get_stride(image);
-        for (int row = 0; row < h; ++row) {
-            auto* out = reinterpret_cast<std::uint32_t*>(data + static_cast<std::ptrdiff_t>(row) * stride);
+        teacher::PagePicture image(w, h);
+        for (int row = 0; row < h; ++row)
             for (int column = 0; column < w; ++column) {
                 const Rgb p = surface.pixel(area.left + column, area.top + row);
-                out[column] = static_cast<std::uint32_t>(p.r) << 16 | static_cast<std::uint32_t>(p.g) << 8 | p.b;
+                image.setPixel(column, row,
+                               static_cast<std::uint32_t>(p.r) << 16 | static_cast<std::uint32_t>(p.g) << 8 | p.b);
             }
-        }
-        cairo_surface_mark_dirty(image);
-        cairo_save(cr_);
-        cairo_translate(cr_, x, top);
-        cairo_scale(cr_, size / w, size / h);
-        cairo_set_source_surface(cr_, image, 0, 0);
-        cairo_paint(cr_);
-        cairo_restore(cr_);
-        cairo_surface_destroy(image);
+        image.paint(cr_, x, top, size, size);
     }
 
     // Ends the last page and returns the document.

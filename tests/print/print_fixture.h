@@ -12,6 +12,8 @@
 #include "print/print_program.h"
 #include "print/print_screens.h"
 #include "shared/files/failure.h"
+#include "shared/screen/surface.h"
+#include "shared/screen/typeface.h"
 #include "teacher/document_printer.h"
 #include "tests/teacher/teacher_run.h"
 
@@ -38,13 +40,33 @@ public:
     }
 };
 
-// One run of the program until the window closes or a failure ends it.
+// One run of the program until the window closes or a failure ends it; presetDrive stands
+// for the PC's drive setting.
 struct PrintRun : ScriptedRun {
     using ScriptedRun::ScriptedRun;
-    std::optional<int> run(teacher::DocumentPrinter& printer) {
-        return runProgram([&](Screen& screen) { return print::runPrintProgram(screen, printer); });
+    std::optional<int> run(teacher::DocumentPrinter& printer, std::optional<char> presetDrive = std::nullopt) {
+        return runProgram([&](Screen& screen) { return print::runPrintProgram(screen, printer, presetDrive); });
     }
 };
+
+// The message area as showMessage draws the lines, for comparing with the screen.
+inline Surface messageAreaWith(const std::vector<std::string>& cp932Lines, int colour) {
+    Surface expected;
+    expected.fillBox(print::MESSAGE_LEFT, print::MESSAGE_TOP, print::MESSAGE_RIGHT, print::MESSAGE_BOTTOM, 2);
+    int y = print::MESSAGE_TOP + 6;
+    for (const std::string& line : cp932Lines) {
+        expected.drawText(print::MESSAGE_LEFT + 6, y, line, 1, 1, colour, Typeface::programTypeface());
+        y += 22;
+    }
+    return expected;
+}
+
+inline bool sameMessageArea(const Surface& a, const Surface& b) {
+    for (int y = print::MESSAGE_TOP; y <= print::MESSAGE_BOTTOM; ++y)
+        for (int x = print::MESSAGE_LEFT; x <= print::MESSAGE_RIGHT; ++x)
+            if (!(a.pixel(x, y) == b.pixel(x, y))) return false;
+    return true;
+}
 
 // A click in the middle of a button.
 inline Script& clickOn(Script& script, const print::Button& button) {

@@ -7,6 +7,7 @@
 #include <functional>
 #include <regex>
 
+#include "shared/records/result_log.h"
 #include "shared/screen/typeface.h"
 #include "tests/print/print_fixture.h"
 #include "tests/teacher/teacher_fixture.h"
@@ -31,25 +32,6 @@ int inkOnBlue(const Surface& s, int x1, int y1, int x2, int y2) {
 // Whether the picture shows the teacher's category screen: its grid area and its prompt.
 bool showsCategoryScreen(const Surface& s) {
     return countColour(s, 101, 151, 399, 199, BLUE) > 10000 && countColour(s, 80, 60, 700, 95, YELLOW) > 200;
-}
-
-// The message area as showMessage draws the lines, for comparing with the screen.
-Surface messageAreaWith(const std::vector<std::string>& cp932Lines, int colour) {
-    Surface expected;
-    expected.fillBox(print::MESSAGE_LEFT, print::MESSAGE_TOP, print::MESSAGE_RIGHT, print::MESSAGE_BOTTOM, 2);
-    int y = print::MESSAGE_TOP + 6;
-    for (const std::string& line : cp932Lines) {
-        expected.drawText(print::MESSAGE_LEFT + 6, y, line, 1, 1, colour, Typeface::programTypeface());
-        y += 22;
-    }
-    return expected;
-}
-
-bool sameMessageArea(const Surface& a, const Surface& b) {
-    for (int y = print::MESSAGE_TOP; y <= print::MESSAGE_BOTTOM; ++y)
-        for (int x = print::MESSAGE_LEFT; x <= print::MESSAGE_RIGHT; ++x)
-            if (!(a.pixel(x, y) == b.pixel(x, y))) return false;
-    return true;
 }
 
 // One kanji, then the whole category, each printed from the sheet screen; the sheet screen
@@ -82,9 +64,8 @@ TEST(PrintFlow, OneKanjiAndThenTheWholeCategoryArePrintedAsOneJobEach) {
     EXPECT_EQ(printer.connects, 2);
 
     // The sheet screen: its buttons in their places, nothing in the message area yet.
-    for (const print::Button& b : {print::PRINT_BUTTON, print::SAVE_BUTTON, print::BACK_BUTTON})
+    for (const print::Button& b : {print::PRINT_BUTTON, print::SAVE_BUTTON, print::BACK_BUTTON, print::REPORT_BUTTON})
         EXPECT_GT(countColour(*sheetScreen, b.left + 1, b.top + 1, b.right - 1, b.bottom - 1, TEAL), 8000);
-    EXPECT_EQ(countColour(*sheetScreen, 430, 380, 700, 440, DARK_BLUE), 271 * 61) << "the room kept free";
     EXPECT_TRUE(sameMessageArea(*sheetScreen, messageAreaWith({}, 15)));
     EXPECT_TRUE(sameMessageArea(*afterPrint, messageAreaWith({"既定のプリンターに送りました（2ページ）。"_sj}, 13)));
 }
@@ -136,7 +117,7 @@ TEST(PrintFlow, ThePressesBesideTheButtonsAndOnEmptyCellsChooseNothing) {
     clickCategory(script, 1).wait(150);
     clickKanji(script, 1).wait(150);
     script.moveTo(print::PRINT_BUTTON.right, 320).click().wait(100);  // its right edge
-    script.moveTo(560, 410).click().wait(100);                        // the room kept free
+    script.moveTo(print::REPORT_BUTTON.left, 410).click().wait(100);  // the report button's left edge
     const double stillSheetScreen = script.cursorMs();
     script.at(stillSheetScreen + 100).close();
     PrintRun run(std::move(script));
@@ -147,35 +128,57 @@ TEST(PrintFlow, ThePressesBesideTheButtonsAndOnEmptyCellsChooseNothing) {
     EXPECT_GT(countColour(*kanjiScreen, 300, 102, 480, 533, paletteColour(8)), 30000) << "still on the kanji screen";
     EXPECT_TRUE(showsCategoryScreen(*categoryScreen));
     EXPECT_GT(countColour(*sheetScreen, 101, 291, 369, 349, TEAL), 8000) << "still on the sheet screen";
+    EXPECT_EQ(countColour(*sheetScreen, 0, 450, 799, 599, DARK_BLUE), 800 * 150) << "no other screen over it";
     EXPECT_TRUE(printer.documents.empty());
     EXPECT_EQ(printer.connects, 0);
 }
 
 // A failure is reported as the teacher program reports it, with a line saying what went
-// wrong; after a key the category screen is back, and the next try goes through.
+// wrong; after a key the category screen is back, and the next try goes through. The sheets
+// and today's lesson report fail alike.
 TEST(PrintFailures, AreReportedAndAKeyLeadsBackToTheCategoryScreen) {
+    using Spoil = std::function<void(const ClassFolder&, KeptDocumentsPrinter&)>;
     struct Case {
         const char* name;
-        std::function<void(const ClassFolder&, KeptDocumentsPrinter&)> spoil, mend;
-        const print::Button* button;
+        Spoil spoil, mend;
+        std::vector<const print::Button*> buttons;  // pressed from the sheet screen on
         int code;
         const char* utf8Words;
+        const char* savedFile;  // what the try after the report saves, or nullptr: it prints
     };
+    const Spoil noPrinter = [](const ClassFolder&, KeptDocumentsPrinter& p) { p.available = false; };
+    const Spoil printerBack = [](const ClassFolder&, KeptDocumentsPrinter& p) { p.available = p.accepting = true; };
+    const Spoil refusing = [](const ClassFolder&, KeptDocumentsPrinter& p) { p.accepting = false; };
+    const Spoil noHome = [](const ClassFolder& f, KeptDocumentsPrinter&) {
+        ::setenv("HOME", (f.folder().path() / "gone").c_str(), 1);
+    };
+    const Spoil home = [](const ClassFolder& f, KeptDocumentsPrinter&) { ::setenv("HOME", f.folder().path().c_str(), 1); };
+    const Spoil noDrive = [](const ClassFolder& f, KeptDocumentsPrinter&) {
+        std::filesystem::rename(f.folder().path() / "drives" / "q", f.folder().path() / "drives" / "q-away");
+    };
+    const Spoil drive = [](const ClassFolder& f, KeptDocumentsPrinter&) {
+        std::filesystem::rename(f.folder().path() / "drives" / "q-away", f.folder().path() / "drives" / "q");
+    };
+    const std::string reportFile = "今日のまとめ_" + LogDate::today().text() + ".pdf";
     const std::vector<Case> cases = {
-        {"no default printer", [](const ClassFolder&, KeptDocumentsPrinter& p) { p.available = false; },
-         [](const ClassFolder&, KeptDocumentsPrinter& p) { p.available = true; }, &print::PRINT_BUTTON, 72,
-         "既定のプリンターが見つかりません。"},
-        {"a refused job", [](const ClassFolder&, KeptDocumentsPrinter& p) { p.accepting = false; },
-         [](const ClassFolder&, KeptDocumentsPrinter& p) { p.accepting = true; }, &print::PRINT_BUTTON, 27,
-         "プリンターが印刷を受け付けませんでした。"},
-        {"no home folder to save in",
-         [](const ClassFolder& f, KeptDocumentsPrinter&) { ::setenv("HOME", (f.folder().path() / "gone").c_str(), 1); },
-         [](const ClassFolder& f, KeptDocumentsPrinter&) { ::setenv("HOME", f.folder().path().c_str(), 1); },
-         &print::SAVE_BUTTON, 63, "ＰＤＦのファイルを保存できませんでした。"},
+        {"no default printer", noPrinter, printerBack, {&print::PRINT_BUTTON}, 72, "既定のプリンターが見つかりません。",
+         nullptr},
+        {"a refused job", refusing, printerBack, {&print::PRINT_BUTTON}, 27, "プリンターが印刷を受け付けませんでした。",
+         nullptr},
+        {"no home folder to save in", noHome, home, {&print::SAVE_BUTTON}, 63, "ＰＤＦのファイルを保存できませんでした。",
+         "筆順プリント_テスト_右.pdf"},
         {"no stroke data",
          [](const ClassFolder& f, KeptDocumentsPrinter&) { std::filesystem::remove(f.folder().path() / "漢字データ" / "右.txt"); },
          [](const ClassFolder& f, KeptDocumentsPrinter&) { f.folder().write("漢字データ/右.txt", strokeDataFor(5)); },
-         nullptr, 63, "漢字のデータを読めませんでした。"},
+         {}, 63, "漢字のデータを読めませんでした。", nullptr},
+        {"the report without a default printer", noPrinter, printerBack, {&print::REPORT_BUTTON, &print::PRINT_BUTTON},
+         72, "既定のプリンターが見つかりません。", nullptr},
+        {"the report refused", refusing, printerBack, {&print::REPORT_BUTTON, &print::PRINT_BUTTON}, 27,
+         "プリンターが印刷を受け付けませんでした。", nullptr},
+        {"the report with no home folder to save in", noHome, home, {&print::REPORT_BUTTON, &print::SAVE_BUTTON}, 63,
+         "まとめのファイルを保存できませんでした。", reportFile.c_str()},
+        {"the report on a drive that is not there", noDrive, drive, {&print::REPORT_BUTTON, &print::PRINT_BUTTON}, 72,
+         "記録のドライブが見つかりません。", nullptr},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -188,23 +191,23 @@ TEST(PrintFailures, AreReportedAndAKeyLeadsBackToTheCategoryScreen) {
         script.at(100);
         clickCategory(script, 1).wait(150);
         clickKanji(script, 1).wait(150);
-        if (c.button) clickOn(script, *c.button).wait(300);
+        for (const print::Button* button : c.buttons) clickOn(script, *button).wait(300);
         const double reported = script.cursorMs();
         script.key().wait(200);
         const double back = script.cursorMs();
         clickCategory(script, 1).wait(150);
         clickKanji(script, 1).wait(150);
-        clickOn(script, c.button ? *c.button : print::PRINT_BUTTON).wait(300);
+        if (c.buttons.empty()) clickOn(script, print::PRINT_BUTTON).wait(300);
+        for (const print::Button* button : c.buttons) clickOn(script, *button).wait(300);
         script.close();
         PrintRun run(std::move(script));
         auto report = run.backend->pictureAt(reported), categoryScreen = run.backend->pictureAt(back);
         run.backend->at(back, [&] { c.mend(share, printer); });
         ::testing::internal::CaptureStderr();
-        const std::optional<int> status = run.run(printer);
+        const std::optional<int> status = run.run(printer, SHARE_DRIVE);
         const std::string log = ::testing::internal::GetCapturedStderr();
         EXPECT_EQ(status, std::nullopt) << "the program goes on until the window is closed";
         EXPECT_NE(log.find("mojitan-print: failure " + std::to_string(c.code) + " "), std::string::npos) << log;
-
         // The words on row 8, the report on row 10 (code, then the step a print zone on), the
         // halt notice on rows 12 and 13.
         Surface words = *report;
@@ -223,11 +226,13 @@ TEST(PrintFailures, AreReportedAndAKeyLeadsBackToTheCategoryScreen) {
         EXPECT_EQ(inkOnBlue(*report, 126, 180, 251, 197), 0) << "then the rest of the print zone";
         EXPECT_GT(inkOnBlue(*report, 9 * 28, 180, 9 * 28 + 40, 197), 10) << "the step from column 28";
         EXPECT_GT(inkOnBlue(*report, 0, 18 * 12, 799, 18 * 13 + 17), 100) << "the notice";
-        if (c.code == 72) report->writePng(snapshotPath("print-failure-report.png"));
+        if (std::string_view(c.name) == "no default printer") report->writePng(snapshotPath("print-failure-report.png"));
+        if (std::string_view(c.name) == "the report on a drive that is not there")
+            report->writePng(snapshotPath("print-report-failure.png"));
 
         EXPECT_TRUE(showsCategoryScreen(*categoryScreen));
-        if (c.button == &print::SAVE_BUTTON)
-            EXPECT_TRUE(std::filesystem::exists(share.folder().path() / "筆順プリント_テスト_右.pdf"));
+        if (c.savedFile)
+            EXPECT_TRUE(std::filesystem::exists(share.folder().path() / c.savedFile));
         else
             EXPECT_EQ(printer.documents.size(), 1u) << "the try after the report went through";
     }

@@ -1,7 +1,8 @@
 // The practice-sheet program in its real window under a private Xvfb, started from
 // build/data as `make print` starts it, driven with xdotool: 1年生, the whole category, PDFに保存
 // puts the sheets in the documents folder (here the home folder of the test), 印刷 puts them
-// on the default printer (a private print server); closing the window ends it with 0.
+// on the default printer (a private print server), 今日のまとめ saves today's lesson report of
+// drive Q beside them; closing the window ends it with 0.
 
 #include <gtest/gtest.h>
 
@@ -11,20 +12,19 @@
 #include <thread>
 
 #include "print/print_screens.h"
+#include "shared/files/cp932.h"
+#include "shared/files/paths.h"
+#include "shared/records/result_log.h"
 #include "tests/printing/print_server.h"
 #include "tests/support/temp_folder.h"
-#include "tests/window/x_session.h"
+#include "tests/window/program_window.h"
 
 namespace mojitan {
 namespace {
 
-using testing::ChildProcess;
-using testing::Seconds;
-using testing::XConnection;
-using testing::XvfbServer;
+using testing::WINDOW_PATIENCE;
 
-constexpr Seconds PATIENCE(60);
-constexpr unsigned long BLUE = 0x0000FF, DARK_GREEN = 0x008000, TEAL = 0x008080, YELLOW = 0xFFFF00;
+constexpr unsigned long DARK_BLUE = 0x000080, BLUE = 0x0000FF, DARK_GREEN = 0x008000, TEAL = 0x008080, YELLOW = 0xFFFF00;
 
 int pagesOf(const std::filesystem::path& pdf) {
     std::smatch m;
@@ -35,50 +35,52 @@ int pagesOf(const std::filesystem::path& pdf) {
 class PrintWindow : public ::testing::Test {
 protected:
     void SetUp() override {
-        data_ = std::filesystem::path(MOJITAN_BINARY_DIR) / "data";
-        if (!std::filesystem::exists(data_ / "種類.txt")) GTEST_SKIP() << "no curriculum in " << data_ << " (make build)";
-        std::vector<std::string> env{"DISPLAY=", "HOME=" + folder_.path().string(), "XDG_CONFIG_HOME="};
+        if (!testing::ProgramWindow::curriculumBuilt()) GTEST_SKIP() << "no curriculum (make build)";
+        // No drive setting (no configuration file of this machine), and on drive Q a lesson
+        // log of today: PC 7 tested 右 and missed stroke 2.
+        std::filesystem::create_directories(folder_.path() / "drives" / "q");
+        setDriveRoot(folder_.path() / "drives");
+        LoggedTest test;
+        test.date = LogDate::today();
+        test.time = {9, 30, 0};
+        test.pc = 7;
+        test.kanji = "右"_sj;
+        test.strokeCount = 5;
+        test.wrongStrokes = {2};
+        appendResultLog("Q", test);
+        std::vector<std::string> env{"HOME=" + folder_.path().string(), "XDG_CONFIG_HOME=",
+                                     "MOJITAN_CONFIG=" + (folder_.path() / "none.conf").string(),
+                                     "MOJITAN_DRIVE_ROOT=" + (folder_.path() / "drives").string()};
         if (!testing::PrintServer::missingParts()) {
             printServer_ = std::make_unique<testing::PrintServer>();
             env.push_back("CUPS_SERVER=" + printServer_->server());
         }
-        xvfb_ = std::make_unique<XvfbServer>();
-        x_ = std::make_unique<XConnection>(xvfb_->display());
-        env[0] += xvfb_->display();
-        const std::string command = "cd '" + data_.string() + "' && exec ../bin/mojitan-print";
-        program_ = std::make_unique<ChildProcess>(std::vector<std::string>{"sh", "-c", command}, env, false);
-        const auto window = x_->findWindowOf(program_->pid(), PATIENCE);
-        ASSERT_TRUE(window) << "no viewable window of the practice-sheet program";
-        window_ = *window;
+        program_ = std::make_unique<testing::ProgramWindow>("mojitan-print", env);
     }
 
-    void click(int x, int y) {
-        ASSERT_EQ(testing::clickInWindow(xvfb_->display(), window_, x, y, PATIENCE), 0);
-    }
+    void click(int x, int y) { program_->click(x, y); }
     void click(const print::Button& b) { click((b.left + b.right) / 2, (b.top + b.bottom) / 2); }
 
     testing::TempFolder folder_;
     std::unique_ptr<testing::PrintServer> printServer_;
-    std::filesystem::path data_;
-    std::unique_ptr<XvfbServer> xvfb_;
-    std::unique_ptr<XConnection> x_;
-    std::unique_ptr<ChildProcess> program_;
-    Window window_ = 0;
+    std::unique_ptr<testing::ProgramWindow> program_;
 };
 
 TEST_F(PrintWindow, TheWholeCategoryIsSavedAndPrintedFromTheWindow) {
-    EXPECT_EQ(x_->utf8Caption(window_), "Mojitan　プリント");
-    EXPECT_EQ(x_->clientSize(window_), (std::pair<int, int>{800, 600}));
-    ASSERT_TRUE(x_->waitForPixel(window_, 150, 230, BLUE, PATIENCE)) << "the category screen";
+    testing::XConnection& x = program_->x();
+    const Window window = program_->window();
+    EXPECT_EQ(x.utf8Caption(window), "Mojitan　プリント");
+    EXPECT_EQ(x.clientSize(window), (std::pair<int, int>{800, 600}));
+    ASSERT_TRUE(x.waitForPixel(window, 150, 230, BLUE, WINDOW_PATIENCE)) << "the category screen";
     click(250, 175);  // 1年生
-    ASSERT_TRUE(x_->waitForPixel(window_, 390, 515, DARK_GREEN, PATIENCE)) << "the kanji screen";
+    ASSERT_TRUE(x.waitForPixel(window, 390, 515, DARK_GREEN, WINDOW_PATIENCE)) << "the kanji screen";
     click(print::WHOLE_CATEGORY_BUTTON);
-    ASSERT_TRUE(x_->waitForPixel(window_, 120, 300, TEAL, PATIENCE)) << "the sheet screen";
+    ASSERT_TRUE(x.waitForPixel(window, 120, 300, TEAL, WINDOW_PATIENCE)) << "the sheet screen";
 
     click(print::SAVE_BUTTON);
     const std::filesystem::path saved = folder_.path() / "筆順プリント_1年生.pdf";
     const auto done = [&] {
-        return x_->countPixels(window_, print::MESSAGE_LEFT, print::MESSAGE_TOP, 400, 40,
+        return x.countPixels(window, print::MESSAGE_LEFT, print::MESSAGE_TOP, 400, 40,
                                [](unsigned long rgb) { return rgb == YELLOW; }) > 20;
     };
     for (int i = 0; i < 600 && !done(); ++i) std::this_thread::sleep_for(std::chrono::milliseconds(100));
@@ -87,14 +89,31 @@ TEST_F(PrintWindow, TheWholeCategoryIsSavedAndPrintedFromTheWindow) {
 
     if (printServer_) {
         click(print::PRINT_BUTTON);
-        ASSERT_TRUE(printServer_->waitForOutput(PATIENCE)) << printServer_->errorLog();
+        ASSERT_TRUE(printServer_->waitForOutput(WINDOW_PATIENCE)) << printServer_->errorLog();
         EXPECT_EQ(pagesOf(printServer_->outputFile()), 20);
     } else {
         std::printf("printing skipped: %s\n", testing::PrintServer::missingParts()->c_str());
     }
 
-    x_->sendDeleteWindow(window_);
-    EXPECT_EQ(program_->waitForExit(PATIENCE), std::optional<int>(0));
+    // 今日のまとめ: the drive asked on the teacher program's drive screen, then the report
+    // saved as PDF and CSV beside the sheets.
+    click(print::REPORT_BUTTON);
+    ASSERT_TRUE(x.waitForPixel(window, 5, 5, TEAL, WINDOW_PATIENCE)) << "the drive screen";
+    click(250, 270);  // Q:
+    ASSERT_TRUE(x.waitForPixel(window, 5, 5, DARK_BLUE, WINDOW_PATIENCE)) << "the report screen";
+    ASSERT_TRUE(x.waitForPixel(window, 120, 300, TEAL, WINDOW_PATIENCE)) << "its buttons";
+    click(print::SAVE_BUTTON);
+    const std::filesystem::path report = folder_.path() / ("今日のまとめ_" + LogDate::today().text() + ".pdf");
+    std::filesystem::path csv = report;
+    csv.replace_extension(".csv");
+    for (int i = 0; i < 600 && !std::filesystem::exists(csv); ++i)
+        std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    ASSERT_TRUE(std::filesystem::exists(csv)) << "the report's CSV";
+    EXPECT_NE(cp932ToUtf8(testing::TempFolder::read(csv)).find("\r\n右,5,1,0,1,0,1,0,0,0,"), std::string::npos);
+    const std::string text = testing::commandOutput({"pdftotext", "-enc", "UTF-8", report.string(), "-"});
+    EXPECT_NE(text.find("右"), std::string::npos) << text;
+
+    EXPECT_EQ(program_->close(), std::optional<int>(0));
 }
 
 } // namespace

@@ -9,7 +9,7 @@
 
 #include "print/build_up.h"
 #include "print/command_line.h"
-#include "print/sheet_file.h"
+#include "teacher/document_file.h"
 #include "print/sheet_layout.h"
 #include "tests/print/print_fixture.h"
 #include "tests/print/stroke_geometry.h"
@@ -167,21 +167,31 @@ protected:
 TEST_F(SheetFiles, ANewFileTakesTheFirstFreeNumberedNameAndTouchesNoOther) {
     folder_.write("s.pdf", "first");
     folder_.write("s (2).pdf", "second");
-    EXPECT_EQ(print::saveNewSheetFile(folder_.path(), "s", "%PDF-third"), path("s (3).pdf"));
+    EXPECT_EQ(teacher::saveNewDocumentFiles(folder_.path(), "s", {{".pdf", "%PDF-third"}}), path("s (3).pdf"));
     EXPECT_EQ(TempFolder::read(path("s.pdf")), "first");
     EXPECT_EQ(TempFolder::read(path("s (2).pdf")), "second");
     EXPECT_EQ(TempFolder::read(path("s (3).pdf")), "%PDF-third");
     // A link of that name is a name taken, never followed.
     std::filesystem::create_symlink(path("elsewhere.pdf"), path("t.pdf"));
-    EXPECT_EQ(print::saveNewSheetFile(folder_.path(), "t", "%PDF"), path("t (2).pdf"));
+    EXPECT_EQ(teacher::saveNewDocumentFiles(folder_.path(), "t", {{".pdf", "%PDF"}}), path("t (2).pdf"));
     EXPECT_FALSE(std::filesystem::exists(path("elsewhere.pdf")));
-    EXPECT_FAILURE(print::saveNewSheetFile(path("missing"), "s", "%PDF"), FailureCode::NOT_FOUND);
+    EXPECT_FAILURE(teacher::saveNewDocumentFiles(path("missing"), "s", {{".pdf", "%PDF"}}), FailureCode::NOT_FOUND);
+
+    // A document of two files takes a number free for both; what it claimed of a taken
+    // number is given back.
+    folder_.write("r.csv", "last week's figures");
+    EXPECT_EQ(teacher::saveNewDocumentFiles(folder_.path(), "r", {{".pdf", "%PDF-r"}, {".csv", "kanji"}}),
+              path("r (2).pdf"));
+    EXPECT_FALSE(std::filesystem::exists(path("r.pdf")));
+    EXPECT_EQ(TempFolder::read(path("r.csv")), "last week's figures");
+    EXPECT_EQ(TempFolder::read(path("r (2).pdf")), "%PDF-r");
+    EXPECT_EQ(TempFolder::read(path("r (2).csv")), "kanji");
 }
 
 TEST_F(SheetFiles, AReplacedFileIsReplacedWholeWithItsRightsOrLeftAsItWas) {
     folder_.write("out.pdf", "old sheets");
     ::chmod(path("out.pdf").c_str(), 0640);
-    print::writeSheetFile(path("out.pdf"), "%PDF-new");
+    teacher::writeDocumentFile(path("out.pdf"), "%PDF-new");
     EXPECT_EQ(TempFolder::read(path("out.pdf")), "%PDF-new");
     struct stat status {};
     ASSERT_EQ(::stat(path("out.pdf").c_str(), &status), 0);
@@ -189,7 +199,7 @@ TEST_F(SheetFiles, AReplacedFileIsReplacedWholeWithItsRightsOrLeftAsItWas) {
 
     // A folder in the way: nothing is written, nothing is left beside it.
     std::filesystem::create_directories(path("taken.pdf/inside"));
-    EXPECT_FAILURE(print::writeSheetFile(path("taken.pdf"), "%PDF"), FailureCode::ACCESS_DENIED);
+    EXPECT_FAILURE(teacher::writeDocumentFile(path("taken.pdf"), "%PDF"), FailureCode::ACCESS_DENIED);
     EXPECT_TRUE(std::filesystem::is_directory(path("taken.pdf/inside")));
     std::vector<std::string> names;
     for (const auto& entry : std::filesystem::directory_iterator(folder_.path())) names.push_back(entry.path().filename());
@@ -217,10 +227,10 @@ TEST_F(SheetFiles, SheetsGoToTheDesktopsDocumentsFolderWhenThereIsOneElseHome) {
         if (c.makeDocuments) std::filesystem::create_directories(home / c.expected);
         ::setenv("HOME", home.c_str(), 1);
         ::unsetenv("XDG_CONFIG_HOME");
-        EXPECT_EQ(print::sheetFolder(), c.expected.empty() ? home : home / c.expected);
+        EXPECT_EQ(teacher::documentsFolder(), c.expected.empty() ? home : home / c.expected);
     }
     ::unsetenv("HOME");
-    EXPECT_FAILURE(print::sheetFolder(), FailureCode::NOT_FOUND);
+    EXPECT_FAILURE(teacher::documentsFolder(), FailureCode::NOT_FOUND);
 }
 
 TEST(SheetArguments, WhatIsNotUnderstoodIsRefusedWithItsReason) {

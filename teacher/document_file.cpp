@@ -1,5 +1,5 @@
-// Writing the sheets to PDF files.
-#include "print/sheet_file.h"
+// Writing printed documents to files.
+#include "teacher/document_file.h"
 
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -9,11 +9,14 @@
 #include <cstdlib>
 #include <cstring>
 #include <fstream>
+#include <stdexcept>
 
 #include "shared/files/failure.h"
 #include "shared/files/file_table.h"
 
-namespace mojitan::print {
+namespace mojitan::teacher {
+
+using Step = std::source_location;
 
 namespace {
 
@@ -39,8 +42,8 @@ int writeAll(int descriptor, const std::string& bytes) {
 
 // Writes into a descriptor just created for the file, closes it, and removes the file again
 // when anything failed.
-void fillNewFile(int descriptor, const std::filesystem::path& file, const std::string& pdf, Step step) {
-    int error = writeAll(descriptor, pdf);
+void fillNewFile(int descriptor, const std::filesystem::path& file, const std::string& bytes, Step step) {
+    int error = writeAll(descriptor, bytes);
     if (::close(descriptor) != 0 && error == 0 && errno != EINTR) error = errno;
     if (error != 0) {
         ::unlink(file.c_str());
@@ -49,7 +52,7 @@ void fillNewFile(int descriptor, const std::filesystem::path& file, const std::s
 }
 
 // The documents folder named in user-dirs.dirs: XDG_DOCUMENTS_DIR="$HOME/…" or an absolute path.
-std::filesystem::path documentsFolder(const std::filesystem::path& home) {
+std::filesystem::path userDocumentsFolder(const std::filesystem::path& home) {
     const char* config = std::getenv("XDG_CONFIG_HOME");
     const std::filesystem::path dirs =
         (config && *config ? std::filesystem::path(config) : home / ".config") / "user-dirs.dirs";
@@ -75,39 +78,58 @@ mode_t modeFor(const std::filesystem::path& file) {
 
 } // namespace
 
-std::filesystem::path sheetFolder(Step step) {
+std::filesystem::path documentsFolder(Step step) {
     const char* home = std::getenv("HOME");
-    if (!home || *home != '/') fail(FailureCode::NOT_FOUND, step, "no home folder to save the sheets in");
-    const std::filesystem::path documents = documentsFolder(home);
+    if (!home || *home != '/') fail(FailureCode::NOT_FOUND, step, "no home folder to save the document in");
+    const std::filesystem::path documents = userDocumentsFolder(home);
     std::error_code error;
     if (!documents.empty() && std::filesystem::is_directory(documents, error)) return documents;
     return home;
 }
 
-std::filesystem::path saveNewSheetFile(const std::filesystem::path& folder, const std::string& stem,
-                                       const std::string& pdf, Step step) {
+std::filesystem::path saveNewDocumentFiles(const std::filesystem::path& folder, const std::string& stem,
+                                           const std::vector<DocumentPart>& parts, Step step) {
+    if (parts.empty()) throw std::invalid_argument("a document of no files");
     for (int n = 1; n <= MOST_NUMBERED_NAMES; ++n) {
-        const std::string name = n == 1 ? stem + ".pdf" : stem + " (" + std::to_string(n) + ").pdf";
-        const std::filesystem::path file = folder / name;
-        const int descriptor = ::open(file.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0644);
-        if (descriptor < 0) {
-            if (errno == EEXIST) continue;
-            failFor(errno, file, step);
+        const std::string name = n == 1 ? stem : stem + " (" + std::to_string(n) + ")";
+        std::vector<std::filesystem::path> made;
+        // Each name is claimed with O_EXCL; when one of them is taken, the ones claimed for
+        // this number are given back and the next number is tried.
+        bool taken = false;
+        for (const DocumentPart& part : parts) {
+            const std::filesystem::path file = folder / (name + part.extension);
+            const int descriptor = ::open(file.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0644);
+            if (descriptor < 0) {
+                const int error = errno;
+                for (const auto& claimed : made) ::unlink(claimed.c_str());
+                if (error == EEXIST) {
+                    taken = true;
+                    break;
+                }
+                failFor(error, file, step);
+            }
+            try {
+                fillNewFile(descriptor, file, part.bytes, step);
+            } catch (...) {
+                for (const auto& claimed : made) ::unlink(claimed.c_str());
+                throw;
+            }
+            made.push_back(file);
         }
-        fillNewFile(descriptor, file, pdf, step);
-        return file;
+        if (!taken) return made.front();
     }
-    fail(FailureCode::ALREADY_EXISTS, step, (folder / (stem + ".pdf")).string() + " and its numbered names are all taken");
+    const std::string first = parts.empty() ? std::string() : parts.front().extension;
+    fail(FailureCode::ALREADY_EXISTS, step, (folder / (stem + first)).string() + " and its numbered names are all taken");
 }
 
-void writeSheetFile(const std::filesystem::path& file, const std::string& pdf, Step step) {
+void writeDocumentFile(const std::filesystem::path& file, const std::string& bytes, Step step) {
     // Written beside the file and renamed over it: a reader sees the old document or the new one.
     const std::filesystem::path folder = file.has_parent_path() ? file.parent_path() : ".";
     std::string temporary = (folder / ("." + file.filename().string() + ".XXXXXX")).string();
     const int descriptor = ::mkostemp(temporary.data(), O_CLOEXEC);
     if (descriptor < 0) failFor(errno, file, step);
     ::fchmod(descriptor, modeFor(file));
-    fillNewFile(descriptor, temporary, pdf, step);
+    fillNewFile(descriptor, temporary, bytes, step);
     if (::rename(temporary.c_str(), file.c_str()) != 0) {
         const int error = errno;
         ::unlink(temporary.c_str());
@@ -115,4 +137,4 @@ void writeSheetFile(const std::filesystem::path& file, const std::string& pdf, S
     }
 }
 
-} // namespace mojitan::print
+} // namespace mojitan::teacher
