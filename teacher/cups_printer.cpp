@@ -61,8 +61,13 @@ void CupsPrinter::printPage(const std::vector<std::string>& lines, std::string_v
     } catch (const std::runtime_error& error) {
         fail(FailureCode::FILE_SYSTEM_ERROR, step, std::string("the page cannot be rendered: ") + error.what());
     }
+    printDocument(pdf, title, step);
+}
 
-    // The page is laid out for A4: the printer must not fit it to another paper size.
+void CupsPrinter::printDocument(const std::string& pdf, std::string_view utf8Title, std::source_location step) {
+    if (destination_.empty()) connect(step);
+    const std::string title(utf8Title);
+    // The pages are laid out for A4: the printer must not fit them to another paper size.
     cups_option_t* options = nullptr;
     int optionCount = cupsAddOption("media", "iso_a4_210x297mm", 0, &options);
     const int job = cupsCreateJob(CUPS_HTTP_DEFAULT, destination_.c_str(), title.c_str(), optionCount, options);

@@ -2,42 +2,37 @@
 // (current folder build/data, the drive root from MOJITAN_DRIVE_ROOT): the window opens on
 // the typed opening screen, a click skips the typing, a click on 手動 reaches the drive
 // screen, a kanji tested there leaves its record in <drive root>/q/mjtn/5.dat, and closing
-// the window ends the program with status 0; so do SIGINT, SIGTERM and SIGHUP at any wait,
+// the window ends the program with status 0; once more with the strict judging switched on
+// through the environment. SIGINT, SIGTERM and SIGHUP at any wait end it with status 0 too,
 // with nothing recorded of the kanji being traced.
 
 #include <gtest/gtest.h>
-
 #include <signal.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cmath>
 #include <filesystem>
 #include <fstream>
 #include <functional>
+#include <thread>
 #include <memory>
 #include <string>
-#include <thread>
 
 #include "shared/files/file_table.h"
 #include "shared/lists/list_file.h"
 #include "shared/screen/surface.h"
 #include "shared/strokes/kanji_strokes.h"
-#include "tests/window/x_session.h"
+#include "tests/window/program_window.h"
 
 namespace mojitan {
 namespace {
 
-using testing::ChildProcess;
+using testing::ProgramWindow;
 using testing::Seconds;
-using testing::XConnection;
-using testing::XvfbServer;
-
-namespace fs = std::filesystem;
-
-constexpr Seconds PATIENCE(30);
 
 // The n-th kanji of the first category of the curriculum, and its strokes.
-std::string kanjiOfFirstCategory(const std::filesystem::path& data, int n) {
+std::string kanjiOfFirstCategory(const std::filesystem::path& data, int n = 1) {
     const auto previous = std::filesystem::current_path();
     std::filesystem::current_path(data);
     const std::string kanji = readKanjiList(readCategoryList().front()).at(static_cast<std::size_t>(n - 1));
@@ -59,152 +54,200 @@ unsigned long rgbOf(int paletteColour) {
     return (static_cast<unsigned long>(c.r) << 16) | (static_cast<unsigned long>(c.g) << 8) | c.b;
 }
 
-// The program in its window, on a drives folder of its own.
-class PupilWindow : public ::testing::Test {
-public:
-    void SetUp() override {
-        for (char letter = 'a'; letter <= 'z'; ++letter) fs::create_directories(drives_ / std::string(1, letter));
-        const std::string command =
-            "cd '" + (build_ / "data").string() + "' && exec '" + (build_ / "bin" / "mojitan").string() + "'";
-        program_ = std::make_unique<ChildProcess>(std::vector<std::string>{"/bin/sh", "-c", command},
-                                                  std::vector<std::string>{"DISPLAY=" + xvfb_.display(),
-                                                                           "MOJITAN_DRIVE_ROOT=" + drives_.string()},
-                                                  false);
-        const auto window = x_.findWindowOf(program_->pid(), PATIENCE);
-        ASSERT_TRUE(window) << "no window of build/bin/mojitan";
-        window_ = *window;
-        id_ = std::to_string(window_);
-        ASSERT_TRUE(x_.waitForPixel(window_, 5, 590, rgbOf(2), PATIENCE)) << "the opening screen's background";
-    }
-    void TearDown() override {
-        program_.reset();
-        fs::remove_all(drives_);
-    }
+using Xdotool = std::function<void(const std::vector<std::string>&)>;
 
-    void xdotool(const std::vector<std::string>& args) {
-        std::vector<std::string> argv{"xdotool"};
-        argv.insert(argv.end(), args.begin(), args.end());
-        ASSERT_EQ(testing::runCommand(argv, {"DISPLAY=" + xvfb_.display()}, PATIENCE), 0);
+// One press-drag-release through the points, as xdotool arguments: pressed at the first,
+// moved to each of the others in turn, let go at the last and then moved a pixel aside (a
+// release on the start's column waits for the pointer to move).
+std::vector<std::string> dragThrough(const std::string& id, const std::vector<StrokePoint>& points) {
+    auto at = [&](const StrokePoint& p, long shift = 0) {
+        return std::vector<std::string>{"mousemove", "--window", id, std::to_string(std::lround(p.x) + shift),
+                                        std::to_string(std::lround(p.y))};
+    };
+    std::vector<std::string> drag = at(points.front());
+    drag.insert(drag.end(), {"sleep", "0.05", "mousedown", "1", "sleep", "0.1"});
+    for (std::size_t k = 1; k < points.size(); ++k) {
+        const auto move = at(points[k]);
+        drag.insert(drag.end(), move.begin(), move.end());
+        drag.insert(drag.end(), {"sleep", "0.03"});
     }
-    // Pressed and let go as a hand does, then a moment for the program.
-    void clickAt(int px, int py) {
-        xdotool({"mousemove", "--window", id_, std::to_string(px), std::to_string(py), "mousedown", "1", "sleep",
-                 "0.08", "mouseup", "1", "sleep", "0.3"});
-    }
-    bool shows(int px, int py, int paletteColour) { return x_.waitForPixel(window_, px, py, rgbOf(paletteColour), Seconds(5)); }
+    drag.insert(drag.end(), {"mouseup", "1", "sleep", "0.05"});
+    const auto aside = at(points.back(), 1);
+    drag.insert(drag.end(), aside.begin(), aside.end());
+    drag.insert(drag.end(), {"sleep", "0.2"});
+    return drag;
+}
 
-    // ManualTest on drive Q as PC 5, the n-th kanji of the first category, up to its tracing.
-    void untilTracing(int n = 1) {
-        clickAt(300, 250);
-        ASSERT_TRUE(shows(105, 580, 10)) << "a click skips the typing";
-        clickAt(500, 450);  // 手動
-        ASSERT_TRUE(shows(62, 132, 10)) << "the drive screen";
-        clickAt(200, 270);  // Q:
-        ASSERT_TRUE(shows(62, 132, 4)) << "the PC-number screen";
-        clickAt(240, 150);  // 5
-        ASSERT_TRUE(shows(102, 152, 3)) << "the category screen";
-        clickAt(250, 175);
-        ASSERT_TRUE(shows(601, 131, 10)) << "the main screen";
-        clickAt(615 + 25 * (n - 1), 178);
-        ASSERT_TRUE(shows(522, 52, 5)) << "the 読み button";
-        clickAt(545, 65);
-        ASSERT_TRUE(shows(522, 52, 2)) << "the 読み button erased";
-    }
-    // Stroke s from its first point to its end, in four moves; the button let go unless held.
-    void traceStroke(const KanjiStrokes& strokes, int s, bool release = true) {
-        const StrokePoint a = strokes.points[s][1], b = strokes.endPoints[s];
-        std::vector<std::string> drag{"mousemove", "--window", id_, std::to_string(std::lround(a.x)),
-                                      std::to_string(std::lround(a.y)), "sleep", "0.05", "mousedown", "1", "sleep", "0.1"};
-        for (int k = 1; k <= 4; ++k) {
-            for (const std::string& arg : {std::string("mousemove"), std::string("--window"), id_,
-                                           std::to_string(std::lround(a.x + (b.x - a.x) * k / 4)),
-                                           std::to_string(std::lround(a.y + (b.y - a.y) * k / 4)), std::string("sleep"),
-                                           std::string("0.03")})
-                drag.push_back(arg);
-        }
-        if (release) {
-            for (const char* arg : {"mouseup", "1", "sleep", "0.05"}) drag.push_back(arg);
-            drag.insert(drag.end(), {"mousemove", "--window", id_, std::to_string(std::lround(b.x) + 1),
-                                     std::to_string(std::lround(b.y)), "sleep", "0.2"});
-        } else {
-            drag.insert(drag.end(), {"sleep", "0.3"});
-        }
-        xdotool(drag);
-    }
+// From the opening screen: the typing skipped, ManualTest on drive Q as PC 5, the first
+// category, its n-th kanji, 読み: the program waits for the first stroke.
+void reachTracing(ProgramWindow& program, int n) {
+    testing::XConnection& x = program.x();
+    const Window window = program.window();
+    const std::string id = std::to_string(window);
+    program.xdotool({"mousemove", "--window", id, "300", "250", "click", "1"});
+    ASSERT_TRUE(x.waitForPixel(window, 105, 580, rgbOf(10), Seconds(3))) << "a click skips the typing";
+    // 手動, pressed and let go as a hand does.
+    program.xdotool({"mousemove", "--window", id, "500", "450", "mousedown", "1", "sleep", "0.1", "mouseup", "1"});
+    ASSERT_TRUE(x.waitForPixel(window, 62, 132, rgbOf(10), Seconds(5))) << "the drive screen";
+    auto clickAt = [&](int px, int py) {
+        program.xdotool({"mousemove", "--window", id, std::to_string(px), std::to_string(py), "mousedown", "1",
+                         "sleep", "0.08", "mouseup", "1", "sleep", "0.3"});
+    };
+    clickAt(200, 270);  // Q:
+    ASSERT_TRUE(x.waitForPixel(window, 62, 132, rgbOf(4), Seconds(5))) << "the PC-number screen";
+    clickAt(240, 150);  // 5
+    ASSERT_TRUE(x.waitForPixel(window, 102, 152, rgbOf(3), Seconds(5))) << "the category screen";
+    clickAt(250, 175);
+    ASSERT_TRUE(x.waitForPixel(window, 601, 131, rgbOf(10), Seconds(5))) << "the main screen";
+    clickAt(615 + 25 * (n - 1), 178);
+    ASSERT_TRUE(x.waitForPixel(window, 522, 52, rgbOf(5), Seconds(5))) << "the 読み button";
+    clickAt(545, 65);
+    ASSERT_TRUE(x.waitForPixel(window, 522, 52, rgbOf(2), Seconds(5))) << "the 読み button erased";
+}
 
-    const fs::path build_{MOJITAN_BINARY_DIR};
-    const fs::path drives_ = fs::temp_directory_path() / ("mojitan-pupil-window-" + std::to_string(::getpid()));
-    const fs::path record_ = drives_ / "q" / "mjtn" / "5.dat";
-    XvfbServer xvfb_;
-    XConnection x_{xvfb_.display()};
-    std::unique_ptr<ChildProcess> program_;
-    Window window_ = 0;
-    std::string id_;
-};
+// A straight drag along stroke s from its first point to its last, in four moves.
+std::vector<StrokePoint> straightWay(const KanjiStrokes& strokes, int s) {
+    const StrokePoint a = strokes.points[s][1], b = strokes.endPoints[s];
+    std::vector<StrokePoint> way{a};
+    for (int k = 1; k <= 4; ++k) way.push_back({a.x + (b.x - a.x) * k / 4, a.y + (b.y - a.y) * k / 4});
+    return way;
+}
 
-TEST_F(PupilWindow, OpensSkipsTheTypingReachesTheDriveScreenAndRecordsAKanjiTestedInManualTest) {
-    EXPECT_EQ(x_.utf8Caption(window_), "Mojitan　児童用");
-    EXPECT_EQ(x_.clientSize(window_), (std::pair<int, int>{800, 600}));
+// Starts build/bin/mojitan with the environment added, checks its window, tests the first
+// kanji of the first category on drive Q as PC 5 with the strokes traced by `trace`, closes
+// the window and hands back that kanji and the record it left.
+void testFirstKanji(const std::vector<std::string>& environment,
+                    const std::function<void(const Xdotool&, const std::string&, const KanjiStrokes&)>& trace,
+                    std::string& kanji, std::string& record) {
+    namespace fs = std::filesystem;
+    const fs::path drives = fs::temp_directory_path() / ("mojitan-pupil-window-" + std::to_string(::getpid()));
+    for (char letter = 'a'; letter <= 'z'; ++letter) fs::create_directories(drives / std::string(1, letter));
+
+    // No configuration file of this machine: only what the test sets.
+    std::vector<std::string> variables{"MOJITAN_DRIVE_ROOT=" + drives.string(),
+                                       "MOJITAN_CONFIG=" + (drives / "none.conf").string()};
+    variables.insert(variables.end(), environment.begin(), environment.end());
+    ProgramWindow program("mojitan", variables);
+    testing::XConnection& x = program.x();
+    const Window window = program.window();
+    EXPECT_EQ(x.utf8Caption(window), "Mojitan　児童用");
+    EXPECT_EQ(x.clientSize(window), (std::pair<int, int>{800, 600}));
+    ASSERT_TRUE(x.waitForPixel(window, 5, 590, rgbOf(2), testing::WINDOW_PATIENCE)) << "the opening screen's background";
     // Typing takes seven seconds; the choice boxes are not there yet.
-    EXPECT_NE(x_.pixel(window_, 105, 590 - 10), rgbOf(10));
+    EXPECT_NE(x.pixel(window, 105, 590 - 10), rgbOf(10));
 
+    auto xdotool = [&](const std::vector<std::string>& args) { program.xdotool(args); };
+    const std::string id = std::to_string(window);
     // A pupil tests the first kanji of the first category on drive Q as PC 5: the record
     // appears in the drive's mjtn folder.
-    untilTracing();
-    const std::string kanji = kanjiOfFirstCategory(build_ / "data", 1);
-    const KanjiStrokes strokes = strokesIn(build_ / "data", kanji);
-    for (int s = 1; s <= strokes.strokeCount; ++s) traceStroke(strokes, s);
-    for (int i = 0; i < 100 && !(fs::exists(record_) && fs::file_size(record_) == 5); ++i)
-        std::this_thread::sleep_for(std::chrono::milliseconds(50));
-    ASSERT_TRUE(fs::exists(record_)) << "no record of PC 5";
-    std::ifstream in(record_, std::ios::binary);
-    const std::string bytes((std::istreambuf_iterator<char>(in)), {});
-    EXPECT_EQ(bytes, std::string({0, 0, 0, kanji[kanji.size() - 2], kanji[kanji.size() - 1]}));
+    reachTracing(program, 1);
+    ASSERT_FALSE(::testing::Test::HasFatalFailure());
 
-    x_.sendDeleteWindow(window_);
-    EXPECT_EQ(program_->waitForExit(PATIENCE), std::optional<int>(0));
+    kanji = kanjiOfFirstCategory(ProgramWindow::dataFolder());
+    trace(xdotool, id, strokesIn(ProgramWindow::dataFolder(), kanji));
+    const fs::path recordFile = drives / "q" / "mjtn" / "5.dat";
+    for (int i = 0; i < 100 && !(fs::exists(recordFile) && fs::file_size(recordFile) == 5); ++i)
+        std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    ASSERT_TRUE(fs::exists(recordFile)) << "no record of PC 5";
+    std::ifstream in(recordFile, std::ios::binary);
+    record.assign(std::istreambuf_iterator<char>(in), {});
+
+    EXPECT_EQ(program.close(), std::optional<int>(0));
+    fs::remove_all(drives);
+}
+
+
+// Stroke 1 pressed at its start and let go at its end, but by way of a bow 120 px below its
+// middle.
+std::vector<StrokePoint> bowOfStroke1(const KanjiStrokes& strokes) {
+    const StrokePoint a = strokes.points[1][1], b = strokes.endPoints[1];
+    return {a, {(a.x + b.x) / 2, (a.y + b.y) / 2 + 120}, b};
+}
+
+TEST(PupilWindow, OpensSkipsTheTypingReachesTheDriveScreenAndRecordsAKanjiTestedInManualTest) {
+    std::string kanji, record;
+    // Stroke 1 by way of the bow (the default rule leaves the way free), every other a
+    // straight drag from its first point to its last, in four moves.
+    testFirstKanji({}, [](const Xdotool& xdotool, const std::string& id, const KanjiStrokes& strokes) {
+        xdotool(dragThrough(id, bowOfStroke1(strokes)));
+        for (int s = 2; s <= strokes.strokeCount; ++s) xdotool(dragThrough(id, straightWay(strokes, s)));
+    }, kanji, record);
+    EXPECT_EQ(record, std::string({0, 0, 0, kanji[kanji.size() - 2], kanji[kanji.size() - 1]}));
+}
+
+TEST(PupilWindow, UnderStrictJudgingADragOffTheStrokesCourseIsMarkedWrongAndOneAlongItPasses) {
+    std::string kanji, record;
+    testFirstKanji({"MOJITAN_JUDGING=strict"}, [](const Xdotool& xdotool, const std::string& id, const KanjiStrokes& strokes) {
+        // The bow first: refused, unlike under the default rule.
+        xdotool(dragThrough(id, bowOfStroke1(strokes)));
+        for (int s = 1; s <= strokes.strokeCount; ++s) {
+            std::vector<StrokePoint> way;
+            for (int j = 1; j <= strokes.pointCount(s); ++j) way.push_back(strokes.points[s][j]);
+            xdotool(dragThrough(id, way));
+        }
+    }, kanji, record);
+    EXPECT_EQ(record, std::string({char(0x80), 0, 0, kanji[kanji.size() - 2], kanji[kanji.size() - 1]}));
 }
 
 // A logout (SIGHUP, then SIGTERM) or a Ctrl-C ends the program as closing its window does,
 // at whatever wait it stands with the mouse at rest: status 0, and the kanji being traced is
-// not recorded. Before, a waiting program took no notice until the mouse moved.
+// not recorded.
 struct SignalAtAWait {
     const char* wait;
     int signal;
-    std::function<void(PupilWindow&, const KanjiStrokes&)> reach;
+    // Takes the program from its opening screen to the wait; the second kanji of the first
+    // category is traced in ManualTest.
+    std::function<void(ProgramWindow&, const KanjiStrokes&)> reach;
 };
 
 void PrintTo(const SignalAtAWait& c, std::ostream* out) { *out << c.wait; }
 
-class PupilWindowSignals : public PupilWindow, public ::testing::WithParamInterface<SignalAtAWait> {};
+class PupilWindowSignals : public ::testing::TestWithParam<SignalAtAWait> {};
 
 TEST_P(PupilWindowSignals, EndTheProgramAtOnceAndRecordNothing) {
-    // The second kanji of the category, traced in ManualTest.
-    const std::string kanji = kanjiOfFirstCategory(build_ / "data", 2);
-    const KanjiStrokes strokes = strokesIn(build_ / "data", kanji);
+    namespace fs = std::filesystem;
+    const fs::path drives = fs::temp_directory_path() / ("mojitan-pupil-signal-" + std::to_string(::getpid()));
+    for (char letter = 'a'; letter <= 'z'; ++letter) fs::create_directories(drives / std::string(1, letter));
+    const KanjiStrokes strokes =
+        strokesIn(ProgramWindow::dataFolder(), kanjiOfFirstCategory(ProgramWindow::dataFolder(), 2));
     ASSERT_GE(strokes.strokeCount, 2);
-    GetParam().reach(*this, strokes);
+
+    ProgramWindow program("mojitan", {"MOJITAN_DRIVE_ROOT=" + drives.string(),
+                                      "MOJITAN_CONFIG=" + (drives / "none.conf").string()});
+    ASSERT_TRUE(program.x().waitForPixel(program.window(), 5, 590, rgbOf(2), testing::WINDOW_PATIENCE))
+        << "the opening screen's background";
+    GetParam().reach(program, strokes);
     ASSERT_FALSE(HasFatalFailure());
     std::this_thread::sleep_for(std::chrono::milliseconds(300));  // the mouse at rest
-    ASSERT_EQ(::kill(program_->pid(), GetParam().signal), 0);
+    ASSERT_EQ(::kill(program.pid(), GetParam().signal), 0);
     // A bound for a hang only: the time it takes is measured by the wait benchmark.
-    EXPECT_EQ(program_->waitForExit(Seconds(10)), std::optional<int>(0)) << GetParam().wait;
-    EXPECT_FALSE(fs::exists(record_)) << "an unfinished kanji was recorded";
+    EXPECT_EQ(program.waitForExit(Seconds(10)), std::optional<int>(0));
+    EXPECT_FALSE(fs::exists(drives / "q" / "mjtn" / "5.dat")) << "an unfinished kanji was recorded";
+    fs::remove_all(drives);
 }
 
 const SignalAtAWait SIGNALS_AT_WAITS[] = {
-    {"SigintWhileTyping", SIGINT, [](PupilWindow&, const KanjiStrokes&) {}},
-    {"SigtermAtTheModeChoice", SIGTERM, [](PupilWindow& w, const KanjiStrokes&) { w.clickAt(300, 250); }},
+    {"SigintWhileTyping", SIGINT, [](ProgramWindow&, const KanjiStrokes&) {}},
+    {"SigtermAtTheModeChoice", SIGTERM,
+     [](ProgramWindow& program, const KanjiStrokes&) {
+         program.xdotool({"mousemove", "--window", std::to_string(program.window()), "300", "250", "click", "1",
+                          "sleep", "0.3"});
+     }},
     {"SigtermWaitingForTheSecondStroke", SIGTERM,
-     [](PupilWindow& w, const KanjiStrokes& strokes) {
-         w.untilTracing(2);
-         w.traceStroke(strokes, 1);
+     [](ProgramWindow& program, const KanjiStrokes& strokes) {
+         reachTracing(program, 2);
+         program.xdotool(dragThrough(std::to_string(program.window()), straightWay(strokes, 1)));
      }},
     {"SighupInTheLastDragTheButtonHeldStill", SIGHUP,
-     [](PupilWindow& w, const KanjiStrokes& strokes) {
-         w.untilTracing(2);
-         for (int s = 1; s < strokes.strokeCount; ++s) w.traceStroke(strokes, s);
-         w.traceStroke(strokes, strokes.strokeCount, false);
+     [](ProgramWindow& program, const KanjiStrokes& strokes) {
+         reachTracing(program, 2);
+         const std::string id = std::to_string(program.window());
+         for (int s = 1; s < strokes.strokeCount; ++s) program.xdotool(dragThrough(id, straightWay(strokes, s)));
+         // The last stroke pressed and dragged to its end, the button not let go.
+         std::vector<std::string> drag = dragThrough(id, straightWay(strokes, strokes.strokeCount));
+         drag.erase(std::find(drag.begin(), drag.end(), "mouseup"), drag.end());
+         drag.insert(drag.end(), {"sleep", "0.3"});
+         program.xdotool(drag);
      }},
 };
 

@@ -48,6 +48,10 @@ if [ -x "$bin/smb_programs_test" ]; then
   echo "== the programs"
   "$bin/smb_programs_test" || status=1
 fi
+if [ -x "$bin/smb_lesson_test" ]; then
+  echo "== the lesson log and the report"
+  "$bin/smb_lesson_test" || status=1
+fi
 echo "== the record layer (its last case unmounts the teacher's share)"
 "$bin/smb_records_test" || status=1
 exit $status

@@ -1,0 +1,57 @@
+// Making, saving and printing the lesson report.
+#include "report/lesson_report.h"
+
+#include <stdexcept>
+
+#include "report/report_page.h"
+#include "report/report_table.h"
+#include "shared/files/failure.h"
+#include "shared/screen/typeface.h"
+#include "teacher/document_file.h"
+
+namespace mojitan::report {
+
+LessonReport makeLessonReport(char driveLetter, const DateRange& range, std::source_location step) {
+    LessonReport report;
+    report.figures = readClassFigures(driveLetter, range, step);
+    report.csv = figuresCsv(report.figures);
+    const Typeface& typeface = Typeface::programTypeface();
+    try {
+        report.pdf = renderReportPdf(report.figures, PageFont{typeface.filePath(), typeface.faceIndex()});
+    } catch (const std::runtime_error& error) {
+        fail(FailureCode::FILE_SYSTEM_ERROR, step, std::string("the report cannot be rendered: ") + error.what());
+    }
+    return report;
+}
+
+std::filesystem::path csvFileFor(const std::filesystem::path& pdfFile) {
+    std::filesystem::path csv = pdfFile;
+    return csv.replace_extension(".csv");
+}
+
+void saveLessonReport(const LessonReport& report, const std::filesystem::path& pdfFile, std::source_location step) {
+    teacher::writeDocumentFile(pdfFile, report.pdf, step);
+    teacher::writeDocumentFile(csvFileFor(pdfFile), report.csv, step);
+}
+
+void printLessonReport(const LessonReport& report, teacher::DocumentPrinter& printer, std::source_location step) {
+    printer.printDocument(report.pdf,
+                          "筆順のまとめ " + report.figures.range.from.text() + " - " + report.figures.range.to.text(),
+                          step);
+}
+
+LessonReport writeLessonReport(char driveLetter, const DateRange& range,
+                               const std::optional<std::filesystem::path>& output, teacher::DocumentPrinter& printer,
+                               std::source_location step) {
+    // Without a printer nothing is read: the teacher learns that first.
+    if (!output) printer.connect(step);
+    LessonReport report = makeLessonReport(driveLetter, range, step);
+    if (output) {
+        saveLessonReport(report, *output, step);
+    } else {
+        printLessonReport(report, printer, step);
+    }
+    return report;
+}
+
+} // namespace mojitan::report
