@@ -46,8 +46,9 @@ public:
     virtual std::int64_t nowMicros() = 0;
 
     // Waits until nowMicros() reaches the deadline without taking in any input event (they
-    // stay queued, in order); the window keeps its picture meanwhile.
-    virtual void sleepUntil(std::int64_t deadlineMicros) = 0;
+    // stay queued, in order); the window keeps its picture meanwhile. False when the wait was
+    // cut short because the program is asked to end (a CLOSE event is then queued).
+    virtual bool sleepUntil(std::int64_t deadlineMicros) = 0;
 
     // Called once at every step boundary; the scripted backend advances its clock here.
     virtual void stepTick() {}

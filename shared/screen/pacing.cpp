@@ -83,9 +83,18 @@ bool Pacing::repeatsItsLastRound(const Round& round, Step step, std::uint64_t ev
            eventsTaken == round.eventsAtPoll;
 }
 
+bool Pacing::isPureWait(const Round& round, Step step, std::uint64_t eventsTaken) {
+    // The pause of the round does not count against it: it is part of the round. The picture
+    // must have been on screen at both ends of the round with nothing presented in between,
+    // so a loop that changes it every round (and back, between two frames) keeps its pace.
+    return withOperation(round.operations, step) == round.previousOperations && eventsTaken == round.eventsAtPoll &&
+           presents_ == round.presentsAtPoll && !round.pendingAtPoll && !presentPending();
+}
+
 std::int64_t Pacing::waitBefore(Step step, std::uint64_t eventsTaken) {
     if (step != Step::BUTTON_POLL && step != Step::POINTER_X) return 0;
     const Round& round = roundOf(step);
+    if (quietWaits_ && isPureWait(round, step, eventsTaken)) return QUIET_WAIT_MICROS;
     if (!repeatsItsLastRound(round, step, eventsTaken)) return 0;
     const bool changed = presents_ != round.presentsAtPoll || presentPending();
     if (step == Step::POINTER_X) return changed ? 0 : IDLE_POLL_WAIT_MICROS;
@@ -102,6 +111,7 @@ void Pacing::stepDone(Step step, std::uint64_t eventsTaken) {
         round.operations = 0;
         round.eventsAtPoll = eventsTaken;
         round.presentsAtPoll = presents_;
+        round.pendingAtPoll = presentPending();
         round.paused = false;
     }
 }

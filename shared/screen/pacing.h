@@ -18,6 +18,17 @@
 //     (and then goes on to judge the press) never waits. A button poll waits the short bound
 //     when the picture changed in the last round, the long one when nothing changed at all; a
 //     pointer read only when nothing changed.
+//   - Quiet waits: a pure wait is a round that repeats the one before it with no input taken
+//     in and nothing new on the screen (nothing presented, nothing waiting to be presented at
+//     either end of the round). With quiet waits on (the default) the pause of such a round
+//     no longer keeps the next poll from waiting, and a poll of a pure wait waits the quiet
+//     bound (2 s): `while (!leftButtonDown()) pause(1);` then sleeps until the press arrives
+//     and sees it at once, instead of waking 100 times a second and seeing it only when a
+//     pause ends. Nothing else changes: between two inputs such a loop only repeats a round
+//     that shows nothing new. A loop that counted its rounds to time something without
+//     drawing would be slowed down; timed sequences here are pauses and drawing, and a poll
+//     in a round that changes the picture keeps its old bound. Tests turn quiet waits off to
+//     compare a whole run's presented frames with those of the plain polling.
 //
 // Screen owns one Pacing and tells it what each operation is.
 
@@ -35,6 +46,8 @@ public:
     static constexpr std::int64_t FRAME_MICROS = 1'000'000 / 60;
     static constexpr std::int64_t POLL_WAIT_MICROS = 10'000;
     static constexpr std::int64_t IDLE_POLL_WAIT_MICROS = 50'000;
+    // The bound of a poll in a pure wait; it only limits how long nothing at all happens.
+    static constexpr std::int64_t QUIET_WAIT_MICROS = 2'000'000;
 
     // What the step boundary belongs to.
     enum class Step {
@@ -42,7 +55,8 @@ public:
         BUTTON_POLL,   // leftButtonDown
         POINTER_X,     // pointerX
         POINTER_Y,     // pointerY
-        OTHER,         // everything else that takes in input (pause, arming, …)
+        PAUSE,         // pause
+        OTHER,         // everything else that takes in input (arming, loading, …)
     };
 
     Pacing(Backend& backend, Surface& surface);
@@ -52,8 +66,13 @@ public:
     std::int64_t waitBefore(Step step, std::uint64_t eventsTaken);
     // After the step has taken its input in.
     void stepDone(Step step, std::uint64_t eventsTaken);
-    // A pause ran: it was the loop's wait, so the next polls do not wait.
+    // A pause ran: it was the loop's wait, so the next polls do not wait, unless the round
+    // turns out to be a pure wait and quiet waits are on.
     void paused() { buttonRound_.paused = pointerRound_.paused = true; }
+
+    // Quiet waits on (the default) or off (every poll waits as it did before them).
+    void setQuietWaits(bool on) { quietWaits_ = on; }
+    bool quietWaits() const { return quietWaits_; }
 
     // Presents the surface if it differs from the picture on screen and a present is due.
     void presentIfDue(Step step);
@@ -86,12 +105,15 @@ private:
         std::uint64_t operations = 0, previousOperations = 1;  // differ until two rounds are seen
         std::uint64_t eventsAtPoll = 0;
         std::uint64_t presentsAtPoll = 0;
+        bool pendingAtPoll = true;
         bool paused = false;
     };
     Round& roundOf(Step step);
     static std::uint64_t withOperation(std::uint64_t operations, Step step);
     bool repeatsItsLastRound(const Round& round, Step step, std::uint64_t eventsTaken);
+    bool isPureWait(const Round& round, Step step, std::uint64_t eventsTaken);
     Round buttonRound_, pointerRound_;
+    bool quietWaits_ = true;
 };
 
 } // namespace mojitan

@@ -12,7 +12,7 @@ namespace mojitan {
 
 namespace {
 // While the failure notice waits for a key nothing else goes on; only a deferred present
-// needs an earlier wake-up.
+// needs an earlier wake-up. With quiet waits it sleeps as long as a pure wait does.
 constexpr std::int64_t NOTICE_WAIT_MICROS = 100'000;
 } // namespace
 
@@ -148,7 +148,7 @@ void Screen::pause(long ticks, Step step) {
     requireOpen();
     if (ticks < 0 || ticks > MAX_PAUSE_TICKS)
         fail(FailureCode::ARGUMENT_OUT_OF_RANGE, step, "pause of " + std::to_string(ticks) + " ticks");
-    stepBoundary(Pacing::Step::OTHER);
+    stepBoundary(Pacing::Step::PAUSE);
     const std::int64_t deadline = backend_->nowMicros() + ticks * PAUSE_TICK_MICROS;
     for (;;) {
         pacing_.presentIfDue(Pacing::Step::OTHER);
@@ -156,7 +156,8 @@ void Screen::pause(long ticks, Step step) {
         if (now >= deadline) break;
         std::int64_t wake = deadline;
         if (pacing_.presentPending()) wake = std::min(wake, now + pacing_.untilPresentDue());
-        backend_->sleepUntil(wake);
+        // Asked to end (a termination signal): the pause stops, the next step ends the program.
+        if (!backend_->sleepUntil(wake)) break;
     }
     pacing_.paused();
 }
@@ -209,9 +210,10 @@ void Screen::haltWithNotice(std::string_view cp932ModuleName, int stepNumber, St
 
     // Only a key pressed once the notice is up counts.
     keyPressed_ = false;
+    const std::int64_t idleWait = pacing_.quietWaits() ? Pacing::QUIET_WAIT_MICROS : NOTICE_WAIT_MICROS;
     while (!keyPressed_ && !closed_) {
         pacing_.presentIfDue(Pacing::Step::OTHER);
-        takeInEvents(pacing_.presentPending() ? pacing_.untilPresentDue() : NOTICE_WAIT_MICROS);
+        takeInEvents(pacing_.presentPending() ? pacing_.untilPresentDue() : idleWait);
     }
     pacing_.presentIfDue(Pacing::Step::OTHER);
 }

@@ -100,6 +100,8 @@ public:
     const TextGrid& textGrid() const { return textGrid_; }
     LeftPressHandler::State leftPressState() const { return handler_.state(); }
     Backend& backend() { return *backend_; }
+    // Quiet waits (see Pacing) are on unless a test or benchmark turns them off to compare.
+    void setQuietWaits(bool on) { pacing_.setQuietWaits(on); }
 
 private:
     enum class Handler { RUN, HOLD };

@@ -1,10 +1,12 @@
 // Whole runs of the pupil program: AutoPractice through a category, ManualTest recording
-// two kanji, the menu button while 読み waits, the window closed while tracing.
+// two kanji, the menu button while 読み waits, the window closed while tracing; and the
+// same runs show the same pictures whether the waits poll or sleep until input comes.
 
 #include <gtest/gtest.h>
 
 #include "shared/records/result_record.h"
 #include "tests/pupil/pupil_session.h"
+#include "tests/support/frame_sequences.h"
 
 namespace mojitan::pupil::testing {
 namespace {
@@ -30,15 +32,17 @@ struct AutoPracticeClean {
             lastRelease = pupil.t;
             pupil.after(1500);
         }
+        // The last kanji: 1 s of praise, then 0.1 + 1.5 + 0.5 + 0.5 s before the mastery texts.
+        praiseEnds = lastRelease - 200 + 1000;
+        pupil.t = praiseEnds + 2600 + 2500;
+        pupil.close();
     }
+    double praiseEnds = 0;
 };
 
 TEST(AutoPractice, ACategoryTracedWithoutAMissEndsInMasteryAfterTwoEmptyRepetitionPasses) {
     AutoPracticeClean session;
-    // The last kanji: 1 s of praise, then 0.1 + 1.5 + 0.5 + 0.5 s before the mastery texts.
-    const double praiseEnds = session.lastRelease - 200 + 1000;
-    session.pupil.t = praiseEnds + 2600 + 2500;
-    session.pupil.close();
+    const double praiseEnds = session.praiseEnds;
     PupilRun run(session.pupil, ScriptedOptions{.stepMicros = 1});
     run.probe(praiseEnds + 900, "auto-first-pass-end")
         .probe(praiseEnds + 2550, "auto-before-mastery")
@@ -57,30 +61,38 @@ TEST(AutoPractice, ACategoryTracedWithoutAMissEndsInMasteryAfterTwoEmptyRepetiti
     for (int k = 1; k <= 3; ++k) EXPECT_EQ(run.state().repeatFlags[k], 0);
 }
 
-TEST(AutoPractice, AWrongStrokeInTheFirstPassIsRedoneOnceThenMastery) {
+struct AutoPracticeOneMiss {
     ProgramFolder folder;
-    folder.oneCategory("三字", THREE);
     PupilScript pupil;
-    pupil.skipOpening().chooseAutoPractice().chooseCategory(1);
-    const KanjiStrokes one = strokesOf("一"), right = strokesOf("右"), rain = strokesOf("雨");
-    pupil.clickRead().traceAll(one).after(1500);
-    // 右: stroke 1 pressed where stroke 2 starts, then traced properly.
-    pupil.clickRead();
-    const StrokePoint wrong = right.point(2, 1);
-    pupil.drag(rounded(wrong.x), rounded(wrong.y), rounded(wrong.x) + 5, rounded(wrong.y) + 100);
-    const double afterMiss = pupil.t;
-    pupil.traceAll(right).after(1500);
-    pupil.clickRead().traceAll(rain).after(1500);
-    // End of the first pass: 0.1 + 1.5 s; then the redo of 右 (index 2).
-    pupil.after(1700);
-    const double redoRead = pupil.t;
-    pupil.clickRead().traceAll(right).after(1500);
-    // The second repetition pass is empty: 0.5 + 0.5 s, then mastery.
-    const double masteryAt = pupil.t + 1000;
-    pupil.t = masteryAt + 1000;
-    pupil.close();
+    double afterMiss = 0, redoRead = 0, masteryAt = 0;
 
-    PupilRun run(pupil, ScriptedOptions{.stepMicros = 1});
+    AutoPracticeOneMiss() {
+        folder.oneCategory("三字", THREE);
+        pupil.skipOpening().chooseAutoPractice().chooseCategory(1);
+        const KanjiStrokes one = strokesOf("一"), right = strokesOf("右"), rain = strokesOf("雨");
+        pupil.clickRead().traceAll(one).after(1500);
+        // 右: stroke 1 pressed where stroke 2 starts, then traced properly.
+        pupil.clickRead();
+        const StrokePoint wrong = right.point(2, 1);
+        pupil.drag(rounded(wrong.x), rounded(wrong.y), rounded(wrong.x) + 5, rounded(wrong.y) + 100);
+        afterMiss = pupil.t;
+        pupil.traceAll(right).after(1500);
+        pupil.clickRead().traceAll(rain).after(1500);
+        // End of the first pass: 0.1 + 1.5 s; then the redo of 右 (index 2).
+        pupil.after(1700);
+        redoRead = pupil.t;
+        pupil.clickRead().traceAll(right).after(1500);
+        // The second repetition pass is empty: 0.5 + 0.5 s, then mastery.
+        masteryAt = pupil.t + 1000;
+        pupil.t = masteryAt + 1000;
+        pupil.close();
+    }
+};
+
+TEST(AutoPractice, AWrongStrokeInTheFirstPassIsRedoneOnceThenMastery) {
+    AutoPracticeOneMiss session;
+    const double afterMiss = session.afterMiss, redoRead = session.redoRead, masteryAt = session.masteryAt;
+    PupilRun run(session.pupil, ScriptedOptions{.stepMicros = 1});
     run.probe(afterMiss - 50, "auto-miss").probe(redoRead - 100, "auto-redo").probe(masteryAt + 500, "auto-mastery-after-redo");
     ASSERT_EQ(run.run(), Ending::WINDOW_CLOSED);
 
@@ -153,25 +165,34 @@ TEST(ReadButton, PressesOnItsBorderAreIgnored) {
     EXPECT_EQ(countColour(run.picture("read-taken"), 521, 51, 569, 79, 5), 0) << "erased once taken";
 }
 
-TEST(ManualTest, TwoKanjiInARowLeaveOnlyTheSecondInThePcFile) {
+struct ManualTestTwoKanji {
     ProgramFolder folder;
-    folder.oneCategory("三字", THREE);
-    folder.addDrive('Q');
     PupilScript pupil;
-    pupil.skipOpening().chooseManualTest().chooseDrive('Q').choosePc(10).chooseCategory(1);
-    const KanjiStrokes one = strokesOf("一"), right = strokesOf("右");
-    pupil.pickKanji(1).clickRead().traceAll(one);
-    const double praised = pupil.t;
-    pupil.after(1500);
-    // 右: stroke 3 released far from its end once.
-    pupil.pickKanji(2).clickRead().traceStroke(right, 1).traceStroke(right, 2);
-    const StrokePoint start3 = right.point(3, 1);
-    pupil.drag(rounded(start3.x), rounded(start3.y), rounded(start3.x) + 150, rounded(start3.y));
-    pupil.traceAll(right, 3).after(1500);
-    const double afterSecond = pupil.t;
-    pupil.after(500).close();
+    double praised = 0, afterSecond = 0;
 
-    PupilRun run(pupil, ScriptedOptions{.stepMicros = 1});
+    ManualTestTwoKanji() {
+        folder.oneCategory("三字", THREE);
+        folder.addDrive('Q');
+        pupil.skipOpening().chooseManualTest().chooseDrive('Q').choosePc(10).chooseCategory(1);
+        const KanjiStrokes one = strokesOf("一"), right = strokesOf("右");
+        pupil.pickKanji(1).clickRead().traceAll(one);
+        praised = pupil.t;
+        pupil.after(1500);
+        // 右: stroke 3 released far from its end once.
+        pupil.pickKanji(2).clickRead().traceStroke(right, 1).traceStroke(right, 2);
+        const StrokePoint start3 = right.point(3, 1);
+        pupil.drag(rounded(start3.x), rounded(start3.y), rounded(start3.x) + 150, rounded(start3.y));
+        pupil.traceAll(right, 3).after(1500);
+        afterSecond = pupil.t;
+        pupil.after(500).close();
+    }
+};
+
+TEST(ManualTest, TwoKanjiInARowLeaveOnlyTheSecondInThePcFile) {
+    ManualTestTwoKanji session;
+    const ProgramFolder& folder = session.folder;
+    const double praised = session.praised, afterSecond = session.afterSecond;
+    PupilRun run(session.pupil, ScriptedOptions{.stepMicros = 1});
     run.probe(afterSecond - 100, "manual-after-two").probe(praised + 300, "manual-praise");
     ASSERT_EQ(run.run(), Ending::WINDOW_CLOSED);
     // The praise: "よくできました" (220, 400, 2 × 2) and the big "○" in colour 5, the stroke
@@ -247,22 +268,32 @@ TEST(ManualTest, OnlyOneOfDriveAndPcNumberPresetLeavesBothChoiceScreens) {
     }
 }
 
-TEST(MenuButton, PressedWhileReadingWaitsRestartsAtTheOpeningScreenAndRecordsNothing) {
+struct MenuPressedWhileReadingWaits {
     ProgramFolder folder;
-    folder.oneCategory("三字", THREE);
-    folder.addDrive('Q');
     PupilScript pupil;
-    pupil.skipOpening().chooseManualTest().chooseDrive('Q').choosePc(3).chooseCategory(1);
-    pupil.pickKanji(1);
-    const double waitingForRead = pupil.t;
-    pupil.pressMenu();
-    const double restarted = pupil.t;
-    // The opening screen again, typed at full delay; then ManualTest shows the drive screen.
-    pupil.after(9000).chooseManualTest();
-    const double driveAgain = pupil.t;
-    pupil.close();
+    double waitingForRead = 0, restarted = 0, driveAgain = 0;
 
-    PupilRun run(pupil, ScriptedOptions{.stepMicros = 1});
+    MenuPressedWhileReadingWaits() {
+        folder.oneCategory("三字", THREE);
+        folder.addDrive('Q');
+        pupil.skipOpening().chooseManualTest().chooseDrive('Q').choosePc(3).chooseCategory(1);
+        pupil.pickKanji(1);
+        waitingForRead = pupil.t;
+        pupil.pressMenu();
+        restarted = pupil.t;
+        // The opening screen again, typed at full delay; then ManualTest shows the drive screen.
+        pupil.after(9000).chooseManualTest();
+        driveAgain = pupil.t;
+        pupil.close();
+    }
+};
+
+TEST(MenuButton, PressedWhileReadingWaitsRestartsAtTheOpeningScreenAndRecordsNothing) {
+    MenuPressedWhileReadingWaits session;
+    const ProgramFolder& folder = session.folder;
+    const double waitingForRead = session.waitingForRead, restarted = session.restarted,
+                 driveAgain = session.driveAgain;
+    PupilRun run(session.pupil, ScriptedOptions{.stepMicros = 1});
     run.probe(waitingForRead - 50, "main-reading").probe(restarted + 8800, "opening").probe(driveAgain - 50, "drive-after-restart");
     ASSERT_EQ(run.run(), Ending::WINDOW_CLOSED);
 
@@ -295,24 +326,68 @@ TEST(WindowClosed, AtAnyMomentEndsTheRun) {
     }
 }
 
-TEST(WindowClosed, WhileTracingEndsTheRunAndRecordsNothing) {
+struct ClosedWhileTracing {
     ProgramFolder folder;
-    folder.oneCategory("三字", THREE);
-    folder.addDrive('Q');
     PupilScript pupil;
-    pupil.skipOpening().chooseManualTest().chooseDrive('Q').choosePc(1).chooseCategory(1);
-    const KanjiStrokes right = strokesOf("右");
-    pupil.pickKanji(2).clickRead().traceStroke(right, 1);
-    // Closed in the middle of stroke 2's drag.
-    const StrokePoint a = right.point(2, 1);
-    pupil.script.at(pupil.t).moveTo(rounded(a.x), rounded(a.y)).press().wait(30).dragTo(rounded(a.x), rounded(a.y) + 50, 50);
-    pupil.t = pupil.script.cursorMs();
-    pupil.script.at(pupil.t).snapshot(snapshotFolder() / "pupil-tracing-drag.png");
-    pupil.t += 10;
-    pupil.close();
-    PupilRun run(pupil, ScriptedOptions{.stepMicros = 1});
+
+    explicit ClosedWhileTracing(bool withSnapshot = false) {
+        folder.oneCategory("三字", THREE);
+        folder.addDrive('Q');
+        pupil.skipOpening().chooseManualTest().chooseDrive('Q').choosePc(1).chooseCategory(1);
+        const KanjiStrokes right = strokesOf("右");
+        pupil.pickKanji(2).clickRead().traceStroke(right, 1);
+        // Closed in the middle of stroke 2's drag.
+        const StrokePoint a = right.point(2, 1);
+        pupil.script.at(pupil.t).moveTo(rounded(a.x), rounded(a.y)).press().wait(30).dragTo(rounded(a.x), rounded(a.y) + 50, 50);
+        pupil.t = pupil.script.cursorMs();
+        if (withSnapshot) pupil.script.at(pupil.t).snapshot(snapshotFolder() / "pupil-tracing-drag.png");
+        pupil.t += 10;
+        pupil.close();
+    }
+};
+
+TEST(WindowClosed, WhileTracingEndsTheRunAndRecordsNothing) {
+    ClosedWhileTracing session(true);
+    PupilRun run(session.pupil, ScriptedOptions{.stepMicros = 1});
     ASSERT_EQ(run.run(), Ending::WINDOW_CLOSED);
-    EXPECT_FALSE(fs::exists(folder.path() / "drives" / "q" / "mjtn"));
+    EXPECT_FALSE(fs::exists(session.folder.path() / "drives" / "q" / "mjtn"));
+}
+
+// A failure report waiting for its key: the category list is missing.
+struct FailureNoticeAcknowledged {
+    ProgramFolder folder;
+    PupilScript pupil;
+
+    FailureNoticeAcknowledged() {
+        pupil.skipOpening().chooseAutoPractice().after(3000).key().after(500).close();
+    }
+};
+
+// Each whole run twice, in a folder of its own each time: with the waits polling as the
+// program's loops read, then sleeping until input comes.
+template <class WholeRun>
+void expectTheSamePicturesWithQuietWaits(const std::string& name) {
+    std::vector<PresentedFrame> frames[2];
+    for (const bool quiet : {false, true}) {
+        WholeRun session;
+        PupilRun run(session.pupil, ScriptedOptions{.stepMicros = 1, .recordFrames = true});
+        run.screen().setQuietWaits(quiet);
+        ::testing::internal::CaptureStderr();  // the failure report's copy for the administrator
+        const Ending ending = run.run();
+        ::testing::internal::GetCapturedStderr();
+        EXPECT_NE(ending, Ending::SCRIPT_EXHAUSTED) << name;
+        frames[quiet] = run.backend().frames();
+    }
+    mojitan::testing::expectSameFrames(frames[0], frames[1], name);
+}
+
+TEST(QuietWaits, EveryWholeRunShowsTheSamePicturesAtTheSameMomentsAsPolledWaits) {
+    expectTheSamePicturesWithQuietWaits<AutoPracticeClean>("auto_practice_clean");
+    expectTheSamePicturesWithQuietWaits<AutoPracticeOneMiss>("auto_practice_one_miss");
+    expectTheSamePicturesWithQuietWaits<ManualTestTwoKanji>("manual_test_two_kanji");
+    expectTheSamePicturesWithQuietWaits<MenuPressedWhileReadingWaits>("menu_while_reading");
+    expectTheSamePicturesWithQuietWaits<ClosedWhileTracing>("closed_while_tracing");
+    expectTheSamePicturesWithQuietWaits<FailureNoticeAcknowledged>("failure_notice");
 }
 
 } // namespace

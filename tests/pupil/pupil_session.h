@@ -147,15 +147,25 @@ public:
     }
     void stepTick() override {
         ScriptedBackend::stepTick();
+        runDueProbes();
+    }
+    // Also after a wait for input, before the event is taken in: a wait that sleeps until the
+    // next input passes over the probes' moments without a step boundary.
+    bool nextEvent(BackendEvent& event, std::int64_t waitMicros) override {
+        const bool got = ScriptedBackend::nextEvent(event, waitMicros);
+        runDueProbes();
+        return got;
+    }
+    std::map<std::string, Surface> pictures;
+
+private:
+    void runDueProbes() {
         while (surface_ && !probes_.empty() && probes_.begin()->first <= nowMicros()) {
             const auto action = probes_.begin()->second;
             probes_.erase(probes_.begin());
             action();
         }
     }
-    std::map<std::string, Surface> pictures;
-
-private:
     const Surface* surface_ = nullptr;
     std::multimap<std::int64_t, std::function<void()>> probes_;
 };

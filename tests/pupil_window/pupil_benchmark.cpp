@@ -7,6 +7,7 @@
 //   idle      CPU and peak memory while each kind of wait loop idles for 10 s;
 //   save DIR  the result saving at the end of a ManualTest kanji (saveResult), 100 times, on
 //             drive Q: mapped to DIR (a local folder or a mounted class share); no window.
+// A last argument "polled" turns quiet waits off: every wait polls as before they came.
 // Run from the curriculum folder:  cd build/data && xvfb-run -a ../bin/pupil_benchmark latency
 
 #include <X11/Xlib.h>
@@ -85,7 +86,7 @@ public:
         }
     }
     std::int64_t nowMicros() override { return inner_->nowMicros(); }
-    void sleepUntil(std::int64_t deadline) override { inner_->sleepUntil(deadline); }
+    bool sleepUntil(std::int64_t deadline) override { return inner_->sleepUntil(deadline); }
     void stepTick() override { inner_->stepTick(); }
 
     // The first present after the moment, if any.
@@ -323,6 +324,8 @@ int benchmarkSave(const std::filesystem::path& share) {
 int main(int argc, char** argv) {
     using namespace mojitan;
     namespace fs = std::filesystem;
+    const bool polled = argc > 2 && std::string(argv[argc - 1]) == "polled";
+    if (polled) --argc;
     const std::string mode = argc > 1 ? argv[1] : "latency";
     if (mode == "save" && argc > 2) return benchmarkSave(argv[2]);
     const double seconds = argc > 2 ? std::atof(argv[2]) : 10;
@@ -353,6 +356,7 @@ int main(int argc, char** argv) {
     auto measuring = std::make_unique<MeasuringBackend>(makeSdlBackend());
     MeasuringBackend& backend = *measuring;
     mojitan::Screen screen(std::move(measuring));
+    screen.setQuietWaits(!polled);
     screen.openWindow("Mojitan　児童用"_sj);
     pupil::Pupil program(screen);
     std::thread driver;

@@ -3,10 +3,13 @@
 // the typed opening screen, a click skips the typing, a click on 手動 reaches the drive
 // screen, a kanji tested there leaves its record in <drive root>/q/mjtn/5.dat, and closing
 // the window ends the program with status 0; once more with the strict judging switched on
-// through the environment.
+// through the environment. SIGINT, SIGTERM and SIGHUP at any wait end it with status 0 too,
+// with nothing recorded of the kanji being traced.
 
 #include <gtest/gtest.h>
+#include <signal.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cmath>
 #include <filesystem>
@@ -28,11 +31,11 @@ namespace {
 using testing::ProgramWindow;
 using testing::Seconds;
 
-// The first kanji of the first category of the curriculum, and its strokes.
-std::string firstKanji(const std::filesystem::path& data) {
+// The n-th kanji of the first category of the curriculum, and its strokes.
+std::string kanjiOfFirstCategory(const std::filesystem::path& data, int n = 1) {
     const auto previous = std::filesystem::current_path();
     std::filesystem::current_path(data);
-    const std::string kanji = readKanjiList(readCategoryList().front()).front();
+    const std::string kanji = readKanjiList(readCategoryList().front()).at(static_cast<std::size_t>(n - 1));
     std::filesystem::current_path(previous);
     return kanji;
 }
@@ -75,6 +78,41 @@ std::vector<std::string> dragThrough(const std::string& id, const std::vector<St
     return drag;
 }
 
+// From the opening screen: the typing skipped, ManualTest on drive Q as PC 5, the first
+// category, its n-th kanji, 読み: the program waits for the first stroke.
+void reachTracing(ProgramWindow& program, int n) {
+    testing::XConnection& x = program.x();
+    const Window window = program.window();
+    const std::string id = std::to_string(window);
+    program.xdotool({"mousemove", "--window", id, "300", "250", "click", "1"});
+    ASSERT_TRUE(x.waitForPixel(window, 105, 580, rgbOf(10), Seconds(3))) << "a click skips the typing";
+    // 手動, pressed and let go as a hand does.
+    program.xdotool({"mousemove", "--window", id, "500", "450", "mousedown", "1", "sleep", "0.1", "mouseup", "1"});
+    ASSERT_TRUE(x.waitForPixel(window, 62, 132, rgbOf(10), Seconds(5))) << "the drive screen";
+    auto clickAt = [&](int px, int py) {
+        program.xdotool({"mousemove", "--window", id, std::to_string(px), std::to_string(py), "mousedown", "1",
+                         "sleep", "0.08", "mouseup", "1", "sleep", "0.3"});
+    };
+    clickAt(200, 270);  // Q:
+    ASSERT_TRUE(x.waitForPixel(window, 62, 132, rgbOf(4), Seconds(5))) << "the PC-number screen";
+    clickAt(240, 150);  // 5
+    ASSERT_TRUE(x.waitForPixel(window, 102, 152, rgbOf(3), Seconds(5))) << "the category screen";
+    clickAt(250, 175);
+    ASSERT_TRUE(x.waitForPixel(window, 601, 131, rgbOf(10), Seconds(5))) << "the main screen";
+    clickAt(615 + 25 * (n - 1), 178);
+    ASSERT_TRUE(x.waitForPixel(window, 522, 52, rgbOf(5), Seconds(5))) << "the 読み button";
+    clickAt(545, 65);
+    ASSERT_TRUE(x.waitForPixel(window, 522, 52, rgbOf(2), Seconds(5))) << "the 読み button erased";
+}
+
+// A straight drag along stroke s from its first point to its last, in four moves.
+std::vector<StrokePoint> straightWay(const KanjiStrokes& strokes, int s) {
+    const StrokePoint a = strokes.points[s][1], b = strokes.endPoints[s];
+    std::vector<StrokePoint> way{a};
+    for (int k = 1; k <= 4; ++k) way.push_back({a.x + (b.x - a.x) * k / 4, a.y + (b.y - a.y) * k / 4});
+    return way;
+}
+
 // Starts build/bin/mojitan with the environment added, checks its window, tests the first
 // kanji of the first category on drive Q as PC 5 with the strokes traced by `trace`, closes
 // the window and hands back that kanji and the record it left.
@@ -100,30 +138,12 @@ void testFirstKanji(const std::vector<std::string>& environment,
 
     auto xdotool = [&](const std::vector<std::string>& args) { program.xdotool(args); };
     const std::string id = std::to_string(window);
-    xdotool({"mousemove", "--window", id, "300", "250", "click", "1"});
-    ASSERT_TRUE(x.waitForPixel(window, 105, 580, rgbOf(10), Seconds(3))) << "a click skips the typing";
-    // 手動, pressed and let go as a hand does.
-    xdotool({"mousemove", "--window", id, "500", "450", "mousedown", "1", "sleep", "0.1", "mouseup", "1"});
-    ASSERT_TRUE(x.waitForPixel(window, 62, 132, rgbOf(10), Seconds(5))) << "the drive screen";
-
     // A pupil tests the first kanji of the first category on drive Q as PC 5: the record
     // appears in the drive's mjtn folder.
-    auto clickAt = [&](int px, int py) {
-        xdotool({"mousemove", "--window", id, std::to_string(px), std::to_string(py), "mousedown", "1", "sleep",
-                 "0.08", "mouseup", "1", "sleep", "0.3"});
-    };
-    clickAt(200, 270);  // Q:
-    ASSERT_TRUE(x.waitForPixel(window, 62, 132, rgbOf(4), Seconds(5))) << "the PC-number screen";
-    clickAt(240, 150);  // 5
-    ASSERT_TRUE(x.waitForPixel(window, 102, 152, rgbOf(3), Seconds(5))) << "the category screen";
-    clickAt(250, 175);
-    ASSERT_TRUE(x.waitForPixel(window, 601, 131, rgbOf(10), Seconds(5))) << "the main screen";
-    clickAt(615, 178);
-    ASSERT_TRUE(x.waitForPixel(window, 522, 52, rgbOf(5), Seconds(5))) << "the 読み button";
-    clickAt(545, 65);
-    ASSERT_TRUE(x.waitForPixel(window, 522, 52, rgbOf(2), Seconds(5))) << "the 読み button erased";
+    reachTracing(program, 1);
+    ASSERT_FALSE(::testing::Test::HasFatalFailure());
 
-    kanji = firstKanji(ProgramWindow::dataFolder());
+    kanji = kanjiOfFirstCategory(ProgramWindow::dataFolder());
     trace(xdotool, id, strokesIn(ProgramWindow::dataFolder(), kanji));
     const fs::path recordFile = drives / "q" / "mjtn" / "5.dat";
     for (int i = 0; i < 100 && !(fs::exists(recordFile) && fs::file_size(recordFile) == 5); ++i)
@@ -150,12 +170,7 @@ TEST(PupilWindow, OpensSkipsTheTypingReachesTheDriveScreenAndRecordsAKanjiTested
     // straight drag from its first point to its last, in four moves.
     testFirstKanji({}, [](const Xdotool& xdotool, const std::string& id, const KanjiStrokes& strokes) {
         xdotool(dragThrough(id, bowOfStroke1(strokes)));
-        for (int s = 2; s <= strokes.strokeCount; ++s) {
-            const StrokePoint a = strokes.points[s][1], b = strokes.endPoints[s];
-            std::vector<StrokePoint> way{a};
-            for (int k = 1; k <= 4; ++k) way.push_back({a.x + (b.x - a.x) * k / 4, a.y + (b.y - a.y) * k / 4});
-            xdotool(dragThrough(id, way));
-        }
+        for (int s = 2; s <= strokes.strokeCount; ++s) xdotool(dragThrough(id, straightWay(strokes, s)));
     }, kanji, record);
     EXPECT_EQ(record, std::string({0, 0, 0, kanji[kanji.size() - 2], kanji[kanji.size() - 1]}));
 }
@@ -173,6 +188,72 @@ TEST(PupilWindow, UnderStrictJudgingADragOffTheStrokesCourseIsMarkedWrongAndOneA
     }, kanji, record);
     EXPECT_EQ(record, std::string({char(0x80), 0, 0, kanji[kanji.size() - 2], kanji[kanji.size() - 1]}));
 }
+
+// A logout (SIGHUP, then SIGTERM) or a Ctrl-C ends the program as closing its window does,
+// at whatever wait it stands with the mouse at rest: status 0, and the kanji being traced is
+// not recorded.
+struct SignalAtAWait {
+    const char* wait;
+    int signal;
+    // Takes the program from its opening screen to the wait; the second kanji of the first
+    // category is traced in ManualTest.
+    std::function<void(ProgramWindow&, const KanjiStrokes&)> reach;
+};
+
+void PrintTo(const SignalAtAWait& c, std::ostream* out) { *out << c.wait; }
+
+class PupilWindowSignals : public ::testing::TestWithParam<SignalAtAWait> {};
+
+TEST_P(PupilWindowSignals, EndTheProgramAtOnceAndRecordNothing) {
+    namespace fs = std::filesystem;
+    const fs::path drives = fs::temp_directory_path() / ("mojitan-pupil-signal-" + std::to_string(::getpid()));
+    for (char letter = 'a'; letter <= 'z'; ++letter) fs::create_directories(drives / std::string(1, letter));
+    const KanjiStrokes strokes =
+        strokesIn(ProgramWindow::dataFolder(), kanjiOfFirstCategory(ProgramWindow::dataFolder(), 2));
+    ASSERT_GE(strokes.strokeCount, 2);
+
+    ProgramWindow program("mojitan", {"MOJITAN_DRIVE_ROOT=" + drives.string(),
+                                      "MOJITAN_CONFIG=" + (drives / "none.conf").string()});
+    ASSERT_TRUE(program.x().waitForPixel(program.window(), 5, 590, rgbOf(2), testing::WINDOW_PATIENCE))
+        << "the opening screen's background";
+    GetParam().reach(program, strokes);
+    ASSERT_FALSE(HasFatalFailure());
+    std::this_thread::sleep_for(std::chrono::milliseconds(300));  // the mouse at rest
+    ASSERT_EQ(::kill(program.pid(), GetParam().signal), 0);
+    // A bound for a hang only: the time it takes is measured by the wait benchmark.
+    EXPECT_EQ(program.waitForExit(Seconds(10)), std::optional<int>(0));
+    EXPECT_FALSE(fs::exists(drives / "q" / "mjtn" / "5.dat")) << "an unfinished kanji was recorded";
+    fs::remove_all(drives);
+}
+
+const SignalAtAWait SIGNALS_AT_WAITS[] = {
+    {"SigintWhileTyping", SIGINT, [](ProgramWindow&, const KanjiStrokes&) {}},
+    {"SigtermAtTheModeChoice", SIGTERM,
+     [](ProgramWindow& program, const KanjiStrokes&) {
+         program.xdotool({"mousemove", "--window", std::to_string(program.window()), "300", "250", "click", "1",
+                          "sleep", "0.3"});
+     }},
+    {"SigtermWaitingForTheSecondStroke", SIGTERM,
+     [](ProgramWindow& program, const KanjiStrokes& strokes) {
+         reachTracing(program, 2);
+         program.xdotool(dragThrough(std::to_string(program.window()), straightWay(strokes, 1)));
+     }},
+    {"SighupInTheLastDragTheButtonHeldStill", SIGHUP,
+     [](ProgramWindow& program, const KanjiStrokes& strokes) {
+         reachTracing(program, 2);
+         const std::string id = std::to_string(program.window());
+         for (int s = 1; s < strokes.strokeCount; ++s) program.xdotool(dragThrough(id, straightWay(strokes, s)));
+         // The last stroke pressed and dragged to its end, the button not let go.
+         std::vector<std::string> drag = dragThrough(id, straightWay(strokes, strokes.strokeCount));
+         drag.erase(std::find(drag.begin(), drag.end(), "mouseup"), drag.end());
+         drag.insert(drag.end(), {"sleep", "0.3"});
+         program.xdotool(drag);
+     }},
+};
+
+std::string waitName(const ::testing::TestParamInfo<SignalAtAWait>& info) { return info.param.wait; }
+
+INSTANTIATE_TEST_SUITE_P(AtEveryKindOfWait, PupilWindowSignals, ::testing::ValuesIn(SIGNALS_AT_WAITS), waitName);
 
 } // namespace
 } // namespace mojitan

@@ -4,6 +4,10 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
+#include <string>
+#include <vector>
+
 #include "tests/screen_input/scripted_fixture.h"
 
 namespace mojitan {
@@ -119,6 +123,69 @@ TEST(Pacing, AnXorBoxDrawnTwiceRestoresThePicture) {
     screen.fillBox(5, 530, 795, 550, 2, DrawOp::XOR);
     for (int y = 520; y < 560; ++y)
         for (int x = 0; x < 800; ++x) ASSERT_EQ(screen.surface().pixel(x, y), before.pixel(x, y));
+}
+
+// Quiet waits: every kind of idle loop of the programs sleeps through 10 s with a handful of
+// steps and sees the press that ends it as it arrives.
+TEST(QuietWaits, EveryIdleLoopSleepsUntilInputAndSeesItAtOnce) {
+    struct Loop {
+        const char* name;
+        std::function<void(Screen&)> runUntilInput;
+    };
+    const std::vector<Loop> loops = {
+        {"a 10 ms poll for the press", [](Screen& s) { testing::waitForPress(s); }},
+        {"a 10 ms poll redrawing the same box",
+         [](Screen& s) {
+             while (!s.leftButtonDown()) {
+                 s.fillBox(0, 0, 99, 99, 4);
+                 s.pause(1);
+             }
+         }},
+        {"a poll without pause", [](Screen& s) { while (!s.leftButtonDown()) {} }},
+        {"the drag loop, the button held still",
+         [](Screen& s) {
+             while (!s.leftButtonDown()) {}
+             while (dragPass(s)) {}
+         }},
+        {"pointer re-reads", [](Screen& s) { while (s.pointerX() == 385) s.pointerY(); }},
+        {"the failure notice", [](Screen& s) { s.haltWithNotice("児童用"_sj, 12); }},
+    };
+    for (const Loop& loop : loops) {
+        SCOPED_TRACE(loop.name);
+        Script script;
+        const bool drag = std::string(loop.name).find("drag") != std::string::npos;
+        script.at(5).moveTo(385, 300);
+        if (drag) script.press();
+        script.at(10'000).moveTo(390, 300);
+        if (drag) script.release(); else script.press().key();
+        auto run = openScripted(std::move(script));
+        run->screen.fillBox(0, 0, 99, 99, 4);
+        run->screen.pause(5);
+        const auto steps = run->backend.stepCount();
+        loop.runUntilInput(run->screen);
+        EXPECT_GE(run->backend.nowMs(), 10'000);
+        EXPECT_LT(run->backend.nowMs(), 10'001) << "the input is seen as it arrives (steps cost 0.1 ms here)";
+        EXPECT_LT(run->backend.stepCount() - steps, 70u) << "a few rounds, not a hundred a second";
+    }
+}
+
+// A loop that polls and pauses but changes the picture on every round is a timed sequence,
+// not a wait: it keeps its pace to the step.
+TEST(QuietWaits, ALoopThatChangesThePictureEveryRoundKeepsItsPace) {
+    double took[2] = {};
+    for (const bool quiet : {false, true}) {
+        auto run = openScripted();
+        run->screen.setQuietWaits(quiet);
+        const double start = run->backend.nowMs();
+        for (int round = 0; round < 50; ++round) {
+            run->screen.fillBox(0, 0, 9, 9, 1 + round % 2);
+            run->screen.leftButtonDown();
+            run->screen.pause(1);
+        }
+        took[quiet] = run->backend.nowMs() - start;
+    }
+    EXPECT_EQ(took[1], took[0]);
+    EXPECT_NEAR(took[1], 50 * (10 + 3 * 0.1), 0.01) << "50 pauses of 10 ms and three steps of 0.1 ms a round";
 }
 
 } // namespace

@@ -62,35 +62,52 @@ TEST(Pause, InputArrivingDuringItIsTakenInAfterIt) {
 }
 
 // waitForPress looks every 10 ms: a poll right after a pause does not wait on top of it.
-TEST(Polling, LookingEveryTenMillisecondsKeepsItsPace) {
-    Script script;
-    script.at(1000).moveTo(400, 400).press();
-    auto run = openScripted(std::move(script));
-    int looks = 1;
-    while (!run->screen.leftButtonDown()) {
-        run->screen.pause(1);
-        ++looks;
+// With quiet waits the loop is a pure wait: it sleeps until the press comes and sees it at
+// once, a few looks in all instead of a hundred.
+TEST(Polling, LookingEveryTenMillisecondsKeepsItsPaceOrSleepsUntilThePress) {
+    for (const bool quiet : {false, true}) {
+        SCOPED_TRACE(quiet ? "quiet waits" : "polled waits");
+        Script script;
+        script.at(1000).moveTo(400, 400).press();
+        auto run = openScripted(std::move(script));
+        run->screen.setQuietWaits(quiet);
+        int looks = 1;
+        while (!run->screen.leftButtonDown()) {
+            run->screen.pause(1);
+            ++looks;
+        }
+        EXPECT_GE(run->backend.nowMs(), 1000.0);
+        if (quiet) {
+            EXPECT_LT(run->backend.nowMs(), 1000.5) << "seen as it arrives";
+            EXPECT_LE(looks, 4);
+        } else {
+            EXPECT_LT(run->backend.nowMs(), 1011.0);
+            EXPECT_NEAR(looks, 100, 2);
+        }
     }
-    EXPECT_GE(run->backend.nowMs(), 1000.0);
-    EXPECT_LT(run->backend.nowMs(), 1011.0);
-    EXPECT_NEAR(looks, 100, 2);
 }
 
 // A loop without pause sees the press at once but does not spin through millions of steps
-// meanwhile: the poll waits for input, a bounded time at a go.
+// meanwhile: the poll waits for input, a bounded time at a go, the quiet bound when quiet
+// waits are on.
 TEST(Polling, ALoopWithoutPauseWaitsForInput) {
-    Script script;
-    script.at(5000).moveTo(400, 400).press();
-    auto run = openScripted(std::move(script));
-    const auto stepsBefore = run->backend.stepCount();
-    while (!run->screen.leftButtonDown()) {
+    for (const bool quiet : {false, true}) {
+        SCOPED_TRACE(quiet ? "quiet waits" : "polled waits");
+        Script script;
+        script.at(5000).moveTo(400, 400).press();
+        auto run = openScripted(std::move(script));
+        run->screen.setQuietWaits(quiet);
+        const auto stepsBefore = run->backend.stepCount();
+        while (!run->screen.leftButtonDown()) {
+        }
+        EXPECT_GE(run->backend.nowMs(), 5000.0);
+        EXPECT_LT(run->backend.nowMs(), 5000.5);
+        const auto steps = run->backend.stepCount() - stepsBefore;
+        // Nothing happens meanwhile: every look waits the long bound.
+        const std::int64_t bound = quiet ? Pacing::QUIET_WAIT_MICROS : Screen::IDLE_POLL_WAIT_MICROS;
+        EXPECT_GE(steps, 5'000'000u / (bound + 100));
+        EXPECT_LE(steps, 5'000'000u / bound + 3);
     }
-    EXPECT_GE(run->backend.nowMs(), 5000.0);
-    EXPECT_LT(run->backend.nowMs(), 5000.5);
-    const auto steps = run->backend.stepCount() - stepsBefore;
-    // Nothing happens meanwhile: every look waits the long bound.
-    EXPECT_GE(steps, 5'000'000u / (Screen::IDLE_POLL_WAIT_MICROS + 100));
-    EXPECT_LE(steps, 5'000'000u / Screen::IDLE_POLL_WAIT_MICROS + 2);
 }
 
 // A loop that draws on every pass keeps a lively pace while it waits (about a hundred

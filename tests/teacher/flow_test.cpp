@@ -1,12 +1,14 @@
 // The teacher program's flow on a scripted screen: the selection screens' hot areas, the
 // main loop's buttons in their order, every press a refresh, the correct-order view stepped
-// by presses, and the failure report.
+// by presses, and the failure report; and the same runs show the same pictures whether the
+// waits poll or sleep until input comes.
 
 #include <gtest/gtest.h>
 #include <sys/wait.h>
 #include <functional>
 #include <unistd.h>
 
+#include "tests/support/frame_sequences.h"
 #include "tests/teacher/teacher_fixture.h"
 #include "tests/teacher/teacher_run.h"
 
@@ -416,6 +418,54 @@ TEST(TeacherFailures, AShareWithoutWriteAccessIsReportedWithItsCode) {
     EXPECT_EQ(WEXITSTATUS(status), 0) << "no report of code 75 (3: could not become nobody)";
     EXPECT_EQ(share.recordBytes(7), std::string("\x40\x00\x00", 3) + "右"_sj);
     std::filesystem::permissions(share.recordFolder(), std::filesystem::perms::all);
+}
+
+// Whole runs, each twice on a class folder of its own: with the waits polling as the
+// program's loops read, then sleeping until input comes.
+TEST(TeacherQuietWaits, EveryWholeRunShowsTheSamePicturesAtTheSameMomentsAsPolledWaits) {
+    struct WholeRun {
+        const char* name;
+        const char* kanji;
+        int strokes;
+        std::function<void(Script&)> script;
+        bool withoutStrokeData = false;
+    };
+    const std::vector<WholeRun> runs = {
+        {"refresh_on_press", "右", 5,
+         [](Script& s) { pickKanji(s, 100, 1).at(2000).moveTo(400, 300).click().at(3000).close(); }},
+        {"held_button", "右", 5,
+         [](Script& s) { pickKanji(s, 100, 1).at(1000).moveTo(400, 300).press().at(3000).release().at(3500).close(); }},
+        {"correct_order", "川", 3,
+         [](Script& s) {
+             pickKanji(s, 100, 1).at(1500).moveTo(570, 15).click();
+             s.at(2000).moveTo(400, 590).press().at(4000).release();
+             s.at(5000).click().at(6000).click().at(7000).click().at(8000).close();
+         }},
+        {"print", "右", 5,
+         [](Script& s) { pickKanji(s, 100, 1).at(1500).moveTo(760, 15).press().at(4000).release().at(4500).close(); }},
+        {"failure_notice", "右", 5,
+         [](Script& s) { pickKanji(s, 100, 1).at(1500).moveTo(570, 15).click().at(2500).key().at(3000).close(); },
+         true},
+    };
+    for (const WholeRun& wholeRun : runs) {
+        std::vector<PresentedFrame> frames[2];
+        for (const bool quiet : {false, true}) {
+            ClassFolder share({{wholeRun.kanji, wholeRun.strokes}});
+            share.writeRecord(2, wholeRun.kanji, {2});
+            if (wholeRun.withoutStrokeData)
+                std::filesystem::remove(share.folder().path() / "漢字データ" / (std::string(wholeRun.kanji) + ".txt"));
+            Script script;
+            wholeRun.script(script);
+            TeacherRun run(std::move(script), ScriptedOptions{.recordFrames = true});
+            run.screen->setQuietWaits(quiet);
+            KeptPagesPrinter printer;
+            ::testing::internal::CaptureStderr();
+            run.run(printer);
+            ::testing::internal::GetCapturedStderr();
+            frames[quiet] = run.backend->frames();
+        }
+        expectSameFrames(frames[0], frames[1], wholeRun.name);
+    }
 }
 
 } // namespace

@@ -6,8 +6,12 @@
 
 #include <gtest/gtest.h>
 
+#include <signal.h>
+
+#include <chrono>
 #include <filesystem>
 #include <fstream>
+#include <thread>
 
 #include "shared/files/cp932.h"
 #include "shared/files/paths.h"
@@ -95,6 +99,47 @@ TEST_F(TeacherWindow, APupilsRecordShowsInItsColumnAfterTheNextClick) {
     }
 
     EXPECT_EQ(program_->close(), std::optional<int>(0));
+}
+
+// SIGTERM, SIGHUP and SIGINT end the program as closing its window does, at each of its
+// waits with the mouse at rest: the drive screen, the table, the correct-order view.
+TEST_F(TeacherWindow, EachTerminationSignalEndsItAtAWaitWithStatusZero) {
+    const char* const waits[] = {"the drive screen", "the table", "the correct-order view"};
+    const int signals[] = {SIGHUP, SIGTERM, SIGINT};
+    for (int i = 0; i < 3; ++i) {
+        SCOPED_TRACE(waits[i]);
+        if (i > 0) {
+            // A fresh program for every signal.
+            program_.reset();
+            printServer_.reset();
+            SetUp();
+        }
+        testing::XConnection& x = program_->x();
+        const Window window = program_->window();
+        ASSERT_TRUE(x.waitForPixel(window, 5, 5, TEAL, WINDOW_PATIENCE)) << "the drive screen";
+        if (i > 0) {
+            click(250, 270);  // Q:
+            ASSERT_TRUE(x.waitForPixel(window, 150, 230, BLUE, WINDOW_PATIENCE));
+            click(250, 175);
+            ASSERT_TRUE(x.waitForPixel(window, 390, 515, DARK_GREEN, WINDOW_PATIENCE));
+            click(302 + 12, 105 + 25 * 7 + 12);  // 川
+            ASSERT_TRUE(x.waitForPixel(window, 600, 20, DARK_GREEN, WINDOW_PATIENCE)) << "the table";
+        }
+        if (i == 2) {
+            const unsigned long rowBefore = x.pixel(window, 5, 540);
+            click(570, 15);  // 正しい筆順
+            bool inverted = false;
+            for (int k = 0; k < 500 && !inverted; ++k) {
+                inverted = x.pixel(window, 5, 540) != rowBefore;
+                std::this_thread::sleep_for(std::chrono::milliseconds(10));
+            }
+            ASSERT_TRUE(inverted) << "stroke 1's row inverted";
+        }
+        std::this_thread::sleep_for(std::chrono::milliseconds(300));  // the mouse at rest
+        ASSERT_EQ(::kill(program_->pid(), signals[i]), 0);
+        // A bound for a hang only: the time it takes is measured by the window benchmark.
+        EXPECT_EQ(program_->waitForExit(testing::Seconds(10)), std::optional<int>(0));
+    }
 }
 
 } // namespace

@@ -59,8 +59,8 @@ private:
 
 // One run of a program on the scripted screen until the window closes or a failure ends it.
 struct ScriptedRun {
-    explicit ScriptedRun(Script script) {
-        auto owned = std::make_unique<HookedBackend>(std::move(script));
+    explicit ScriptedRun(Script script, ScriptedOptions options = {}) {
+        auto owned = std::make_unique<HookedBackend>(std::move(script), options);
         backend = owned.get();
         screen = std::make_unique<Screen>(std::move(owned));
     }

@@ -1,23 +1,25 @@
-// Benchmark, not a test: the teacher program in its real window under a private Xvfb, as the
-// teacher meets it.
-//   bin/teacher_window_benchmark [seconds]
+// Benchmark, not a test: the teacher program in its real window under a private Xvfb
+// (1024 × 768), as the teacher meets it, measured from outside as any program would be.
+//   bin/teacher_window_benchmark [SECONDS [PROGRAM DATA]]
+// PROGRAM defaults to this build's mojitan-teacher, DATA to this build's curriculum; SECONDS
+// to 20. tests/window/wait_benchmark.sh runs two builds in turn.
 // - start-up to the first frame: from starting the process until the window shows the drive
 //   screen (its teal background read back from the X server, polled every millisecond);
-// - waiting for a click on the table: CPU time of the process over the given seconds (10 by
-//   default) while the main loop polls, as a share of one core;
-// - peak resident memory (VmHWM) at the end.
-// Goals: first frame under 150 ms, under 0.5 % of a core, under 40 MB.
+// - CPU of the process (/proc schedstat, all threads) over SECONDS in every wait, the mouse at
+//   rest: the drive, category and kanji screens, the table, the correct-order view;
+// - press + 5 px move → first changed pixel of the screen, read back whole over and over
+//   (MIT-SHM): 50 presses through the correct-order view of 川 and back to the table;
+// - memory (PSS) at the end.
 
-#include <chrono>
+#include <signal.h>
+
 #include <cstdio>
 #include <filesystem>
-#include <fstream>
 #include <random>
-#include <sstream>
 #include <string>
-#include <thread>
-#include <unistd.h>
+#include <vector>
 
+#include "tests/window/external_measures.h"
 #include "tests/window/x_session.h"
 
 #ifndef TEACHER_PROGRAM
@@ -27,52 +29,34 @@
 namespace {
 
 using namespace mojitan::testing;
-using Clock = std::chrono::steady_clock;
-
-double cpuSecondsOf(int pid) {
-    std::ifstream in("/proc/" + std::to_string(pid) + "/stat");
-    std::string text((std::istreambuf_iterator<char>(in)), {});
-    std::istringstream fields(text.substr(text.rfind(')') + 2));
-    std::string field;
-    long utime = 0, stime = 0;
-    for (int i = 3; fields >> field; ++i) {
-        if (i == 14) utime = std::stol(field);
-        if (i == 15) {
-            stime = std::stol(field);
-            break;
-        }
-    }
-    return double(utime + stime) / double(sysconf(_SC_CLK_TCK));
-}
-
-long peakRssKb(int pid) {
-    std::ifstream in("/proc/" + std::to_string(pid) + "/status");
-    for (std::string line; std::getline(in, line);)
-        if (line.rfind("VmHWM:", 0) == 0) return std::stol(line.substr(6));
-    return -1;
-}
 
 bool waitFor(XConnection& x, Window window, int px, int py, unsigned long rgb) {
-    const auto deadline = Clock::now() + std::chrono::seconds(30);
-    while (Clock::now() < deadline) {
+    for (int i = 0; i < 30000; ++i) {
         if (x.pixel(window, px, py) == rgb) return true;
-        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        ScreenHand::sleepMs(1);
     }
     return false;
+}
+
+void waitRow(const char* wait, int pid, double seconds) {
+    std::printf("  %-30s %6.3f %% of a core over %.0f s\n", wait, 100 * coreShareOver(pid, seconds), seconds);
+    std::fflush(stdout);
 }
 
 } // namespace
 
 int main(int argc, char** argv) {
-    const double seconds = argc > 1 ? std::stod(argv[1]) : 10.0;
-    const std::filesystem::path program = TEACHER_PROGRAM;
-    const std::filesystem::path data = program.parent_path().parent_path() / "data";
+    namespace fs = std::filesystem;
+    const double seconds = argc > 1 ? std::stod(argv[1]) : 20.0;
+    const fs::path program = fs::absolute(argc > 3 ? fs::path(argv[2]) : fs::path(TEACHER_PROGRAM));
+    const fs::path data = argc > 3 ? fs::absolute(argv[3]) : fs::path(TEACHER_PROGRAM).parent_path().parent_path() / "data";
     std::random_device random;
-    const std::filesystem::path drives = std::filesystem::temp_directory_path() / ("mojitan-bench-" + std::to_string(random()));
-    for (char letter = 'a'; letter <= 'z'; ++letter) std::filesystem::create_directories(drives / std::string(1, letter));
+    const fs::path drives = fs::temp_directory_path() / ("mojitan-bench-" + std::to_string(random()));
+    for (char letter = 'a'; letter <= 'z'; ++letter) fs::create_directories(drives / std::string(1, letter));
 
-    XvfbServer xvfb;
+    XvfbServer xvfb("1024x768x24");
     XConnection x(xvfb.display());
+    ScreenHand hand(xvfb.display());
     const std::string command =
         "cd '" + data.string() + "' && MOJITAN_DRIVE_ROOT='" + drives.string() + "' exec '" + program.string() + "'";
     const auto started = Clock::now();
@@ -83,33 +67,82 @@ int main(int argc, char** argv) {
         return 1;
     }
     const double firstFrameMs = std::chrono::duration<double, std::milli>(Clock::now() - started).count();
-
+    const auto [left, top] = x.screenPosition(*window);
+    const int pid = teacher.pid();
     const auto click = [&](int px, int py) {
-        runCommand({"xdotool", "mousemove", "--window", std::to_string(*window), std::to_string(px), std::to_string(py),
-                    "mousedown", "1", "sleep", "0.15", "mouseup", "1"},
-                   {"DISPLAY=" + xvfb.display()}, Seconds(30));
+        hand.click(left + px, top + py, 150);
+        ScreenHand::sleepMs(300);
     };
-    click(250, 270);
+
+    std::printf("%s\nstart-up to the first frame: %.1f ms\nCPU in every wait:\n", program.c_str(), firstFrameMs);
+    waitRow("drive screen", pid, seconds);
+    click(250, 270);  // Q:
     waitFor(x, *window, 150, 230, 0x0000FF);
+    waitRow("category screen", pid, seconds);
     click(250, 175);
     waitFor(x, *window, 390, 515, 0x008000);
-    click(314, 292);
+    waitRow("kanji screen", pid, seconds);
+    click(314, 292);  // 川
     if (!waitFor(x, *window, 600, 20, 0x008000)) {
         std::fprintf(stderr, "no table\n");
         return 1;
     }
-    std::this_thread::sleep_for(std::chrono::milliseconds(500));
+    ScreenHand::sleepMs(500);
+    waitRow("the table, waiting for a click", pid, seconds);
+    click(570, 15);  // 正しい筆順
+    ScreenHand::sleepMs(300);
+    waitRow("correct-order view, stroke 1", pid, seconds);
+    // Through the rest of the view: strokes 2 and 3, the count, back to the table.
+    for (int i = 0; i < 4; ++i) click(400, 590);
 
-    const double cpuBefore = cpuSecondsOf(teacher.pid());
-    std::this_thread::sleep_for(std::chrono::duration<double>(seconds));
-    const double cpu = cpuSecondsOf(teacher.pid()) - cpuBefore;
-    const long rss = peakRssKb(teacher.pid());
+    // 10 times through the view: the press on 正しい筆順 and the four after it each change
+    // the screen.
+    std::vector<double> latency, byPress[5];
+    int missed = 0;
+    for (int round = 0; round < 10; ++round) {
+        for (int i = 0; i < 5; ++i) {
+            const auto ms = i == 0 ? hand.pressAndMoveLatency(left + 570, top + 15)
+                                   : hand.pressAndMoveLatency(left + 400, top + 590);
+            if (ms) {
+                latency.push_back(*ms);
+                byPress[i].push_back(*ms);
+            } else {
+                ++missed;
+            }
+            ScreenHand::sleepMs(50);
+            hand.release();
+            ScreenHand::sleepMs(250);
+        }
+    }
+    std::printf("press + 5 px move -> first changed pixel over %zu presses (%d without a change within 1 s): "
+                "median %.2f ms, p90 %.2f ms, max %.2f ms; one whole-screen read-back %.2f ms\n",
+                latency.size(), missed, percentile(latency, 0.5), percentile(latency, 0.9), percentile(latency, 1.0),
+                hand.meanReadBackMs());
+    const char* presses[] = {"正しい筆順 (list, strokes, kanji, stroke 1)", "stroke 2", "stroke 3", "the count",
+                             "back to the table (40 records read, table drawn)"};
+    for (int i = 0; i < 5; ++i)
+        std::printf("  %-50s median %.2f ms, p90 %.2f ms\n", presses[i], percentile(byPress[i], 0.5),
+                    percentile(byPress[i], 0.9));
+    std::printf("memory at the end: %s\n", memoryOf(pid).c_str());
     x.sendDeleteWindow(*window);
     const auto status = teacher.waitForExit(Seconds(10));
-    std::filesystem::remove_all(drives);
+    std::printf("exit status %d\n", status.value_or(-1));
 
-    std::printf("first frame %.1f ms; waiting for a click on the table: %.3f%% of one core over %.0f s; "
-                "peak RSS %.1f MB; exit status %d\n",
-                firstFrameMs, 100.0 * cpu / seconds, seconds, double(rss) / 1024.0, status.value_or(-1));
+    // A termination signal at the drive screen, the mouse at rest: the time until the process
+    // has ended (reaped by polling every 5 ms) and its status.
+    std::printf("termination signal at the drive screen -> process ended:\n");
+    const std::pair<int, const char*> signals[] = {{SIGTERM, "SIGTERM"}, {SIGHUP, "SIGHUP"}, {SIGINT, "SIGINT"}};
+    for (const auto& [signal, name] : signals) {
+        ChildProcess again({"sh", "-c", command}, {"DISPLAY=" + xvfb.display()}, false);
+        const auto shown = x.findWindowOf(again.pid(), Seconds(30));
+        if (!shown || !waitFor(x, *shown, 5, 5, 0x008080)) return 1;
+        ScreenHand::sleepMs(1000);
+        const auto sent = Clock::now();
+        ::kill(again.pid(), signal);
+        const auto ended = again.waitForExit(Seconds(10));
+        std::printf("  %-7s %6.1f ms, status %d\n", name,
+                    std::chrono::duration<double, std::milli>(Clock::now() - sent).count(), ended.value_or(-1));
+    }
+    fs::remove_all(drives);
     return 0;
 }

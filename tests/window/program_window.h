@@ -41,6 +41,9 @@ public:
 
     XConnection& x() { return *x_; }
     Window window() const { return window_; }
+    int pid() const { return program_->pid(); }
+    // Its exit status (or 128 + signal), or nothing while it still runs after the timeout.
+    std::optional<int> waitForExit(Seconds timeout) { return program_->waitForExit(timeout); }
     const std::string& display() const { return xvfb_->display(); }
 
     // A press held until the polling program has seen it, then the release.

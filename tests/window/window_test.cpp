@@ -1,9 +1,11 @@
 // The Screen on a real SDL window under a private Xvfb: caption and client area, the
 // picture, a click made with xdotool seen by polling and by the armed handler, the picture
 // scaled with the window and the pointer mapped back, a key ending the failure notice, and
-// the close button's message ending the program with status 0.
+// the close button's message ending the program with status 0, and so does a termination
+// signal.
 
 #include <gtest/gtest.h>
+#include <signal.h>
 
 #include <memory>
 #include <sstream>
@@ -28,10 +30,13 @@ constexpr unsigned long DARK_BLUE = 0x000080, RED = 0xFF0000, YELLOW = 0xFFFF00,
 
 class RealWindow : public ::testing::Test {
 protected:
-    void start(const std::string& mode = "") {
+    // shellFirst: shell commands run before the probe takes the shell's place (to start it
+    // with a signal ignored, as nohup does).
+    void start(const std::string& mode = "", const std::string& shellFirst = "") {
         xvfb_ = std::make_unique<XvfbServer>();
         x_ = std::make_unique<XConnection>(xvfb_->display());
         std::vector<std::string> argv{WINDOW_PROBE};
+        if (!shellFirst.empty()) argv = {"/bin/sh", "-c", shellFirst + " exec \"$0\" \"$@\"", WINDOW_PROBE};
         if (!mode.empty()) argv.push_back(mode);
         probe_ = std::make_unique<ChildProcess>(argv, std::vector<std::string>{"DISPLAY=" + xvfb_->display()}, true);
         ASSERT_EQ(nextLine(), "ready");
@@ -173,6 +178,17 @@ TEST_F(RealWindow, AKeyEndsTheFailureNotice) {
 TEST_F(RealWindow, TheCloseButtonsMessageEndsTheProgramWithStatusZero) {
     start();
     closeAndExpectStatusZero();
+}
+
+// A termination signal ends the program as the close button does, while it waits with
+// nothing happening; one that was ignored when the program started (nohup) stays ignored.
+TEST_F(RealWindow, ATerminationSignalEndsTheProgramUnlessItWasIgnoredAtStart) {
+    start("", "trap '' HUP;");
+    ASSERT_EQ(::kill(probe_->pid(), SIGHUP), 0);
+    EXPECT_EQ(probe_->waitForExit(Seconds(0.5)), std::nullopt) << "SIGHUP was ignored at start";
+    ASSERT_EQ(::kill(probe_->pid(), SIGTERM), 0);
+    EXPECT_EQ(nextLineStarting("closed"), "closed");
+    EXPECT_EQ(probe_->waitForExit(PATIENCE), std::optional<int>(0));
 }
 
 } // namespace

@@ -128,10 +128,10 @@ int clickInWindow(const std::string& display, unsigned long window, int x, int y
                       {"DISPLAY=" + display}, timeout);
 }
 
-XvfbServer::XvfbServer() {
+XvfbServer::XvfbServer(const std::string& screenSize) {
     // Xvfb picks a free display itself and writes its number to the given descriptor.
     // Without backing store an uncovered window is back to the program to repaint.
-    process_.emplace(std::vector<std::string>{"Xvfb", "-displayfd", "1", "-screen", "0", "1920x1200x24", "-nolisten",
+    process_.emplace(std::vector<std::string>{"Xvfb", "-displayfd", "1", "-screen", "0", screenSize, "-nolisten",
                                               "tcp", "-noreset", "-bs"},
                      std::vector<std::string>{}, true);
     const std::optional<std::string> number = process_->readLine(Seconds(30));

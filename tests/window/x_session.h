@@ -47,7 +47,9 @@ int clickInWindow(const std::string& display, unsigned long window, int x, int y
 
 class XvfbServer {
 public:
-    XvfbServer();  // throws std::runtime_error when Xvfb does not come up
+    // Throws std::runtime_error when Xvfb does not come up. The benchmarks take a smaller
+    // screen, which is quicker to read back whole.
+    explicit XvfbServer(const std::string& screenSize = "1920x1200x24");
     const std::string& display() const { return display_; }  // ":N"
 
 private:

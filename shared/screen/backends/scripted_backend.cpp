@@ -2,6 +2,8 @@
 
 #include <algorithm>
 #include <cmath>
+#include <functional>
+#include <string_view>
 
 #include "shared/screen/surface.h"
 
@@ -114,6 +116,7 @@ bool ScriptedBackend::nextEvent(BackendEvent& event, std::int64_t waitMicros) {
         advanceTo(clock_ + waitMicros);
     if (nextInput_ < inputs_.size() && inputs_[nextInput_].micros <= clock_) {
         event = inputs_[nextInput_++].event;
+        ++inputsSincePresent_;
         return true;
     }
     return false;
@@ -123,6 +126,11 @@ void ScriptedBackend::present(const Surface& surface) {
     ++presents_;
     presentedVersion_ = surface.version();
     presented_.assign(surface.pixels(), surface.pixels() + static_cast<std::size_t>(DRAWING_WIDTH) * DRAWING_HEIGHT);
+    if (options_.recordFrames) {
+        const std::string_view bytes(reinterpret_cast<const char*>(presented_.data()), presented_.size() * sizeof(Rgb));
+        frames_.push_back({clock_, std::hash<std::string_view>{}(bytes), inputsSincePresent_});
+    }
+    inputsSincePresent_ = 0;
 }
 
 bool ScriptedBackend::showsCurrentPicture() const {
@@ -130,7 +138,10 @@ bool ScriptedBackend::showsCurrentPicture() const {
            std::equal(presented_.begin(), presented_.end(), surface_->pixels());
 }
 
-void ScriptedBackend::sleepUntil(std::int64_t deadlineMicros) { advanceTo(deadlineMicros); }
+bool ScriptedBackend::sleepUntil(std::int64_t deadlineMicros) {
+    advanceTo(deadlineMicros);
+    return true;
+}
 
 void ScriptedBackend::stepTick() {
     ++steps_;

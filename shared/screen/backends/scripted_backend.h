@@ -89,6 +89,16 @@ struct ScriptedOptions {
     // Virtual time the program may go on after the last scripted entry before
     // ScriptExhausted is thrown.
     std::int64_t graceMicros = 3'600'000'000;  // an hour
+    // Keep a PresentedFrame for every present (a hash of the whole picture each time).
+    bool recordFrames = false;
+};
+
+// One present of a recorded run: when, which picture (a hash of its pixels), and how many
+// input events the program had been handed since the present before it.
+struct PresentedFrame {
+    std::int64_t micros = 0;
+    std::uint64_t pictureHash = 0;
+    std::uint64_t inputsBefore = 0;
 };
 
 class ScriptedBackend : public Backend {
@@ -99,7 +109,7 @@ public:
     bool nextEvent(BackendEvent& event, std::int64_t waitMicros) override;
     void present(const Surface& surface) override;
     std::int64_t nowMicros() override { return clock_; }
-    void sleepUntil(std::int64_t deadlineMicros) override;
+    bool sleepUntil(std::int64_t deadlineMicros) override;
     void stepTick() override;
 
     // Virtual time in ms.
@@ -113,6 +123,8 @@ public:
     std::uint64_t stepCount() const { return steps_; }
     // Scripted input events not delivered yet.
     std::size_t eventsLeft() const;
+    // Every present so far, with ScriptedOptions::recordFrames.
+    const std::vector<PresentedFrame>& frames() const { return frames_; }
 
 private:
     void advanceTo(std::int64_t micros);
@@ -127,6 +139,8 @@ private:
     std::string caption_;
     std::uint64_t presents_ = 0, presentedVersion_ = 0, steps_ = 0;
     std::vector<Rgb> presented_;
+    std::vector<PresentedFrame> frames_;
+    std::uint64_t inputsSincePresent_ = 0;
 };
 
 // A Screen on a ScriptedBackend, with the backend at hand for its clock and counters.

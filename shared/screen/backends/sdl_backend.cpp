@@ -8,9 +8,9 @@
 #include <chrono>
 #include <stdexcept>
 #include <string>
-#include <thread>
 
 #include "shared/files/cp932.h"
+#include "shared/screen/backends/termination_signals.h"
 #include "shared/screen/surface.h"
 
 namespace mojitan {
@@ -19,9 +19,9 @@ namespace {
 
 static_assert(sizeof(Rgb) == 3, "the surface's pixels are handed to SDL as packed RGB24");
 
-// During a pause window events are served this often, so an uncovered window is repainted
-// and the connection to the display stays alive.
-constexpr std::int64_t PAUSE_SLICE_MICROS = 10'000;
+// Without a display connection to wait on, waits are cut into slices this long, so that a
+// termination signal is still seen at once.
+constexpr std::int64_t WAIT_SLICE_MICROS = 10'000;
 
 [[noreturn]] void sdlFailure(const std::string& what) {
     throw std::runtime_error(what + ": " + SDL_GetError());
@@ -52,6 +52,10 @@ public:
         // The window surface on its own (shared-memory images on X11); the texture path
         // would bring up the OpenGL renderer, which alone costs ~100 MB on Mesa.
         SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
+        // SDL's own SIGINT/SIGTERM handlers only queue a quit for the next pump, which an idle
+        // wait never does; ours wake the waits (and take SIGHUP too).
+        SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
+        TerminationSignals::install();
         if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) sdlFailure("no display to open the window on");
         requireVisibleDisplay();
         // Keys are only ever waited for, never typed: keep the input method out of it.
@@ -93,11 +97,13 @@ public:
     bool nextEvent(BackendEvent& event, std::int64_t waitMicros) override {
         const std::int64_t deadline = nowMicros() + std::max<std::int64_t>(0, waitMicros);
         for (;;) {
+            if (takeTermination(event)) return true;
             const std::int64_t remaining = deadline - nowMicros();
             SDL_Event sdlEvent;
             int got = takeQueued(sdlEvent);
             if (!got && remaining > 0) {
-                waitForInput(static_cast<int>((remaining + 999) / 1000));
+                waitForInput(remaining);
+                if (takeTermination(event)) return true;
                 got = SDL_PollEvent(&sdlEvent);
                 if (!got && nowMicros() < deadline) continue;
             }
@@ -125,10 +131,11 @@ public:
             .count();
     }
 
-    void sleepUntil(std::int64_t deadlineMicros) override {
+    bool sleepUntil(std::int64_t deadlineMicros) override {
         for (;;) {
+            if (TerminationSignals::raised()) return false;
             const std::int64_t remaining = deadlineMicros - nowMicros();
-            if (remaining <= 0) return;
+            if (remaining <= 0) return true;
             // Serve only window events; input stays queued in order for after the pause.
             if (displayMayHaveEvents()) SDL_PumpEvents();
             SDL_Event sdlEvent;
@@ -138,7 +145,9 @@ public:
                 else
                     windowEvent(sdlEvent.window);
             }
-            std::this_thread::sleep_for(std::chrono::microseconds(std::min(remaining, PAUSE_SLICE_MICROS)));
+            // Until the deadline, or earlier when the display sends something (an uncovered
+            // window is repainted at once) or a termination signal comes.
+            waitOnFds(remaining);
         }
     }
 
@@ -178,17 +187,40 @@ private:
         return true;
     }
 
-    // Blocks until the display connection has something to read, or the time is up. On X11
-    // this waits on the connection itself: SDL_WaitEventTimeout wakes itself with a message
-    // to the window from a second connection, which can reach the server after the window
-    // is gone when the program ends on a close, and Xlib then ends the process with status 1.
-    void waitForInput(int milliseconds) {
+    // Blocks until the display connection has something to read, a termination signal has
+    // come, or the time is up. On X11 this waits on the connection itself:
+    // SDL_WaitEventTimeout wakes itself with a message to the window from a second
+    // connection, which can reach the server after the window is gone when the program ends
+    // on a close, and Xlib then ends the process with status 1.
+    void waitForInput(std::int64_t micros) {
         if (displayFd_ >= 0) {
-            pollfd p{displayFd_, POLLIN, 0};
-            poll(&p, 1, milliseconds);
+            waitOnFds(micros);
         } else {
-            SDL_WaitEventTimeout(nullptr, milliseconds);
+            // No connection to wait on: SDL's own wait, in slices, watching for a signal.
+            const std::int64_t slice = std::min(micros, WAIT_SLICE_MICROS);
+            SDL_WaitEventTimeout(nullptr, static_cast<int>((slice + 999) / 1000));
         }
+    }
+
+    // Waits up to micros for the display connection (when there is one) or the signal pipe
+    // (until its CLOSE has been handed on) to become readable.
+    void waitOnFds(std::int64_t micros) {
+        pollfd fds[2];
+        nfds_t count = 0;
+        if (displayFd_ >= 0) fds[count++] = pollfd{displayFd_, POLLIN, 0};
+        if (!terminationDelivered_ && TerminationSignals::fd() >= 0)
+            fds[count++] = pollfd{TerminationSignals::fd(), POLLIN, 0};
+        if (displayFd_ < 0) micros = std::min(micros, WAIT_SLICE_MICROS);
+        const timespec timeout{static_cast<time_t>(micros / 1'000'000), static_cast<long>(micros % 1'000'000) * 1000};
+        ppoll(fds, count, &timeout, nullptr);
+    }
+
+    // A termination signal becomes one CLOSE event, ahead of any queued input.
+    bool takeTermination(BackendEvent& event) {
+        if (terminationDelivered_ || !TerminationSignals::raised()) return false;
+        terminationDelivered_ = true;
+        event = BackendEvent{BackendEvent::Type::CLOSE};
+        return true;
     }
 
     // Input events become BackendEvents; window events are served here and give false.
@@ -272,6 +304,7 @@ private:
     SDL_Window* window_ = nullptr;
     SDL_Surface* frame_ = nullptr;
     bool closeSeenInPause_ = false;
+    bool terminationDelivered_ = false;
     int displayFd_ = -1;  // the X connection, when SDL runs on X11
 #if defined(SDL_VIDEO_DRIVER_X11)
     Display* display_ = nullptr;
