@@ -109,8 +109,9 @@ void writeResultRecord(std::string_view driveLetter, std::string_view pcNumber, 
 std::optional<ResultRecord> readResultRecord(std::string_view driveLetter, std::string_view pcNumber,
                                              std::source_location step) {
     const std::string path = resultFilePath(driveLetter, pcNumber, step);
-    CloseFilesOnExit closeFiles;
-    openRecordFile(RESULT_FILE_NUMBER, path, RESULT_RECORD_LENGTH, step);
+    // A file of its own, outside the numbered files, so that the teacher's reads of a pass
+    // can run side by side.
+    RecordFile file(path, RESULT_RECORD_LENGTH, step);
     // A read that meets a save half done sees the start of one record and the rest of
     // another. Such a mix lasts only while that save's write is under way, so a record is
     // taken only when two reads in a row agree; a file that keeps changing gives no result
@@ -119,7 +120,7 @@ std::optional<ResultRecord> readResultRecord(std::string_view driveLetter, std::
     for (int read = 1; read <= RESULT_READS_BEFORE_GIVING_UP; ++read) {
         std::string current;
         try {
-            current = readRecord(RESULT_FILE_NUMBER, 1, step);
+            current = file.read(1, step);
         } catch (const Failure& failure) {
             if (failure.code() == FailureCode::READ_PAST_END) return std::nullopt;
             throw;
