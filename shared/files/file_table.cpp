@@ -50,10 +50,6 @@ RecordFile& recordFileFor(int number, std::source_location step) {
     fail(failureForSystemError(errorNumber), step, what + ": " + std::strerror(errorNumber));
 }
 
-// A piece of a text file read at a time: the longest line the reader accepts (32767 bytes)
-// fits in one, so a file is read only a little past the line where the reader stops.
-constexpr size_t TEXT_PIECE_BYTES = 32768;
-
 } // namespace
 
 FailureCode failureForSystemError(int errorNumber) {

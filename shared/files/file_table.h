@@ -16,6 +16,10 @@ namespace mojitan {
 constexpr int FIRST_FILE_NUMBER = 1;
 constexpr int LAST_FILE_NUMBER = 255;
 
+// A piece of a text file read at a time: the longest line the item reader accepts (32767
+// bytes) fits in one, so a file is read only a little past the line where the reader stops.
+constexpr std::size_t TEXT_PIECE_BYTES = 32768;
+
 // An open text file, read a piece at a time as the reader gets to it. What is held is the
 // current line and at most a piece or two around it, so a huge file costs no more than its
 // longest allowed line before the reader stops it with its code, and is never read whole.
