@@ -187,6 +187,14 @@ FileHandle openFileOnDrive(std::string_view cp932Path, int access, std::source_l
             }
             error = errno;
             if (error == EEXIST) continue;  // made by another PC meanwhile, or a link: look again
+            if (error == ENOENT) {
+                // The folder was there a moment ago. Still there, it refuses the name: a
+                // share's server does so for a link of that name that leads out of the share
+                // (it hides the link and will not create over it).
+                std::filesystem::path again;
+                folderOfLastName(walk, again, step);  // fails as a missing folder or drive would
+                failNotAFile(at, "the share refuses this name (a link on the server?)", step);
+            }
         }
         if (error == ELOOP) failNotAFile(at, "a link, which is not followed", step);
         failInWalk(error, walk, at, step);
