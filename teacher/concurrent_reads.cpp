@@ -29,12 +29,27 @@ struct ConcurrentReads::Shared {
     std::mutex guard;
     std::condition_variable changed;
     std::vector<Outcome> outcomes;  // by PC number, index 0 unused
+    // mjtn, held open for the whole pass; nothing when it could not be opened (each read
+    // then goes the whole way, with the teacher's recovery).
+    std::unique_ptr<DriveFolder> folder;
+
+    std::optional<ResultRecord> read(int pc) {
+        if (folder) {
+            try {
+                return readResultRecord(*folder, std::to_string(pc), step);
+            } catch (const Failure& failure) {
+                // mjtn went away during the pass: the way of a single read, with its recovery.
+                if (failure.code() != FailureCode::NOT_FOUND) throw;
+            }
+        }
+        return readRecordCreatingFolder(driveLetter, pc, step);
+    }
 
     void readAll() {
         for (int pc = nextPc++; pc <= pcCount && !dropped; pc = nextPc++) {
             Outcome outcome;
             try {
-                outcome.record = readRecordCreatingFolder(driveLetter, pc, step);
+                outcome.record = read(pc);
             } catch (...) {
                 outcome.failure = std::current_exception();
             }
@@ -69,6 +84,12 @@ ConcurrentReads::ConcurrentReads(std::string driveLetter, int pcCount, std::sour
     shared_->step = step;
     shared_->pcCount = pcCount;
     shared_->outcomes.resize(static_cast<size_t>(pcCount) + 1);
+    try {
+        shared_->folder = std::make_unique<DriveFolder>(resultFolderPath(shared_->driveLetter, step), step);
+    } catch (const Failure&) {
+        // Missing, or the drive not ready: PC 1's read meets it, as it would without the
+        // folder held, and recovers or fails there.
+    }
     try {
         for (int i = 0; i < std::min(READ_THREADS, pcCount); ++i)
             threads_.emplace_back([shared = shared_] { shared->readAll(); });

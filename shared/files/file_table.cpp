@@ -133,6 +133,12 @@ RecordFile::RecordFile(std::string_view cp932Path, int recordLength, std::source
     file_ = openFileOnDrive(cp932Path, O_RDWR, step);
 }
 
+RecordFile::RecordFile(const DriveFolder& folder, const std::string& name, int recordLength, std::source_location step)
+    : recordLength_(recordLength) {
+    if (recordLength < 1) fail(FailureCode::ARGUMENT_OUT_OF_RANGE, step, "record length below 1");
+    file_ = folder.openFile(name, O_RDWR, step);
+}
+
 std::string RecordFile::read(int n, std::source_location step) const {
     if (n < 1) fail(FailureCode::ARGUMENT_OUT_OF_RANGE, step, "record number below 1");
     std::string record(static_cast<size_t>(recordLength_), '\0');

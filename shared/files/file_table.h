@@ -54,6 +54,9 @@ public:
     // As openRecordFile.
     RecordFile(std::string_view cp932Path, int recordLength,
                std::source_location step = std::source_location::current());
+    // The same for a file of a folder held open (its UTF-8 name).
+    RecordFile(const DriveFolder& folder, const std::string& name, int recordLength,
+               std::source_location step = std::source_location::current());
     // As readRecord and writeRecord.
     std::string read(int n, std::source_location step = std::source_location::current()) const;
     void write(int n, std::string_view bytes, std::source_location step = std::source_location::current());

@@ -68,13 +68,19 @@ bool isLinkIn(int folder, const std::string& name) {
     return ::fstatat(folder, name.c_str(), &status, AT_SYMLINK_NOFOLLOW) == 0 && S_ISLNK(status.st_mode);
 }
 
+} // namespace
+
 // Where a path is opened from and the names to walk from there.
-struct Walk {
+struct DriveFolder::Walk {
     FileHandle start;
     std::filesystem::path shown;               // for messages
     std::optional<std::filesystem::path> driveFolder;
     std::vector<std::string> names;
 };
+
+namespace {
+
+using Walk = DriveFolder::Walk;
 
 Walk walkFor(std::string_view cp932Path, std::source_location step) {
     Walk walk;
@@ -114,13 +120,13 @@ Walk walkFor(std::string_view cp932Path, std::source_location step) {
     failFromSystem(errorNumber, at, step);
 }
 
-// Opens the folders on the way to the last name, none of them through a link; returns the
-// folder that holds the last name.
-FileHandle folderOfLastName(const Walk& walk, std::filesystem::path& at, std::source_location step) {
+// Opens the first `count` names of the walk as folders, none of them through a link; `at`
+// names the folder reached.
+FileHandle walkFolders(const Walk& walk, size_t count, std::filesystem::path& at, std::source_location step) {
     at = walk.shown;
     FileHandle folder(::dup(walk.start.get()));
     if (!folder) failFromSystem(errno, at, step);
-    for (size_t i = 0; i + 1 < walk.names.size(); ++i) {
+    for (size_t i = 0; i < count; ++i) {
         const std::string& name = walk.names[i];
         at /= name;
         FileHandle next(::openat(folder.get(), name.c_str(), O_PATH | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC));
@@ -132,7 +138,6 @@ FileHandle folderOfLastName(const Walk& walk, std::filesystem::path& at, std::so
         }
         folder = std::move(next);
     }
-    at /= walk.names.back();
     return folder;
 }
 
@@ -163,11 +168,13 @@ FileHandle openFileToRead(const std::filesystem::path& path, std::source_locatio
     return file;
 }
 
-FileHandle openFileOnDrive(std::string_view cp932Path, int access, std::source_location step) {
-    const Walk walk = walkFor(cp932Path, step);
-    std::filesystem::path at;
-    const FileHandle folder = folderOfLastName(walk, at, step);
-    const char* name = walk.names.back().c_str();
+namespace {
+
+// Opens `name` in a folder reached by the first `folderNames` names of the walk.
+FileHandle openInFolder(const Walk& walk, size_t folderNames, const FileHandle& folder,
+                        const std::filesystem::path& folderAt, const std::string& name, int access,
+                        std::source_location step) {
+    const std::filesystem::path at = folderAt / name;
     const int flags = access | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC;
 
     // Opened first as it is; created only when missing, exclusively, so that a file made
@@ -176,11 +183,11 @@ FileHandle openFileOnDrive(std::string_view cp932Path, int access, std::source_l
     FileHandle file;
     bool created = false;
     for (int attempt = 1; !file; ++attempt) {
-        file = FileHandle(::openat(folder.get(), name, flags));
+        file = FileHandle(::openat(folder.get(), name.c_str(), flags));
         if (file) break;
         int error = errno;
         if (error == ENOENT && attempt <= CREATE_ATTEMPTS) {
-            file = FileHandle(::openat(folder.get(), name, flags | O_CREAT | O_EXCL, 0666));
+            file = FileHandle(::openat(folder.get(), name.c_str(), flags | O_CREAT | O_EXCL, 0666));
             if (file) {
                 created = true;
                 break;
@@ -192,7 +199,7 @@ FileHandle openFileOnDrive(std::string_view cp932Path, int access, std::source_l
                 // share's server does so for a link of that name that leads out of the share
                 // (it hides the link and will not create over it).
                 std::filesystem::path again;
-                folderOfLastName(walk, again, step);  // fails as a missing folder or drive would
+                walkFolders(walk, folderNames, again, step);  // fails as a missing folder or drive would
                 failNotAFile(at, "the share refuses this name (a link on the server?)", step);
             }
         }
@@ -207,10 +214,32 @@ FileHandle openFileOnDrive(std::string_view cp932Path, int access, std::source_l
     return file;
 }
 
+} // namespace
+
+FileHandle openFileOnDrive(std::string_view cp932Path, int access, std::source_location step) {
+    const Walk walk = walkFor(cp932Path, step);
+    const size_t folderNames = walk.names.size() - 1;
+    std::filesystem::path at;
+    const FileHandle folder = walkFolders(walk, folderNames, at, step);
+    return openInFolder(walk, folderNames, folder, at, walk.names.back(), access, step);
+}
+
+DriveFolder::DriveFolder(std::string_view cp932FolderPath, std::source_location step)
+    : walk_(std::make_unique<Walk>(walkFor(cp932FolderPath, step))) {
+    folder_ = walkFolders(*walk_, walk_->names.size(), at_, step);
+}
+
+DriveFolder::~DriveFolder() = default;
+
+FileHandle DriveFolder::openFile(const std::string& name, int access, std::source_location step) const {
+    return openInFolder(*walk_, walk_->names.size(), folder_, at_, name, access, step);
+}
+
 void createFolderOnDrive(std::string_view cp932Path, std::source_location step) {
     const Walk walk = walkFor(cp932Path, step);
     std::filesystem::path at;
-    const FileHandle folder = folderOfLastName(walk, at, step);
+    const FileHandle folder = walkFolders(walk, walk.names.size() - 1, at, step);
+    at /= walk.names.back();
     const char* name = walk.names.back().c_str();
     if (::mkdirat(folder.get(), name, 0777) != 0) failInWalk(errno, walk, at, step);
     FileHandle made(::openat(folder.get(), name, O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC));

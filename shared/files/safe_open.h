@@ -15,7 +15,9 @@
 // Every open of the file layer goes through here; failures are Failure with their codes.
 
 #include <filesystem>
+#include <memory>
 #include <source_location>
+#include <string>
 #include <string_view>
 
 namespace mojitan {
@@ -51,6 +53,30 @@ FileHandle openFileToRead(const std::filesystem::path& path,
 // link anywhere below the drive's folder, a file that is not a regular file, or no access.
 FileHandle openFileOnDrive(std::string_view cp932Path, int access,
                            std::source_location step = std::source_location::current());
+
+// A folder on a drive ("Q:\mjtn"), reached as above and held open, to open many files in it
+// without walking to it again: on a share every name on the way costs a round trip per file
+// otherwise. Failures as openFileOnDrive's for the folder itself.
+class DriveFolder {
+public:
+    explicit DriveFolder(std::string_view cp932FolderPath,
+                         std::source_location step = std::source_location::current());
+    ~DriveFolder();
+    DriveFolder(const DriveFolder&) = delete;
+    DriveFolder& operator=(const DriveFolder&) = delete;
+
+    // A file of the folder by its name (UTF-8, no separator), as openFileOnDrive opens it.
+    // Safe to call from several threads at once.
+    FileHandle openFile(const std::string& name, int access,
+                        std::source_location step = std::source_location::current()) const;
+
+    struct Walk;
+
+private:
+    std::unique_ptr<Walk> walk_;
+    FileHandle folder_;
+    std::filesystem::path at_;
+};
 
 // Creates one folder on a drive, reached the same way: 64 when it exists (a link of that name
 // too: nothing is made where it points), 63 when its parent does not, 72 as above.
