@@ -6,6 +6,9 @@
 #include <mutex>
 #include <system_error>
 #include <algorithm>
+#include <deque>
+#include <functional>
+#include <pthread.h>
 #include <thread>
 #include <vector>
 
@@ -45,7 +48,22 @@ struct ConcurrentReads::Shared {
         return readRecordCreatingFolder(driveLetter, pc, step);
     }
 
+    int running = 0;  // readAll calls under way, under guard
+
     void readAll() {
+        {
+            std::lock_guard lock(guard);
+            ++running;
+        }
+        readEach();
+        {
+            std::lock_guard lock(guard);
+            --running;
+        }
+        changed.notify_all();
+    }
+
+    void readEach() {
         for (int pc = nextPc++; pc <= pcCount && !dropped; pc = nextPc++) {
             Outcome outcome;
             try {
@@ -78,6 +96,69 @@ std::optional<ResultRecord> readRecordCreatingFolder(const std::string& driveLet
     return readResultRecord(driveLetter, pcNumber, step);
 }
 
+namespace {
+
+// The reading threads, started once and kept for the program's run: starting eight threads
+// for every pass would cost more than a whole pass on a local disk. A child process made by
+// fork has none of them, so it starts its own.
+class ReadThreads {
+public:
+    static ReadThreads* get() {
+        static const bool registered = [] { return ::pthread_atfork(nullptr, nullptr, [] { current() = nullptr; }) == 0; }();
+        (void)registered;
+        ReadThreads*& threads = current();
+        // Never destroyed: its threads wait for work until the process ends.
+        if (threads == nullptr) threads = new ReadThreads();
+        return threads->started_ > 0 ? threads : nullptr;
+    }
+
+    void run(std::function<void()> task) {
+        {
+            std::lock_guard lock(guard_);
+            tasks_.push_back(std::move(task));
+        }
+        ready_.notify_one();
+    }
+    int size() const { return started_; }
+
+private:
+    static ReadThreads*& current() {
+        static ReadThreads* threads = nullptr;
+        return threads;
+    }
+
+    ReadThreads() {
+        for (int i = 0; i < READ_THREADS; ++i) {
+            try {
+                std::thread([this] { work(); }).detach();
+                ++started_;
+            } catch (const std::system_error&) {
+                break;  // no more threads to be had: the ones started will do
+            }
+        }
+    }
+
+    void work() {
+        for (;;) {
+            std::function<void()> task;
+            {
+                std::unique_lock lock(guard_);
+                ready_.wait(lock, [this] { return !tasks_.empty(); });
+                task = std::move(tasks_.front());
+                tasks_.pop_front();
+            }
+            task();
+        }
+    }
+
+    std::mutex guard_;
+    std::condition_variable ready_;
+    std::deque<std::function<void()>> tasks_;
+    int started_ = 0;
+};
+
+} // namespace
+
 ConcurrentReads::ConcurrentReads(std::string driveLetter, int pcCount, std::source_location step)
     : shared_(std::make_shared<Shared>()) {
     shared_->driveLetter = std::move(driveLetter);
@@ -90,23 +171,23 @@ ConcurrentReads::ConcurrentReads(std::string driveLetter, int pcCount, std::sour
         // Missing, or the drive not ready: PC 1's read meets it, as it would without the
         // folder held, and recovers or fails there.
     }
-    try {
-        for (int i = 0; i < std::min(READ_THREADS, pcCount); ++i)
-            threads_.emplace_back([shared = shared_] { shared->readAll(); });
-    } catch (const std::system_error&) {
-        // No more threads to be had: the ones started read everything; with none at all
-        // resultOf reads each PC itself.
-    }
+    ReadThreads* threads = ReadThreads::get();
+    if (threads == nullptr) return;  // none at all: resultOf reads each PC itself
+    threaded_ = true;
+    for (int i = 0; i < std::min(threads->size(), pcCount); ++i) threads->run([shared = shared_] { shared->readAll(); });
 }
 
 ConcurrentReads::~ConcurrentReads() {
+    // Reads not yet started are dropped; a reading thread that takes this pass up later finds
+    // nothing left to read.
     shared_->dropped = true;
-    for (std::thread& thread : threads_) thread.join();
+    std::unique_lock lock(shared_->guard);
+    shared_->changed.wait(lock, [&] { return shared_->running == 0; });
 }
 
 std::optional<ResultRecord> ConcurrentReads::resultOf(int pc) {
     Shared& shared = *shared_;
-    if (threads_.empty()) return readRecordCreatingFolder(shared.driveLetter, pc, shared.step);
+    if (!threaded_) return shared.read(pc);
     Shared::Outcome outcome;
     {
         std::unique_lock lock(shared.guard);

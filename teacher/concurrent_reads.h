@@ -11,8 +11,6 @@
 #include <optional>
 #include <source_location>
 #include <string>
-#include <thread>
-#include <vector>
 
 #include "shared/records/result_record.h"
 
@@ -40,7 +38,7 @@ public:
 
 private:
     std::shared_ptr<Shared> shared_;
-    std::vector<std::thread> threads_;
+    bool threaded_ = false;
 };
 
 // Reads one PC's record the teacher's way: a missing mjtn is created (another PC may just have
