@@ -100,6 +100,18 @@ TEST(ForeignFiles, AClassFolderThatIsALinkIsNotFollowed) {
     }
 }
 
+TEST(ForeignFiles, AFileNamedLikeTheClassFolderIsNotFound) {
+    Room room;
+    fs::remove_all(room.mjtn);
+    room.folder.write("drives/q/mjtn", "not a folder");
+    // The save's folder creation meets something of that name (64, passed over), the open then
+    // finds no folder: 63. The teacher's recovery (make the folder, read again) meets the same.
+    EXPECT_FAILURE(writeResultRecord("Q", "7", recordFor("左"_sj, 1)), FailureCode::NOT_FOUND);
+    EXPECT_FAILURE(readResultRecord("Q", "7"), FailureCode::NOT_FOUND);
+    EXPECT_FAILURE(createFolder(resultFolderPath("Q")), FailureCode::ALREADY_EXISTS);
+    EXPECT_EQ(TempFolder::read(room.mjtn), "not a folder");
+}
+
 TEST(ForeignFiles, TheDrivesOwnFolderMayBeALinkToTheMountedShare) {
     TempFolder folder;
     fs::create_directories(folder.path() / "share");

@@ -1,6 +1,7 @@
 #!/bin/bash
 # Benchmark, not a test: how long a save, a teacher's read and a teacher's pass wait when the
-# server stops answering (smbd stopped with SIGSTOP: connections stay open, no reply comes),
+# server stops answering (smbd and the child serving the connection stopped with SIGSTOP:
+# the connection stays open, no reply comes),
 # with the FUSE client's default timeouts and with shorter ones.
 #   hung_server_benchmark.sh BIN_DIR ["smbnetfs options" …]
 # Default option sets: none (the client's defaults), and "smb_timeout=5000".
@@ -16,9 +17,11 @@ for options in "$@"; do
   mkdir -p "$base/drives" && ln -s "$share" "$base/drives/q"
   "$bin/hung_server_wait" "$base/drives" save >/dev/null  # the file and the folder exist
   echo "## smbnetfs options: ${options:-(defaults)}"
-  kill -STOP "$(cat "$base/server/smbd.pid")"
+  server=$(cat "$base/server/smbd.pid")
+  servers="$server $(ps -o pid= --ppid "$server")"
+  kill -STOP $servers
   for what in save read pass; do "$bin/hung_server_wait" "$base/drives" $what; done
-  kill -CONT "$(cat "$base/server/smbd.pid")"
+  kill -CONT $servers
   bash "$here/smb-share.sh" down "$base/server" >/dev/null 2>&1
   sleep 0.2
   rm -rf "$base"
