@@ -7,13 +7,16 @@
 #include "pupil/main_flow.h"
 #include "shared/files/cp932.h"
 #include "shared/screen/backends/sdl_backend.h"
+#include "shared/settings/settings.h"
 
 int main() {
     using namespace mojitan;
     try {
+        systemSettings();  // a PC set up wrongly says so before any window opens
         Screen screen(makeSdlBackend());
         screen.openWindow("Mojitan　児童用"_sj);
         pupil::Pupil program(screen);
+        program.judging = systemSettings().judging;
         try {
             pupil::startUp(program);
         } catch (const WindowClosed&) {

@@ -6,6 +6,7 @@
 #include <array>
 #include <string>
 
+#include "pupil/judging.h"
 #include "shared/screen/image.h"
 #include "shared/screen/screen.h"
 #include "shared/strokes/kanji_strokes.h"
@@ -42,16 +43,22 @@ struct ProgramState {
     int directionCode = 0;
     float px = 0, py = 0;  // the pointer position last read by the tracing
     float x0 = 0, y0 = 0;  // the current stroke's start point
+    DragCourse dragCourse;  // the way of the current drag along the stroke, from its press
 };
 
 // Everything a routine of the program works on: the window and the program state. The two
-// pictures of the setup screens are loaded once at start-up and kept for the whole run.
+// pictures of the setup screens are loaded once at start-up and kept for the whole run, and
+// so is the judging rule this PC is set to (main takes it from the system settings).
 struct Pupil {
     explicit Pupil(Screen& s) : screen(s) {}
     Screen& screen;
     ProgramState state;
+    Judging judging = Judging::Part;
     Image pcPicture;     // pa1.bmp
     Image drivePicture;  // pa2.bmp
+    // Finished tests whose log line could not be written since the last one that was; kept
+    // across restarts, so the next line that gets through tells the report.
+    int unloggedTests = 0;
 };
 
 } // namespace mojitan::pupil

@@ -2,11 +2,14 @@
 
 #include "pupil/setup_and_saving.h"
 
+#include <cstdio>
+#include <exception>
 #include <string>
 
 #include "shared/files/cp932.h"
 #include "shared/files/numbers.h"
 #include "shared/layout.h"
+#include "shared/records/result_log.h"
 #include "shared/records/result_record.h"
 
 namespace mojitan::pupil {
@@ -104,6 +107,28 @@ void saveResult(Pupil& pupil, Step step) {
     const ProgramState& state = pupil.state;
     writeResultRecord(state.driveLetter, state.pcNumber,
                       ResultRecord::encode(state.strokeMistakeFlags, state.currentKanji), step);
+    logResult(pupil, step);
+}
+
+void logResult(Pupil& pupil, Step step) {
+    const ProgramState& state = pupil.state;
+    try {
+        LoggedTest test = LoggedTest::now();
+        test.pc = std::stoi(state.pcNumber);
+        test.kanji = state.currentKanji;
+        test.strokeCount = state.strokes.strokeCount;
+        for (int s = 1; s <= state.strokes.strokeCount && s <= RECORDED_STROKES; ++s)
+            if (state.strokeMistakeFlags[static_cast<std::size_t>(s)] != 0) test.wrongStrokes.push_back(s);
+        test.unloggedBefore = pupil.unloggedTests;
+        appendResultLog(state.driveLetter, test, step);
+        pupil.unloggedTests = 0;
+    } catch (const std::exception& error) {
+        // The record is saved and the pupil goes on; the administrator's copy says why the
+        // history misses this test, and the next line that gets through counts it.
+        ++pupil.unloggedTests;
+        std::fprintf(stderr, "mojitan: the test of PC %s was saved but not logged: %s\n", state.pcNumber.c_str(),
+                     error.what());
+    }
 }
 
 } // namespace mojitan::pupil

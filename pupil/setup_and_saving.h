@@ -1,6 +1,7 @@
 #pragma once
 // ManualTest's setup and its record: the drive screen and the PC-number screen, and the
-// saving of each finished kanji's mistakes to "<drive>:\mjtn\<pc>.dat".
+// saving of each finished kanji's mistakes to "<drive>:\mjtn\<pc>.dat", and its line in the
+// lesson log "<drive>:\mjtn\log\<pc>.csv".
 
 #include "pupil/main_flow.h"
 
@@ -8,7 +9,11 @@ namespace mojitan::pupil {
 
 // Asks for the drive letter, then the PC number; returns when both are chosen.
 void runDriveAndPcSetup(Pupil& pupil, Step step = Step::current());
-// Writes the current kanji's mistake flags through the records layer (never directly).
+// Writes the current kanji's mistake flags through the records layer (never directly), then
+// logs the test.
 void saveResult(Pupil& pupil, Step step = Step::current());
+// Appends the finished test to the PC's lesson log. A log that cannot be written changes
+// nothing of the save: the failure goes to standard error and is counted in the next line.
+void logResult(Pupil& pupil, Step step = Step::current());
 
 } // namespace mojitan::pupil

@@ -3,6 +3,7 @@
 #include "pupil/tracing.h"
 
 #include "pupil/guidance.h"
+#include "pupil/judging.h"
 #include "pupil/main_screen.h"
 #include "pupil/setup_and_saving.h"
 #include "shared/files/cp932.h"
@@ -67,7 +68,7 @@ void traceKanji(Pupil& pupil, Step step) {
     state.strokeMistakeFlags.fill(0);
 }
 
-bool checkStart(Pupil& pupil, int, Step step) {
+bool checkStart(Pupil& pupil, int s, Step step) {
     Screen& screen = pupil.screen;
     ProgramState& state = pupil.state;
     waitForPress(pupil, step);
@@ -79,7 +80,9 @@ bool checkStart(Pupil& pupil, int, Step step) {
         drawDirectionBox(pupil, state.directionCode, step);
     }
     readPointer(pupil, step);
-    return judgingDistance(state.px, state.py, state.x0, state.y0) < layout::START_TOLERANCE;
+    // The drag's way along the stroke starts here, for the strict rule's judging at the release.
+    state.dragCourse = DragCourse(state.strokes, s, state.px, state.py);
+    return pressPasses(state.strokes, s, state.px, state.py, pupil.judging);
 }
 
 void trackDrag(Pupil& pupil, int s, Step step) {
@@ -91,6 +94,7 @@ void trackDrag(Pupil& pupil, int s, Step step) {
     for (;;) {
         if (!screen.leftButtonDown(step)) {
             readPointer(pupil, step);
+            state.dragCourse.moveTo(state.px, state.py);
             drawUsagePanel(pupil, step);
             return;
         }
@@ -98,6 +102,7 @@ void trackDrag(Pupil& pupil, int s, Step step) {
         screen.drawEllipse(state.px, state.py, DRAG_DISC_RADIUS, 1, 1, Fill::FILLED, DrawOp::XOR, step);
         drawCountingWord(pupil, s, step);
         readPointer(pupil, step);
+        state.dragCourse.moveTo(state.px, state.py);
         classifyDirection(pupil, state.px, state.py, step);
         drawDirectionBox(pupil, state.directionCode, step);
     }
@@ -107,8 +112,7 @@ bool checkEnd(Pupil& pupil, int s, Step step) {
     ProgramState& state = pupil.state;
     classifyDirection(pupil, state.px, state.py, step);
     drawDirectionBox(pupil, state.directionCode, step);
-    const StrokePoint end = state.strokes.endPoint(s, step);
-    return judgingDistance(state.px, state.py, end.x, end.y) < layout::END_TOLERANCE;
+    return releasePasses(state.strokes, s, state.dragCourse, state.px, state.py, pupil.judging);
 }
 
 void showMiss(Pupil& pupil, int s, Step step) {

@@ -1,9 +1,11 @@
 #pragma once
 // Tracing one kanji: each stroke in order, the press judged against its first point, the
-// release against its last, a miss marked and repeated until the stroke passes.
+// release against its last (and, under the strict rule, the drag against the stroke's course;
+// see judging.h), a miss marked and repeated until the stroke passes.
 
 #include <optional>
 
+#include "pupil/judging.h"
 #include "pupil/main_flow.h"
 
 namespace mojitan::pupil {
@@ -23,11 +25,5 @@ void showMiss(Pupil& pupil, int s, Step step = Step::current());
 void classifyDirection(Pupil& pupil, float& x, float& y, Step step = Step::current());
 // The direction table alone: the code 1–8 of a target off the start's column, or nothing.
 std::optional<int> directionFor(float x0, float y0, float x, float y);
-
-// |dx| + |dy| in single precision, as the judging measures.
-inline float judgingDistance(float ax, float ay, float bx, float by) {
-    const float dx = ax - bx, dy = ay - by;
-    return (dx < 0 ? -dx : dx) + (dy < 0 ? -dy : dy);
-}
 
 } // namespace mojitan::pupil

@@ -22,6 +22,9 @@ public:
     void connect(std::source_location step) override;
     void printPage(const std::vector<std::string>& cp932Lines, std::string_view cp932JobName,
                    std::source_location step) override;
+    // Sends a finished A4 PDF document (one page or more) as one job to the default
+    // destination, with the same failures as a page.
+    void printDocument(const std::string& pdf, const std::string& utf8Title, std::source_location step);
 
 private:
     std::string fontFile_;

@@ -4,12 +4,14 @@
 
 #include "shared/screen/backends/sdl_backend.h"
 #include "shared/screen/screen.h"
+#include "shared/settings/settings.h"
 #include "teacher/cups_printer.h"
 #include "teacher/teacher_program.h"
 
 int main() {
     using namespace mojitan;
     try {
+        systemSettings();  // a PC set up wrongly says so before any window opens
         Screen screen(makeSdlBackend());
         teacher::CupsPrinter printer;
         return teacher::runTeacher(screen, printer);

@@ -1,57 +1,23 @@
 // Laying out and rendering the printed page.
 #include "teacher/printed_page.h"
 
-#include <cairo-ft.h>
 #include <cairo-pdf.h>
 #include <cairo.h>
 #include <ft2build.h>
 #include FT_FREETYPE_H
 #include FT_OUTLINE_H
-#include FT_TRUETYPE_TABLES_H
 
 #include <algorithm>
-#include <map>
 #include <memory>
 #include <stdexcept>
 #include <string_view>
 
 #include "shared/files/cp932.h"
+#include "teacher/print_face.h"
 
 namespace mojitan::teacher {
 
 namespace {
-
-// The face is opened once per font file and kept for the run: cairo may hold on to the font
-// face past one page.
-struct PrintFace {
-    FT_Library library = nullptr;
-    FT_Face face = nullptr;
-    cairo_font_face_t* cairoFace = nullptr;
-    double ascender = 0, descender = 0;  // font units, descender negative
-};
-
-PrintFace& printFace(const std::string& fontFile, int faceIndex) {
-    static std::map<std::pair<std::string, int>, PrintFace> faces;
-    auto [it, added] = faces.try_emplace({fontFile, faceIndex});
-    PrintFace& f = it->second;
-    if (!added) return f;
-    if (FT_Init_FreeType(&f.library) != 0 || FT_New_Face(f.library, fontFile.c_str(), faceIndex, &f.face) != 0) {
-        if (f.library) FT_Done_FreeType(f.library);
-        faces.erase(it);
-        throw std::runtime_error("cannot open the typeface file " + fontFile + " for printing");
-    }
-    FT_Select_Charmap(f.face, FT_ENCODING_UNICODE);
-    if (auto* os2 = static_cast<TT_OS2*>(FT_Get_Sfnt_Table(f.face, FT_SFNT_OS2));
-        os2 && os2->version != 0xFFFF && os2->sTypoAscender - os2->sTypoDescender > 0) {
-        f.ascender = os2->sTypoAscender;
-        f.descender = os2->sTypoDescender;
-    } else {
-        f.ascender = f.face->ascender;
-        f.descender = f.face->descender;
-    }
-    f.cairoFace = cairo_ft_font_face_create_for_ft_face(f.face, 0);
-    return f;
-}
 
 // Where a glyph's ink and advance lie, in ems.
 struct GlyphSpan {
@@ -71,11 +37,6 @@ GlyphSpan spanOf(FT_Face face, FT_UInt index) {
         span.right = std::max(span.advance, static_cast<double>(box.xMax) / em);
     }
     return span;
-}
-
-cairo_status_t appendTo(void* closure, const unsigned char* data, unsigned int length) {
-    static_cast<std::string*>(closure)->append(reinterpret_cast<const char*>(data), length);
-    return CAIRO_STATUS_SUCCESS;
 }
 
 // The text a glyph stands for, so the page can be read back and searched.
@@ -117,7 +78,7 @@ std::string renderPagePdf(const std::vector<std::string>& lines, const std::stri
 
     std::string pdf;
     cairo_surface_t* surface =
-        cairo_pdf_surface_create_for_stream(appendTo, &pdf, PageGeometry::A4_WIDTH, PageGeometry::A4_HEIGHT);
+        cairo_pdf_surface_create_for_stream(appendToString, &pdf, PageGeometry::A4_WIDTH, PageGeometry::A4_HEIGHT);
     if (!utf8Title.empty()) cairo_pdf_surface_set_metadata(surface, CAIRO_PDF_METADATA_TITLE, utf8Title.c_str());
     cairo_pdf_surface_set_metadata(surface, CAIRO_PDF_METADATA_CREATOR, "MojitanTeacher");
     cairo_t* cr = cairo_create(surface);

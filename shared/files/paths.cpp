@@ -1,15 +1,11 @@
 #include "shared/files/paths.h"
 
-#include <cstdlib>
 #include <stdexcept>
 #include <string>
 
 #include "shared/files/cp932.h"
 #include "shared/files/failure.h"
-
-#ifndef MOJITAN_DRIVE_ROOT
-#define MOJITAN_DRIVE_ROOT "/mnt"
-#endif
+#include "shared/settings/settings.h"
 
 namespace mojitan {
 
@@ -17,16 +13,11 @@ namespace {
 
 constexpr size_t MAX_PATH_BYTES = 260;
 
-// The environment variable of the same name overrides the built-in root, so that one machine
-// can run both programs on a folder of its own (make run, make teacher) or on a mounted share.
+// The PC's settings name the root (the configuration file, MOJITAN_DRIVE_ROOT over it), so
+// that one machine can run both programs on a folder of its own (make run, make teacher) or
+// on a mounted share.
 std::filesystem::path& driveRootSetting() {
-    static std::filesystem::path root = [] {
-        const char* fromEnvironment = std::getenv("MOJITAN_DRIVE_ROOT");
-        if (fromEnvironment == nullptr || *fromEnvironment == '\0') return std::filesystem::path(MOJITAN_DRIVE_ROOT);
-        std::error_code error;
-        std::filesystem::path absolute = std::filesystem::absolute(fromEnvironment, error);
-        return error ? std::filesystem::path(fromEnvironment) : absolute;
-    }();
+    static std::filesystem::path root = systemSettings().driveRoot;
     return root;
 }
 

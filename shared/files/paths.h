@@ -15,9 +15,9 @@
 
 namespace mojitan {
 
-// Drive letter L is the folder <drive root>/<l>. The root is the environment variable
-// MOJITAN_DRIVE_ROOT when set, else the build setting of the same name (default /mnt); tests
-// point it at a temporary folder.
+// Drive letter L is the folder <drive root>/<l>. The root is this PC's drive_root setting
+// (shared/settings: MOJITAN_DRIVE_ROOT, else the configuration file, else the build setting,
+// default /mnt); tests point it at a temporary folder.
 void setDriveRoot(const std::filesystem::path& root);
 const std::filesystem::path& driveRoot();
 

@@ -41,6 +41,16 @@ const StrokePoint& KanjiStrokes::endPoint(int s, std::source_location step) cons
     return endPointIn(*this, s, step);
 }
 
+int KanjiStrokes::pointCount(int s) const {
+    if (s < 0 || s >= STROKE_SLOTS) return 0;
+    const auto& stroke = points[static_cast<size_t>(s)];
+    int n = 0;
+    while (n < MAX_POINTS_PER_STROKE && stroke[static_cast<size_t>(n + 1)].x != END_OF_STROKE &&
+           stroke[static_cast<size_t>(n + 1)].x != END_OF_KANJI)
+        ++n;
+    return n;
+}
+
 std::string kanjiDataPath(std::string_view kanji, std::source_location step) {
     static const std::string folder = "漢字データ\\"_sj;
     checkNameStaysInFolder(kanji, step);

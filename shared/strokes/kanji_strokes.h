@@ -34,6 +34,10 @@ struct KanjiStrokes {
     StrokePoint& endPoint(int s, std::source_location step = std::source_location::current());
     const StrokePoint& endPoint(int s, std::source_location step = std::source_location::current()) const;
 
+    // How many points stroke s has before its marker (at most MAX_POINTS_PER_STROKE); 0 for a
+    // stroke outside the storage.
+    int pointCount(int s) const;
+
     void clear() { *this = KanjiStrokes{}; }
 };
 

@@ -1,4 +1,4 @@
-#include "tools/curriculum/data_files.h"
+#include "tools/curriculum/output/data_files.h"
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
@@ -11,8 +11,8 @@
 #include "shared/lists/list_file.h"
 #include "shared/strokes/kanji_strokes.h"
 #include "tests/support/temp_folder.h"
-#include "tools/curriculum/categories.h"
-#include "tools/curriculum/utf8_text.h"
+#include "tools/curriculum/sources/categories.h"
+#include "tools/curriculum/sources/utf8_text.h"
 
 namespace mojitan::curriculum {
 namespace {

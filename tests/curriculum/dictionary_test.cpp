@@ -5,10 +5,10 @@
 #include <stdexcept>
 
 #include "tests/support/temp_folder.h"
-#include "tools/curriculum/edict.h"
-#include "tools/curriculum/example_word.h"
-#include "tools/curriculum/kanjidic.h"
-#include "tools/curriculum/utf8_text.h"
+#include "tools/curriculum/sources/edict.h"
+#include "tools/curriculum/sources/example_word.h"
+#include "tools/curriculum/sources/kanjidic.h"
+#include "tools/curriculum/sources/utf8_text.h"
 
 namespace mojitan::curriculum {
 namespace {

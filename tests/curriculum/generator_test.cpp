@@ -19,8 +19,8 @@
 #include "shared/lists/list_file.h"
 #include "shared/strokes/kanji_strokes.h"
 #include "tests/support/temp_folder.h"
-#include "tools/curriculum/edict.h"
-#include "tools/curriculum/quality.h"
+#include "tools/curriculum/checks/quality.h"
+#include "tools/curriculum/sources/edict.h"
 
 namespace mojitan::curriculum {
 namespace {

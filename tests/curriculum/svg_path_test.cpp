@@ -1,11 +1,11 @@
-#include "tools/curriculum/svg_path.h"
+#include "tools/curriculum/sources/svg_path.h"
 
 #include <gtest/gtest.h>
 
 #include <cmath>
 #include <stdexcept>
 
-#include "tools/curriculum/kanjivg.h"
+#include "tools/curriculum/sources/kanjivg.h"
 
 namespace mojitan::curriculum {
 namespace {

@@ -3,8 +3,8 @@
 #include <cmath>
 #include <random>
 
-#include "tools/curriculum/distance_map.h"
-#include "tools/curriculum/skeleton.h"
+#include "tools/curriculum/glyph/distance_map.h"
+#include "tools/curriculum/glyph/skeleton.h"
 
 namespace mojitan::curriculum {
 namespace {

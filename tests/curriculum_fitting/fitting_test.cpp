@@ -6,11 +6,12 @@
 
 #include "shared/files/cp932.h"
 #include "shared/screen/surface.h"
-#include "tools/curriculum/brush_mask.h"
-#include "tools/curriculum/glyph_ink.h"
-#include "tools/curriculum/quality.h"
-#include "tools/curriculum/stroke_fitting.h"
-#include "tools/curriculum/stroke_tracer.h"
+#include "tools/curriculum/checks/quality.h"
+#include "tools/curriculum/checks/stroke_tracer.h"
+#include "tools/curriculum/fitting/brush_mask.h"
+#include "tools/curriculum/fitting/stroke_fitting.h"
+#include "tools/curriculum/glyph/glyph_ink.h"
+#include "tools/curriculum/output/contact_sheet.h"
 
 namespace mojitan::curriculum {
 namespace {
@@ -41,7 +42,7 @@ std::vector<Polyline> crossSource() {
 
 TEST(FitStrokes, PutsEveryStrokeOnItsBarInTheSourceOrderFromEndToEnd) {
     const GlyphInk glyph = crossGlyph();
-    const FittedKanji fitted = fitStrokes(glyph, crossSource());
+    const FittedKanji fitted = fitStrokes(glyph, crossSource(), strokesFailingTracer);
     ASSERT_TRUE(fitted.ok) << fitted.problem;
     ASSERT_EQ(fitted.strokes.size(), 2u);
     const Polyline& across = fitted.strokes[0];
@@ -84,7 +85,7 @@ TEST(FitStrokes, EndsAtTheFootOfTheSourceStrokeWhereTheGlyphHasAHookTheSourceLac
     Polyline top, bar;
     for (int i = 0; i <= 40; ++i) top.push_back({9 + 91.0 * i / 40, 12.4});
     for (int i = 0; i <= 40; ++i) bar.push_back({54.5, 12.4 + 85.0 * i / 40});
-    const FittedKanji fitted = fitStrokes(g, {top, bar});
+    const FittedKanji fitted = fitStrokes(g, {top, bar}, strokesFailingTracer);
     ASSERT_TRUE(fitted.ok) << fitted.problem;
     const Polyline& down = fitted.strokes[1];
     EXPECT_NEAR(down.back().x, 380, 6.0);  // at the foot, not up the hook
@@ -101,9 +102,9 @@ TEST(FitStrokes, NamesWhatCannotBeFitted) {
     const GlyphInk glyph = crossGlyph();
     GlyphInk empty;
     empty.coverage.assign(static_cast<size_t>(DRAWING_WIDTH) * DRAWING_HEIGHT, 0);
-    EXPECT_FALSE(fitStrokes(empty, crossSource()).ok);
-    EXPECT_FALSE(fitStrokes(glyph, {}).ok);
-    const FittedKanji tooMany = fitStrokes(glyph, std::vector<Polyline>(25, crossSource()[0]));
+    EXPECT_FALSE(fitStrokes(empty, crossSource(), strokesFailingTracer).ok);
+    EXPECT_FALSE(fitStrokes(glyph, {}, strokesFailingTracer).ok);
+    const FittedKanji tooMany = fitStrokes(glyph, std::vector<Polyline>(25, crossSource()[0]), strokesFailingTracer);
     EXPECT_FALSE(tooMany.ok);
     EXPECT_NE(tooMany.problem.find("25"), std::string::npos);
 }
@@ -180,7 +181,7 @@ TEST(ModelGlyph, InkOfTheProgramTypefaceInsideTheModelCell) {
 
 TEST(ContactSheet, WritesAPictureOfTheChosenKanji) {
     const GlyphInk glyph = renderModelGlyph("一"_sj);
-    const FittedKanji fitted = fitStrokes(glyph, {{{12, 54}, {54, 53}, {97, 54}}});
+    const FittedKanji fitted = fitStrokes(glyph, {{{12, 54}, {54, 53}, {97, 54}}}, strokesFailingTracer);
     ASSERT_TRUE(fitted.ok) << fitted.problem;
     const std::vector<KanjiStrokes> loaded{toKanjiStrokes(fitted.strokes)};
     const std::vector<KanjiQuality> q{measureKanji("一", glyph, loaded[0])};

@@ -5,10 +5,10 @@
 
 #include "shared/screen/surface.h"
 #include "shared/strokes/paint_stroke.h"
-#include "tools/curriculum/brush_mask.h"
-#include "tools/curriculum/glyph_field.h"
-#include "tools/curriculum/stroke_fitting.h"
-#include "tools/curriculum/stroke_sampling.h"
+#include "tools/curriculum/fitting/brush_mask.h"
+#include "tools/curriculum/fitting/stroke_fitting.h"
+#include "tools/curriculum/fitting/stroke_sampling.h"
+#include "tools/curriculum/glyph/glyph_field.h"
 
 namespace mojitan::curriculum {
 namespace {

@@ -10,17 +10,17 @@
 
 #include "shared/files/cp932.h"
 #include "shared/screen/surface.h"
-#include "tools/curriculum/brush_mask.h"
-#include "tools/curriculum/glyph_ink.h"
-#include "tools/curriculum/kanjivg.h"
-#include "tools/curriculum/pixel_geometry.h"
-#include "tools/curriculum/quality.h"
-#include "tools/curriculum/source_placement.h"
-#include "tools/curriculum/stroke_fitting.h"
-#include "tools/curriculum/stroke_order_sheet.h"
-#include "tools/curriculum/stroke_tips.h"
-#include "tools/curriculum/stroke_tracer.h"
-#include "tools/curriculum/utf8_text.h"
+#include "tools/curriculum/checks/quality.h"
+#include "tools/curriculum/checks/stroke_tracer.h"
+#include "tools/curriculum/fitting/brush_mask.h"
+#include "tools/curriculum/fitting/pixel_geometry.h"
+#include "tools/curriculum/fitting/source_placement.h"
+#include "tools/curriculum/fitting/stroke_fitting.h"
+#include "tools/curriculum/fitting/stroke_tips.h"
+#include "tools/curriculum/glyph/glyph_ink.h"
+#include "tools/curriculum/output/stroke_order_sheet.h"
+#include "tools/curriculum/sources/kanjivg.h"
+#include "tools/curriculum/sources/utf8_text.h"
 
 namespace mojitan::curriculum {
 namespace {
@@ -69,7 +69,8 @@ TEST(StrokeEnds, AnEndAtATJunctionStaysOnItsOwnStroke) {
     // run off sideways; it must end where the vertical meets the bar.
     Glyph g;
     g.band({380, 140}, {380, 400}, 10).band({230, 410}, {530, 410}, 10);
-    const FittedKanji fitted = fitStrokes(g.ink, {sourceLine({54.5, 12}, {54.5, 94}), sourceLine({9, 94}, {100, 94})});
+    const FittedKanji fitted = fitStrokes(g.ink, {sourceLine({54.5, 12}, {54.5, 94}), sourceLine({9, 94}, {100, 94})},
+                                           strokesFailingTracer);
     ASSERT_TRUE(fitted.ok) << fitted.problem;
     const Point2 end = fitted.strokes[0].back();
     EXPECT_NEAR(end.x, 380, 6);
@@ -83,7 +84,7 @@ TEST(StrokeEnds, AStartNextToAnotherStrokesInkStaysOnItsOwnInk) {
     Glyph g;
     g.band({330, 130}, {330, 440}, 10).band({358, 250}, {430, 320}, 9);
     const FittedKanji fitted =
-        fitStrokes(g.ink, {sourceLine({39, 9}, {39, 103}), sourceLine({41, 43}, {69, 66})});
+        fitStrokes(g.ink, {sourceLine({39, 9}, {39, 103}), sourceLine({41, 43}, {69, 66})}, strokesFailingTracer);
     ASSERT_TRUE(fitted.ok) << fitted.problem;
     const Point2 start = fitted.strokes[1].front();
     EXPECT_GT(start.x, 350);  // right of the vertical's ink (x 320 … 340)
@@ -99,7 +100,7 @@ TEST(StrokeEnds, ASharpCornerTurnsWithoutRunningBackOverItself) {
     Polyline source = sourceLine({30.3, 12}, {30.3, 91});
     const Polyline rise = sourceLine({30.3, 91}, {90.9, 70});
     source.insert(source.end(), rise.begin() + 1, rise.end());
-    const FittedKanji fitted = fitStrokes(g.ink, {source});
+    const FittedKanji fitted = fitStrokes(g.ink, {source}, strokesFailingTracer);
     ASSERT_TRUE(fitted.ok) << fitted.problem;
     const KanjiQuality q = measureKanji("レ", g.ink, toKanjiStrokes(fitted.strokes));
     EXPECT_GE(q.coverage(), 0.97);
@@ -156,7 +157,7 @@ std::optional<RealFit> fitRealKanji(const std::string& kanji) {
         return std::nullopt;
     }
     RealFit f{kanji, source.strokes, renderModelGlyph(toCp932(kanji)), {}};
-    f.fitted = fitStrokes(f.glyph, f.source);
+    f.fitted = fitStrokes(f.glyph, f.source, strokesFailingTracer);
     if (!f.fitted.ok) {
         ADD_FAILURE() << kanji << ": " << f.fitted.problem;
         return std::nullopt;

@@ -96,6 +96,17 @@ public:
         const StrokePoint a = strokes.point(s, 1), b = strokes.endPoint(s);
         return drag(rounded(a.x), rounded(a.y), rounded(b.x), rounded(b.y));
     }
+    // Stroke s as taught: pressed at its first point, dragged through each of its points in
+    // turn, let go at its last.
+    PupilScript& traceAlong(const KanjiStrokes& strokes, int s, double gap = 200) {
+        const StrokePoint a = strokes.point(s, 1), b = strokes.endPoint(s);
+        script.at(t).moveTo(rounded(a.x), rounded(a.y)).press().wait(100);
+        for (int j = 2; j <= strokes.pointCount(s); ++j)
+            script.dragTo(rounded(strokes.point(s, j).x), rounded(strokes.point(s, j).y), 40);
+        script.wait(20).release().wait(20).moveTo(rounded(b.x) + 1, rounded(b.y));
+        t = script.cursorMs() + gap;
+        return *this;
+    }
     PupilScript& skipOpening() { return clickAt(300, 250); }
     PupilScript& chooseAutoPractice() { return clickAt(200, 450); }
     PupilScript& chooseManualTest() { return clickAt(500, 450); }

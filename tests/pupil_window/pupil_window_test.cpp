@@ -2,7 +2,8 @@
 // (current folder build/data, the drive root from MOJITAN_DRIVE_ROOT): the window opens on
 // the typed opening screen, a click skips the typing, a click on 手動 reaches the drive
 // screen, a kanji tested there leaves its record in <drive root>/q/mjtn/5.dat, and closing
-// the window ends the program with status 0.
+// the window ends the program with status 0; once more with the strict judging switched on
+// through the environment.
 
 #include <gtest/gtest.h>
 
@@ -10,6 +11,7 @@
 #include <cmath>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <thread>
 #include <memory>
 #include <string>
@@ -53,7 +55,36 @@ unsigned long rgbOf(int paletteColour) {
     return (static_cast<unsigned long>(c.r) << 16) | (static_cast<unsigned long>(c.g) << 8) | c.b;
 }
 
-TEST(PupilWindow, OpensSkipsTheTypingReachesTheDriveScreenAndRecordsAKanjiTestedInManualTest) {
+using Xdotool = std::function<void(const std::vector<std::string>&)>;
+
+// One press-drag-release through the points, as xdotool arguments: pressed at the first,
+// moved to each of the others in turn, let go at the last and then moved a pixel aside (a
+// release on the start's column waits for the pointer to move).
+std::vector<std::string> dragThrough(const std::string& id, const std::vector<StrokePoint>& points) {
+    auto at = [&](const StrokePoint& p, long shift = 0) {
+        return std::vector<std::string>{"mousemove", "--window", id, std::to_string(std::lround(p.x) + shift),
+                                        std::to_string(std::lround(p.y))};
+    };
+    std::vector<std::string> drag = at(points.front());
+    drag.insert(drag.end(), {"sleep", "0.05", "mousedown", "1", "sleep", "0.1"});
+    for (std::size_t k = 1; k < points.size(); ++k) {
+        const auto move = at(points[k]);
+        drag.insert(drag.end(), move.begin(), move.end());
+        drag.insert(drag.end(), {"sleep", "0.03"});
+    }
+    drag.insert(drag.end(), {"mouseup", "1", "sleep", "0.05"});
+    const auto aside = at(points.back(), 1);
+    drag.insert(drag.end(), aside.begin(), aside.end());
+    drag.insert(drag.end(), {"sleep", "0.2"});
+    return drag;
+}
+
+// Starts build/bin/mojitan with the environment added, checks its window, tests the first
+// kanji of the first category on drive Q as PC 5 with the strokes traced by `trace`, closes
+// the window and hands back that kanji and the record it left.
+void testFirstKanji(const std::vector<std::string>& environment,
+                    const std::function<void(const Xdotool&, const std::string&, const KanjiStrokes&)>& trace,
+                    std::string& kanji, std::string& record) {
     namespace fs = std::filesystem;
     const fs::path build(MOJITAN_BINARY_DIR);
     const fs::path drives = fs::temp_directory_path() / ("mojitan-pupil-window-" + std::to_string(::getpid()));
@@ -62,8 +93,11 @@ TEST(PupilWindow, OpensSkipsTheTypingReachesTheDriveScreenAndRecordsAKanjiTested
     XvfbServer xvfb;
     XConnection x(xvfb.display());
     const std::string command = "cd '" + (build / "data").string() + "' && exec '" + (build / "bin" / "mojitan").string() + "'";
-    ChildProcess program({"/bin/sh", "-c", command},
-                         {"DISPLAY=" + xvfb.display(), "MOJITAN_DRIVE_ROOT=" + drives.string()}, false);
+    // No configuration file of this machine: only what the test sets.
+    std::vector<std::string> variables{"DISPLAY=" + xvfb.display(), "MOJITAN_DRIVE_ROOT=" + drives.string(),
+                                       "MOJITAN_CONFIG=" + (drives / "none.conf").string()};
+    variables.insert(variables.end(), environment.begin(), environment.end());
+    ChildProcess program({"/bin/sh", "-c", command}, variables, false);
     const auto window = x.findWindowOf(program.pid(), PATIENCE);
     ASSERT_TRUE(window) << "no window of build/bin/mojitan";
     EXPECT_EQ(x.utf8Caption(*window), "Mojitan　児童用");
@@ -101,35 +135,56 @@ TEST(PupilWindow, OpensSkipsTheTypingReachesTheDriveScreenAndRecordsAKanjiTested
     clickAt(545, 65);
     ASSERT_TRUE(x.waitForPixel(*window, 522, 52, rgbOf(2), Seconds(5))) << "the 読み button erased";
 
-    const std::string kanji = firstKanji(build / "data");
-    const KanjiStrokes strokes = strokesIn(build / "data", kanji);
-    for (int s = 1; s <= strokes.strokeCount; ++s) {
-        const StrokePoint a = strokes.points[s][1], b = strokes.endPoints[s];
-        std::vector<std::string> drag{"mousemove", "--window", id, std::to_string(std::lround(a.x)),
-                                      std::to_string(std::lround(a.y)), "sleep", "0.05", "mousedown", "1", "sleep", "0.1"};
-        for (int k = 1; k <= 4; ++k) {
-            for (const std::string& arg : {std::string("mousemove"), std::string("--window"), id,
-                                           std::to_string(std::lround(a.x + (b.x - a.x) * k / 4)),
-                                           std::to_string(std::lround(a.y + (b.y - a.y) * k / 4)), std::string("sleep"),
-                                           std::string("0.03")})
-                drag.push_back(arg);
-        }
-        for (const char* arg : {"mouseup", "1", "sleep", "0.05"}) drag.push_back(arg);
-        drag.insert(drag.end(), {"mousemove", "--window", id, std::to_string(std::lround(b.x) + 1),
-                                 std::to_string(std::lround(b.y)), "sleep", "0.2"});
-        xdotool(drag);
-    }
-    const fs::path record = drives / "q" / "mjtn" / "5.dat";
-    for (int i = 0; i < 100 && !(fs::exists(record) && fs::file_size(record) == 5); ++i)
+    kanji = firstKanji(build / "data");
+    trace(xdotool, id, strokesIn(build / "data", kanji));
+    const fs::path recordFile = drives / "q" / "mjtn" / "5.dat";
+    for (int i = 0; i < 100 && !(fs::exists(recordFile) && fs::file_size(recordFile) == 5); ++i)
         std::this_thread::sleep_for(std::chrono::milliseconds(50));
-    ASSERT_TRUE(fs::exists(record)) << "no record of PC 5";
-    std::ifstream in(record, std::ios::binary);
-    const std::string bytes((std::istreambuf_iterator<char>(in)), {});
-    EXPECT_EQ(bytes, std::string({0, 0, 0, kanji[kanji.size() - 2], kanji[kanji.size() - 1]}));
+    ASSERT_TRUE(fs::exists(recordFile)) << "no record of PC 5";
+    std::ifstream in(recordFile, std::ios::binary);
+    record.assign(std::istreambuf_iterator<char>(in), {});
 
     x.sendDeleteWindow(*window);
     EXPECT_EQ(program.waitForExit(PATIENCE), std::optional<int>(0));
     fs::remove_all(drives);
+}
+
+
+// Stroke 1 pressed at its start and let go at its end, but by way of a bow 120 px below its
+// middle.
+std::vector<StrokePoint> bowOfStroke1(const KanjiStrokes& strokes) {
+    const StrokePoint a = strokes.points[1][1], b = strokes.endPoints[1];
+    return {a, {(a.x + b.x) / 2, (a.y + b.y) / 2 + 120}, b};
+}
+
+TEST(PupilWindow, OpensSkipsTheTypingReachesTheDriveScreenAndRecordsAKanjiTestedInManualTest) {
+    std::string kanji, record;
+    // Stroke 1 by way of the bow (the default rule leaves the way free), every other a
+    // straight drag from its first point to its last, in four moves.
+    testFirstKanji({}, [](const Xdotool& xdotool, const std::string& id, const KanjiStrokes& strokes) {
+        xdotool(dragThrough(id, bowOfStroke1(strokes)));
+        for (int s = 2; s <= strokes.strokeCount; ++s) {
+            const StrokePoint a = strokes.points[s][1], b = strokes.endPoints[s];
+            std::vector<StrokePoint> way{a};
+            for (int k = 1; k <= 4; ++k) way.push_back({a.x + (b.x - a.x) * k / 4, a.y + (b.y - a.y) * k / 4});
+            xdotool(dragThrough(id, way));
+        }
+    }, kanji, record);
+    EXPECT_EQ(record, std::string({0, 0, 0, kanji[kanji.size() - 2], kanji[kanji.size() - 1]}));
+}
+
+TEST(PupilWindow, UnderStrictJudgingADragOffTheStrokesCourseIsMarkedWrongAndOneAlongItPasses) {
+    std::string kanji, record;
+    testFirstKanji({"MOJITAN_JUDGING=strict"}, [](const Xdotool& xdotool, const std::string& id, const KanjiStrokes& strokes) {
+        // The bow first: refused, unlike under the default rule.
+        xdotool(dragThrough(id, bowOfStroke1(strokes)));
+        for (int s = 1; s <= strokes.strokeCount; ++s) {
+            std::vector<StrokePoint> way;
+            for (int j = 1; j <= strokes.pointCount(s); ++j) way.push_back(strokes.points[s][j]);
+            xdotool(dragThrough(id, way));
+        }
+    }, kanji, record);
+    EXPECT_EQ(record, std::string({char(0x80), 0, 0, kanji[kanji.size() - 2], kanji[kanji.size() - 1]}));
 }
 
 } // namespace

@@ -50,6 +50,10 @@ if [ -x "$bin/smb_programs_test" ]; then
   echo "== the programs"
   "$bin/smb_programs_test" || status=1
 fi
+if [ -x "$bin/smb_lesson_test" ]; then
+  echo "== the lesson log and the report"
+  "$bin/smb_lesson_test" || status=1
+fi
 echo "== the record layer (its last cases unmount the teacher's share and stop the server)"
 "$bin/smb_records_test" || status=1
 exit $status

@@ -35,20 +35,22 @@
 #include "shared/lists/item_reader.h"
 #include "shared/screen/typeface.h"
 #include "shared/strokes/kanji_strokes.h"
-#include "tools/curriculum/attribution.h"
-#include "tools/curriculum/categories.h"
-#include "tools/curriculum/data_files.h"
-#include "tools/curriculum/edict.h"
-#include "tools/curriculum/example_word.h"
-#include "tools/curriculum/glyph_ink.h"
-#include "tools/curriculum/kanjidic.h"
-#include "tools/curriculum/kanjivg.h"
-#include "tools/curriculum/pictures.h"
-#include "tools/curriculum/quality.h"
-#include "tools/curriculum/stroke_fitting.h"
-#include "tools/curriculum/stroke_order_sheet.h"
-#include "tools/curriculum/stroke_sampling.h"
-#include "tools/curriculum/utf8_text.h"
+#include "tools/curriculum/checks/quality.h"
+#include "tools/curriculum/checks/stroke_tracer.h"
+#include "tools/curriculum/fitting/stroke_fitting.h"
+#include "tools/curriculum/fitting/stroke_sampling.h"
+#include "tools/curriculum/glyph/glyph_ink.h"
+#include "tools/curriculum/output/attribution.h"
+#include "tools/curriculum/output/contact_sheet.h"
+#include "tools/curriculum/output/data_files.h"
+#include "tools/curriculum/output/pictures.h"
+#include "tools/curriculum/output/stroke_order_sheet.h"
+#include "tools/curriculum/sources/categories.h"
+#include "tools/curriculum/sources/edict.h"
+#include "tools/curriculum/sources/example_word.h"
+#include "tools/curriculum/sources/kanjidic.h"
+#include "tools/curriculum/sources/kanjivg.h"
+#include "tools/curriculum/sources/utf8_text.h"
 
 namespace fs = std::filesystem;
 using namespace mojitan;
@@ -363,7 +365,7 @@ void fitAll(std::vector<KanjiWork>& works, int threads) {
             toFit.push_back(works[i].source);
             fitIndex.push_back(i);
         }
-    std::vector<FittedKanji> fitted = fitKanjiList(toFit, threads);
+    std::vector<FittedKanji> fitted = fitKanjiList(toFit, strokesFailingTracer, threads);
     for (std::size_t k = 0; k < fitIndex.size(); ++k) {
         KanjiWork& w = works[fitIndex[k]];
         w.fitted = std::move(fitted[k]);

@@ -1,0 +1,51 @@
+#pragma once
+// The lesson report as one call, for the command (main.cpp) and for a button of another
+// program: read the drive's logs for the range, count, render the pages and the CSV, then
+// save both or print the pages.
+//
+//     LessonReport report = makeLessonReport('Q', range);        // reads; 72 without the drive
+//     saveLessonReport(report, "report.pdf");                     // and report.csv beside it
+//     printLessonReport(report, printer);                         // or the pages on the printer
+//
+// writeLessonReport does all of it for a ReportOptions-like request.
+
+#include <filesystem>
+#include <optional>
+#include <source_location>
+#include <string>
+
+#include "report/class_figures.h"
+#include "teacher/cups_printer.h"
+
+namespace mojitan::report {
+
+struct LessonReport {
+    ClassFigures figures;
+    std::string pdf;
+    std::string csv;  // CP932
+};
+
+// The pages in the typeface the screen layer resolves (the curriculum's), the pictures from
+// the stroke data in the current folder (the curriculum folder).
+LessonReport makeLessonReport(char driveLetter, const DateRange& range,
+                              std::source_location step = std::source_location::current());
+
+// "report.pdf" → "report.csv".
+std::filesystem::path csvFileFor(const std::filesystem::path& pdfFile);
+
+// Writes the PDF to pdfFile and the CSV beside it. Each file is written whole under a
+// temporary name and then renamed over the old one, so a failure never leaves half a report
+// in place of an earlier one. Failures are reported with their code (63, 75, …).
+void saveLessonReport(const LessonReport& report, const std::filesystem::path& pdfFile,
+                      std::source_location step = std::source_location::current());
+
+// The pages as one job on the default printer, like the teacher's page.
+void printLessonReport(const LessonReport& report, teacher::CupsPrinter& printer,
+                       std::source_location step = std::source_location::current());
+
+// Reads, renders and then saves to `output` or, without one, prints on the printer.
+LessonReport writeLessonReport(char driveLetter, const DateRange& range,
+                               const std::optional<std::filesystem::path>& output, teacher::CupsPrinter& printer,
+                               std::source_location step = std::source_location::current());
+
+} // namespace mojitan::report

@@ -1,0 +1,66 @@
+// mojitan-report: the lesson report of a drive's logs for a date range, printed on the default
+// printer (its CSV on standard output) or saved with --output. Run from the curriculum folder,
+// as the launcher does; needs no display. Status 0 done, 1 a failure, 2 a bad command line.
+
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <exception>
+#include <string>
+#include <vector>
+
+#include "report/lesson_report.h"
+#include "report/report_options.h"
+#include "shared/files/failure.h"
+#include "shared/settings/settings.h"
+
+int main(int argc, char** argv) {
+    using namespace mojitan;
+    using namespace mojitan::report;
+    ReportOptions options;
+    try {
+        options = parseReportOptions(std::vector<std::string>(argv + 1, argv + argc), LogDate::today(),
+                                     systemSettings().driveLetter);
+    } catch (const BadCommandLine& error) {
+        std::fprintf(stderr, "mojitan-report: %s\n%s", error.what(), reportUsage());
+        return 2;
+    } catch (const std::exception& error) {
+        std::fprintf(stderr, "mojitan-report: %s\n", error.what());
+        return 1;
+    }
+    if (options.help) {
+        std::fputs(reportUsage(), stdout);
+        return 0;
+    }
+    // The launcher runs the program in the curriculum folder; a relative --output means the
+    // folder the teacher called it from.
+    if (options.output && options.output->is_relative()) {
+        const char* caller = std::getenv("MOJITAN_CALLER_FOLDER");
+        if (caller != nullptr && *caller != '\0') options.output = std::filesystem::path(caller) / *options.output;
+    }
+    try {
+        teacher::CupsPrinter printer;
+        const LessonReport report = writeLessonReport(options.driveLetter, options.range, options.output, printer);
+        for (const PcNote& note : report.figures.notes)
+            if (!note.logFailure.empty())
+                std::fprintf(stderr, "mojitan-report: the log of PC %d was not read: %s\n", note.pc,
+                             note.logFailure.c_str());
+        const ClassFigures& figures = report.figures;
+        if (options.output) {
+            std::fprintf(stderr, "mojitan-report: %d tests from %s to %s: %s and %s written\n", figures.tests,
+                         figures.range.from.text().c_str(), figures.range.to.text().c_str(),
+                         options.output->c_str(), csvFileFor(*options.output).c_str());
+        } else {
+            std::fwrite(report.csv.data(), 1, report.csv.size(), stdout);
+            std::fprintf(stderr, "mojitan-report: %d tests from %s to %s: sent to the printer\n", figures.tests,
+                         figures.range.from.text().c_str(), figures.range.to.text().c_str());
+        }
+        return std::fflush(stdout) == 0 ? 0 : 1;
+    } catch (const Failure& failure) {
+        std::fprintf(stderr, "mojitan-report: %s\n", failure.what());
+        return 1;
+    } catch (const std::exception& error) {
+        std::fprintf(stderr, "mojitan-report: %s\n", error.what());
+        return 1;
+    }
+}

@@ -1,0 +1,158 @@
+#include "shared/settings/settings.h"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstdlib>
+#include <cstring>
+#include <set>
+#include <string>
+#include <string_view>
+
+#ifndef MOJITAN_DRIVE_ROOT
+#define MOJITAN_DRIVE_ROOT "/mnt"
+#endif
+
+namespace mojitan {
+
+namespace {
+
+// A settings file is a few lines; anything longer is not one.
+constexpr std::size_t MAX_FILE_BYTES = 64 * 1024;
+constexpr int PC_COUNT = 40;
+
+[[noreturn]] void refuse(const std::filesystem::path& file, int line, const std::string& why) {
+    std::string where = file.string();
+    if (line > 0) where += ":" + std::to_string(line);
+    throw SettingsError(where + ": " + why);
+}
+
+// The file's text, or nothing when it does not exist. Opened without blocking and checked to
+// be a regular file, so a FIFO or a device put there cannot hang or flood the program.
+std::optional<std::string> fileText(const std::filesystem::path& file) {
+    int fd = ::open(file.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC | O_NOCTTY);
+    if (fd < 0) {
+        if (errno == ENOENT) return std::nullopt;
+        refuse(file, 0, std::string("cannot be read: ") + std::strerror(errno));
+    }
+    struct stat status {};
+    if (::fstat(fd, &status) != 0 || !S_ISREG(status.st_mode)) {
+        ::close(fd);
+        refuse(file, 0, "is not a regular file");
+    }
+    std::string text;
+    char buffer[4096];
+    for (;;) {
+        ssize_t got = ::read(fd, buffer, sizeof buffer);
+        if (got < 0 && errno == EINTR) continue;
+        if (got < 0) {
+            int error = errno;
+            ::close(fd);
+            refuse(file, 0, std::string("cannot be read: ") + std::strerror(error));
+        }
+        if (got == 0) break;
+        text.append(buffer, static_cast<std::size_t>(got));
+        if (text.size() > MAX_FILE_BYTES) {
+            ::close(fd);
+            refuse(file, 0, "is longer than " + std::to_string(MAX_FILE_BYTES) + " bytes");
+        }
+    }
+    ::close(fd);
+    return text;
+}
+
+std::string_view trimmed(std::string_view text) {
+    const char* blanks = " \t\r";
+    std::size_t first = text.find_first_not_of(blanks);
+    if (first == std::string_view::npos) return {};
+    return text.substr(first, text.find_last_not_of(blanks) - first + 1);
+}
+
+std::optional<Judging> judgingNamed(std::string_view name) {
+    if (name == "part") return Judging::Part;
+    if (name == "strict") return Judging::Strict;
+    return std::nullopt;
+}
+
+std::filesystem::path absoluteRoot(std::string_view root) {
+    std::error_code error;
+    std::filesystem::path absolute = std::filesystem::absolute(std::filesystem::path(root), error);
+    return error ? std::filesystem::path(root) : absolute;
+}
+
+void applyLine(Settings& settings, const std::filesystem::path& file, int line, std::string_view key,
+               std::string_view value) {
+    if (key == "drive_root") {
+        if (value.empty() || value[0] != '/') refuse(file, line, "drive_root must be an absolute folder");
+        settings.driveRoot = std::filesystem::path(value);
+    } else if (key == "drive") {
+        char letter = value.size() == 1 ? value[0] : '\0';
+        if (letter >= 'a' && letter <= 'z') letter = static_cast<char>(letter - 'a' + 'A');
+        if (letter < 'A' || letter > 'Z') refuse(file, line, "drive must be one letter A-Z");
+        settings.driveLetter = letter;
+    } else if (key == "pc") {
+        int number = 0;
+        bool digits = !value.empty() && value.size() <= 2;
+        for (char c : value) {
+            if (c < '0' || c > '9') digits = false;
+            else number = number * 10 + (c - '0');
+        }
+        if (!digits || number < 1 || number > PC_COUNT) refuse(file, line, "pc must be a number 1-40");
+        settings.pcNumber = number;
+    } else if (key == "judging") {
+        std::optional<Judging> judging = judgingNamed(value);
+        if (!judging) refuse(file, line, "judging must be part or strict");
+        settings.judging = *judging;
+    } else {
+        refuse(file, line, "unknown setting \"" + std::string(key) + "\"");
+    }
+}
+
+} // namespace
+
+Settings readSettings(const std::filesystem::path& file,
+                      const std::function<const char*(const char*)>& environment) {
+    Settings settings;
+    settings.driveRoot = MOJITAN_DRIVE_ROOT;
+
+    if (std::optional<std::string> text = fileText(file)) {
+        std::set<std::string, std::less<>> seen;
+        std::string_view rest = *text;
+        for (int line = 1; !rest.empty(); ++line) {
+            std::size_t end = rest.find('\n');
+            std::string_view content = trimmed(rest.substr(0, end));
+            rest = end == std::string_view::npos ? std::string_view{} : rest.substr(end + 1);
+            if (content.empty() || content[0] == '#') continue;
+            std::size_t equals = content.find('=');
+            if (equals == std::string_view::npos) refuse(file, line, "expected key = value");
+            std::string_view key = trimmed(content.substr(0, equals));
+            std::string_view value = trimmed(content.substr(equals + 1));
+            if (!seen.emplace(key).second) refuse(file, line, "\"" + std::string(key) + "\" is set twice");
+            applyLine(settings, file, line, key, value);
+        }
+    }
+
+    // The environment wins over the file: make run and the tests point one program at a folder
+    // of their own without touching the PC's configuration.
+    if (const char* root = environment("MOJITAN_DRIVE_ROOT"); root != nullptr && *root != '\0')
+        settings.driveRoot = absoluteRoot(root);
+    if (const char* judging = environment("MOJITAN_JUDGING"); judging != nullptr && *judging != '\0') {
+        std::optional<Judging> named = judgingNamed(judging);
+        if (!named) throw SettingsError("MOJITAN_JUDGING must be part or strict, not \"" + std::string(judging) + "\"");
+        settings.judging = *named;
+    }
+    return settings;
+}
+
+const Settings& systemSettings() {
+    static const Settings settings = [] {
+        auto environment = [](const char* name) { return std::getenv(name); };
+        const char* file = std::getenv("MOJITAN_CONFIG");
+        return readSettings(file != nullptr && *file != '\0' ? file : SYSTEM_SETTINGS_FILE, environment);
+    }();
+    return settings;
+}
+
+} // namespace mojitan

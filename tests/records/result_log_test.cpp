@@ -1,0 +1,168 @@
+// The lesson log: its line, the reading of a log whatever state it was left in, and the one
+// append per test on the drive's folder (created as needed, links and FIFOs refused).
+#include "shared/records/result_log.h"
+
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <string>
+
+#include "shared/files/cp932.h"
+#include "tests/support/failure_matchers.h"
+#include "tests/support/logged_test.h"
+#include "tests/support/temp_folder.h"
+
+namespace mojitan {
+namespace {
+
+namespace fs = std::filesystem;
+using testing::TempFolder;
+
+// 2026-12-18 09:41:07.
+LoggedTest testOf(int pc, const std::string& utf8Kanji, int strokeCount, std::vector<int> wrong, int unlogged = 0) {
+    LoggedTest test = testing::loggedTest({2026, 12, 18}, 9, pc, utf8Kanji, strokeCount, std::move(wrong), unlogged);
+    test.time = {9, 41, 7};
+    return test;
+}
+
+TEST(ResultLogLine, IsTheCsvLineASpreadsheetOpensAndReadsBackWhole) {
+    struct Case {
+        LoggedTest test;
+        std::string utf8Line;
+    };
+    const Case cases[] = {
+        {testOf(7, "右", 5, {}), "2026-12-18 09:41:07,7,右,5,,0\r\n"},
+        {testOf(12, "雨", 8, {2, 5}), "2026-12-18 09:41:07,12,雨,8,2 5,0\r\n"},
+        {testOf(40, "議", 20, {1, 10, 20}, 3), "2026-12-18 09:41:07,40,議,20,1 10 20,3\r\n"},
+        // Texts of a list that a spreadsheet would split are quoted.
+        {testOf(1, "a,\"b", 0, {}), "2026-12-18 09:41:07,1,\"a,\"\"b\",0,,0\r\n"},
+    };
+    for (const Case& c : cases) {
+        const std::string line = c.test.line();
+        EXPECT_EQ(cp932ToUtf8(line), c.utf8Line);
+        const auto back = LoggedTest::parse(std::string_view(line).substr(0, line.size() - 2));
+        ASSERT_TRUE(back) << c.utf8Line;
+        EXPECT_EQ(back->line(), line);
+    }
+    // 表's trail byte is a backslash, 十's too: the kanji's bytes stand as they are.
+    EXPECT_EQ(testOf(3, "表", 8, {}).line(), "2026-12-18 09:41:07,3,"_sj + "表"_sj + ",8,,0\r\n");
+}
+
+TEST(ResultLogLine, ALineThatIsNotATestIsNotTaken) {
+    const char* lines[] = {
+        "",
+        "2026-12-18 09:41:07,7,右,5,,",          // cut off before its last column
+        "2026-12-18 09:41:07,7,右,5",            // cut off earlier
+        "2026-12-18 09:4",                       // cut off in the time
+        "2026-12-18 09:41:07,7,\"右,5,,0",        // an unclosed quote
+        "2026-12-18 09:41:07,7,右,5,,0,9",        // a column too many
+        "2026-02-30 09:41:07,7,右,5,,0",          // no such date
+        "2026-12-18 24:00:00,7,右,5,,0",
+        "2026-12-18T09:41:07,7,右,5,,0",
+        "2026-12-18 09:41:07,41,右,5,,0",         // no PC 41
+        "2026-12-18 09:41:07,07,右,5,,0",
+        "2026-12-18 09:41:07,7,,5,,0",            // no kanji
+        "2026-12-18 09:41:07,7,右,25,,0",         // more strokes than a record holds
+        "2026-12-18 09:41:07,7,右,5,6,0",         // a stroke the kanji does not have
+        "2026-12-18 09:41:07,7,右,5,3 2,0",       // out of order
+        "2026-12-18 09:41:07,7,右,5,2  3,0",
+        "2026-12-18 09:41:07,7,右,5,2 ,0",
+        "2026-12-18 09:41:07,7,右,5,,-1",
+        "日時,PC,漢字,画数,まちがえた画,記録もれ",
+    };
+    for (const char* line : lines) EXPECT_FALSE(LoggedTest::parse(toCp932(line))) << line;
+}
+
+TEST(ResultLogParsing, TakesEveryWholeLineAndLeavesOutACutOffLastLine) {
+    const std::string header = resultLogHeader();
+    const std::string one = testOf(7, "右", 5, {3}).line(), two = testOf(7, "雨", 8, {}).line();
+    struct Case {
+        const char* what;
+        std::string bytes;
+        std::size_t tests;
+        int cutOff, unreadable;
+    };
+    const Case cases[] = {
+        {"empty", "", 0, 0, 0},
+        {"header only", header, 0, 0, 0},
+        {"two tests", header + one + two, 2, 0, 0},
+        {"LF line ends, as an editor may save them", "日時,PC,漢字,画数,まちがえた画,記録もれ\n"_sj +
+                                                        one.substr(0, one.size() - 2) + "\n", 1, 0, 0},
+        {"the last line cut in the middle", header + one + two.substr(0, 17), 1, 1, 0},
+        {"the last line without its LF", header + one + two.substr(0, two.size() - 1), 1, 1, 0},
+        {"a cut line ended by the next append", header + one.substr(0, 20) + "\r\n" + two, 1, 0, 1},
+        {"another PC's line", header + testOf(8, "右", 5, {}).line() + two, 1, 0, 1},
+        {"a header that is not the first line", header + one + header, 1, 0, 1},
+        {"a blank line", header + one + "\r\n" + two, 2, 0, 0},
+    };
+    for (const Case& c : cases) {
+        const ParsedLog parsed = parseResultLog(c.bytes, 7);
+        EXPECT_EQ(parsed.tests.size(), c.tests) << c.what;
+        EXPECT_EQ(parsed.cutOffLines, c.cutOff) << c.what;
+        EXPECT_EQ(parsed.unreadableLines, c.unreadable) << c.what;
+    }
+}
+
+TEST(LogDate, ParsesOnlyRealDatesOfItsOneForm) {
+    EXPECT_EQ(LogDate::parse("2024-02-29"), (LogDate{2024, 2, 29}));
+    for (const char* bad : {"2026-02-29", "1900-02-29", "2026-13-01", "2026-00-10", "2026-04-31", "2026-4-1",
+                            "26-04-01", "2026/04/01", "2026-04-01 ", "today", ""})
+        EXPECT_FALSE(LogDate::parse(bad)) << bad;
+    const LogDate leapDay{2024, 2, 29}, centuryLeapDay{2000, 2, 29};
+    EXPECT_EQ(LogDate::parse("2024-02-29"), leapDay);
+    EXPECT_EQ(LogDate::parse("2000-02-29"), centuryLeapDay);
+    EXPECT_LT((LogDate{2026, 3, 31}), (LogDate{2026, 4, 1}));
+}
+
+class ResultLogOnDrive : public ::testing::Test {
+protected:
+    TempFolder folder;
+    fs::path drive = folder.addDrive('Q');
+    fs::path log = drive / "mjtn" / "log" / "7.csv";
+};
+
+TEST_F(ResultLogOnDrive, TheFirstTestMakesTheFoldersAndTheFileWithItsHeaderAndEachTestAddsOneLine) {
+    const LoggedTest one = testOf(7, "右", 5, {3}), two = testOf(7, "雨", 8, {});
+    appendResultLog("Q", one);
+    EXPECT_EQ(TempFolder::read(log), resultLogHeader() + one.line());
+    appendResultLog("Q", two);
+    EXPECT_EQ(TempFolder::read(log), resultLogHeader() + one.line() + two.line());
+    EXPECT_EQ(readResultLog("Q", "7"), resultLogHeader() + one.line() + two.line());
+    EXPECT_EQ(readResultLog("Q", "8"), std::nullopt) << "no log is no test";
+}
+
+TEST_F(ResultLogOnDrive, ALogWhoseLastLineWasCutOffGetsThatLineEndedBeforeTheNewOne) {
+    const LoggedTest one = testOf(7, "右", 5, {3}), two = testOf(7, "雨", 8, {});
+    const std::string cut = resultLogHeader() + one.line().substr(0, 25);
+    folder.write(log.lexically_relative(folder.path()), cut);
+    appendResultLog("Q", two);
+    EXPECT_EQ(TempFolder::read(log), cut + "\r\n" + two.line());
+    const ParsedLog parsed = parseResultLog(TempFolder::read(log), 7);
+    ASSERT_EQ(parsed.tests.size(), 1u);
+    EXPECT_EQ(parsed.tests[0].line(), two.line());
+    EXPECT_EQ(parsed.unreadableLines, 1);
+}
+
+TEST_F(ResultLogOnDrive, RefusesWhatIsNotAPlainFileAndReportsAMissingDrive) {
+    fs::create_directories(log.parent_path());
+    const fs::path elsewhere = folder.path() / "elsewhere.txt";
+    folder.write("elsewhere.txt", "kept");
+    fs::create_symlink(elsewhere, log);
+    EXPECT_FAILURE(appendResultLog("Q", testOf(7, "右", 5, {})), FailureCode::ACCESS_DENIED);
+    EXPECT_FAILURE(readResultLog("Q", "7"), FailureCode::ACCESS_DENIED);
+    EXPECT_EQ(TempFolder::read(elsewhere), "kept");
+
+    const fs::path fifo = log.parent_path() / "8.csv";
+    ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+    EXPECT_FAILURE(readResultLog("Q", "8"), FailureCode::ACCESS_DENIED);
+
+    EXPECT_FAILURE(appendResultLog("R", testOf(7, "右", 5, {})), FailureCode::DRIVE_NOT_READY);
+    EXPECT_FAILURE(readResultLog("R", "7"), FailureCode::DRIVE_NOT_READY);
+    EXPECT_FAILURE(readResultLog("Q", "41"), FailureCode::BAD_FILE_NAME);
+}
+
+} // namespace
+} // namespace mojitan
