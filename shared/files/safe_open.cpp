@@ -173,7 +173,7 @@ namespace {
 // Opens `name` in a folder reached by the first `folderNames` names of the walk.
 FileHandle openInFolder(const Walk& walk, size_t folderNames, const FileHandle& folder,
                         const std::filesystem::path& folderAt, const std::string& name, int access,
-                        std::source_location step) {
+                        bool createWhenMissing, std::source_location step) {
     const std::filesystem::path at = folderAt / name;
     const int flags = access | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC;
 
@@ -186,7 +186,7 @@ FileHandle openInFolder(const Walk& walk, size_t folderNames, const FileHandle& 
         file = FileHandle(::openat(folder.get(), name.c_str(), flags));
         if (file) break;
         int error = errno;
-        if (error == ENOENT && attempt <= CREATE_ATTEMPTS) {
+        if (error == ENOENT && createWhenMissing && attempt <= CREATE_ATTEMPTS) {
             file = FileHandle(::openat(folder.get(), name.c_str(), flags | O_CREAT | O_EXCL, 0666));
             if (file) {
                 created = true;
@@ -221,7 +221,15 @@ FileHandle openFileOnDrive(std::string_view cp932Path, int access, std::source_l
     const size_t folderNames = walk.names.size() - 1;
     std::filesystem::path at;
     const FileHandle folder = walkFolders(walk, folderNames, at, step);
-    return openInFolder(walk, folderNames, folder, at, walk.names.back(), access, step);
+    return openInFolder(walk, folderNames, folder, at, walk.names.back(), access, true, step);
+}
+
+FileHandle openExistingFileOnDrive(std::string_view cp932Path, int access, std::source_location step) {
+    const Walk walk = walkFor(cp932Path, step);
+    const size_t folderNames = walk.names.size() - 1;
+    std::filesystem::path at;
+    const FileHandle folder = walkFolders(walk, folderNames, at, step);
+    return openInFolder(walk, folderNames, folder, at, walk.names.back(), access, false, step);
 }
 
 DriveFolder::DriveFolder(std::string_view cp932FolderPath, std::source_location step)
@@ -232,7 +240,7 @@ DriveFolder::DriveFolder(std::string_view cp932FolderPath, std::source_location 
 DriveFolder::~DriveFolder() = default;
 
 FileHandle DriveFolder::openFile(const std::string& name, int access, std::source_location step) const {
-    return openInFolder(*walk_, walk_->names.size(), folder_, at_, name, access, step);
+    return openInFolder(*walk_, walk_->names.size(), folder_, at_, name, access, true, step);
 }
 
 void createFolderOnDrive(std::string_view cp932Path, std::source_location step) {

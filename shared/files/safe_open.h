@@ -54,6 +54,10 @@ FileHandle openFileToRead(const std::filesystem::path& path,
 FileHandle openFileOnDrive(std::string_view cp932Path, int access,
                            std::source_location step = std::source_location::current());
 
+// The same for a file that must exist: 63 when it is missing, nothing created.
+FileHandle openExistingFileOnDrive(std::string_view cp932Path, int access,
+                                   std::source_location step = std::source_location::current());
+
 // A folder on a drive ("Q:\mjtn"), reached as above and held open, to open many files in it
 // without walking to it again: on a share every name on the way costs a round trip per file
 // otherwise. Failures as openFileOnDrive's for the folder itself.
