@@ -104,7 +104,7 @@ namespace {
 class ReadThreads {
 public:
     static ReadThreads* get() {
-        static const bool registered = [] { return ::pthread_atfork(nullptr, nullptr, [] { current() = nullptr; }) == 0; }();
+        static const bool registered = [] { return ::pthread_atfork(nullptr, nullptr, forgetInChild) == 0; }();
         (void)registered;
         ReadThreads*& threads = current();
         // Never destroyed: its threads wait for work until the process ends.
@@ -123,6 +123,16 @@ public:
 
 private:
     static ReadThreads*& current() {
+        static ReadThreads* threads = nullptr;
+        return threads;
+    }
+    // In a child made by fork the threads are gone: the next pass starts new ones. The old
+    // object stays where it can be found, its threads' state being the parent's.
+    static void forgetInChild() {
+        parentsThreads() = current();
+        current() = nullptr;
+    }
+    static ReadThreads*& parentsThreads() {
         static ReadThreads* threads = nullptr;
         return threads;
     }
