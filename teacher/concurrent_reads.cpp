@@ -32,6 +32,10 @@ struct ConcurrentReads::Shared {
     std::mutex guard;
     std::condition_variable changed;
     std::vector<Outcome> outcomes;  // by PC number, index 0 unused
+    // Whether a PC's read has been taken up, by a reading thread or by the pass itself.
+    std::unique_ptr<std::atomic<bool>[]> claimed;
+
+    bool claim(int pc) { return !claimed[static_cast<size_t>(pc)].exchange(true); }
     // mjtn, held open for the whole pass; nothing when it could not be opened (each read
     // then goes the whole way, with the teacher's recovery).
     std::unique_ptr<DriveFolder> folder;
@@ -65,6 +69,7 @@ struct ConcurrentReads::Shared {
 
     void readEach() {
         for (int pc = nextPc++; pc <= pcCount && !dropped; pc = nextPc++) {
+            if (!claim(pc)) continue;  // the pass reads it itself
             Outcome outcome;
             try {
                 outcome.record = read(pc);
@@ -175,6 +180,7 @@ ConcurrentReads::ConcurrentReads(std::string driveLetter, int pcCount, std::sour
     shared_->step = step;
     shared_->pcCount = pcCount;
     shared_->outcomes.resize(static_cast<size_t>(pcCount) + 1);
+    shared_->claimed = std::make_unique<std::atomic<bool>[]>(static_cast<size_t>(pcCount) + 1);
     try {
         shared_->folder = std::make_unique<DriveFolder>(resultFolderPath(shared_->driveLetter, step), step);
     } catch (const Failure&) {
@@ -197,7 +203,10 @@ ConcurrentReads::~ConcurrentReads() {
 
 std::optional<ResultRecord> ConcurrentReads::resultOf(int pc) {
     Shared& shared = *shared_;
-    if (!threaded_) return shared.read(pc);
+    // A PC no thread has taken up yet is read here rather than waited for: on a local disk
+    // that is most of them (a read costs less than waking the pass), on a share the threads
+    // are ahead with the next ones meanwhile.
+    if (!threaded_ || shared.claim(pc)) return shared.read(pc);
     Shared::Outcome outcome;
     {
         std::unique_lock lock(shared.guard);
