@@ -5,7 +5,7 @@ ASAN_BUILD ?= build-asan
 JOBS       ?= $(shell nproc)
 PACKAGES   := $(shell grep -v '^\#' setup/debian-packages.txt)
 
-.PHONY: all setup build test unit asan fuzz run teacher drives clean
+.PHONY: all setup build package test unit asan fuzz run teacher print drives clean
 
 all: build
 
@@ -39,8 +39,15 @@ $(BUILD)/build.ninja:
 build: setup $(BUILD)/build.ninja
 	cmake --build $(BUILD) -j $(JOBS)
 
-# Everything: the normal build with all its tests, then the sanitizer build of the unit tests.
-test: build
+# The Debian packages mojitan-data, mojitan and mojitan-teacher in $(BUILD)/packages, from a
+# Release build in $(BUILD)/release.
+package: setup
+	JOBS=$(JOBS) setup/packaging/make_packages.sh $(CURDIR) $(CURDIR)/$(BUILD)/release $(CURDIR)/$(BUILD)/packages \
+	  $(CURDIR)/$(BUILD)/sources/node_modules/@madcat/kanjivg
+
+# Everything: the normal build with all its tests (the install test takes the packages),
+# then the sanitizer build of the unit tests.
+test: build package
 	ctest --test-dir $(BUILD) --output-on-failure -j $(JOBS)
 	$(MAKE) --no-print-directory asan
 
@@ -76,5 +83,10 @@ run: build drives
 teacher: build drives
 	cd $(BUILD)/data && MOJITAN_DRIVE_ROOT=$(DRIVES) ../bin/mojitan-teacher
 
+# The practice sheets of the bundled curriculum.
+print: build
+	cd $(BUILD)/data && ../bin/mojitan-print
+
 clean:
+	@if [ -d $(BUILD)/install-test/root ]; then tests/install/clean_root.sh down $(BUILD)/install-test/root; fi
 	rm -rf $(BUILD) $(ASAN_BUILD) $(FUZZ_BUILD)

@@ -4,6 +4,7 @@
 // Tables are used from index 1, as their entries are numbered on screen and in the files.
 
 #include <array>
+#include <optional>
 #include <string>
 
 #include "pupil/judging.h"
@@ -56,6 +57,10 @@ struct Pupil {
     Judging judging = Judging::Part;
     Image pcPicture;     // pa1.bmp
     Image drivePicture;  // pa2.bmp
+    // This PC's drive letter and number when the administrator preset both (the system
+    // settings): ManualTest then uses them without its two choice screens.
+    std::optional<char> presetDriveLetter;
+    std::optional<int> presetPcNumber;
     // Finished tests whose log line could not be written since the last one that was; kept
     // across restarts, so the next line that gets through tells the report.
     int unloggedTests = 0;

@@ -99,6 +99,13 @@ void choosePcNumber(Pupil& pupil, Step step) {
 } // namespace
 
 void runDriveAndPcSetup(Pupil& pupil, Step step) {
+    // Preset by the room's administrator, so that no two PCs write the same file; one of the
+    // two alone is not enough to skip anything.
+    if (pupil.presetDriveLetter && pupil.presetPcNumber) {
+        pupil.state.driveLetter = std::string(1, *pupil.presetDriveLetter);
+        pupil.state.pcNumber = std::to_string(*pupil.presetPcNumber);
+        return;
+    }
     chooseDrive(pupil, step);
     choosePcNumber(pupil, step);
 }

@@ -7,7 +7,9 @@
 
 namespace mojitan::pupil {
 
-// Asks for the drive letter, then the PC number; returns when both are chosen.
+// Asks for the drive letter, then the PC number; returns when both are chosen. With both
+// preset for this PC (Pupil::presetDriveLetter and presetPcNumber) it takes those instead
+// and shows neither screen.
 void runDriveAndPcSetup(Pupil& pupil, Step step = Step::current());
 // Writes the current kanji's mistake flags through the records layer (never directly), then
 // logs the test.

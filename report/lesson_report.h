@@ -15,7 +15,7 @@
 #include <string>
 
 #include "report/class_figures.h"
-#include "teacher/cups_printer.h"
+#include "teacher/cups_printer.h"  // the default printer the command hands in
 
 namespace mojitan::report {
 
@@ -40,12 +40,12 @@ void saveLessonReport(const LessonReport& report, const std::filesystem::path& p
                       std::source_location step = std::source_location::current());
 
 // The pages as one job on the default printer, like the teacher's page.
-void printLessonReport(const LessonReport& report, teacher::CupsPrinter& printer,
+void printLessonReport(const LessonReport& report, teacher::DocumentPrinter& printer,
                        std::source_location step = std::source_location::current());
 
 // Reads, renders and then saves to `output` or, without one, prints on the printer.
 LessonReport writeLessonReport(char driveLetter, const DateRange& range,
-                               const std::optional<std::filesystem::path>& output, teacher::CupsPrinter& printer,
+                               const std::optional<std::filesystem::path>& output, teacher::DocumentPrinter& printer,
                                std::source_location step = std::source_location::current());
 
 } // namespace mojitan::report

@@ -1,7 +1,6 @@
 // Rendering the report's pages.
 #include "report/report_page.h"
 
-#include <cairo-pdf.h>
 #include <cairo.h>
 
 #include <algorithm>
@@ -13,6 +12,8 @@
 #include "report/report_table.h"
 #include "shared/files/cp932.h"
 #include "shared/files/failure.h"
+#include "teacher/page_picture.h"
+#include "teacher/pdf_document.h"
 #include "teacher/print_face.h"
 #include "teacher/printed_page.h"
 
@@ -51,17 +52,9 @@ std::string count(int n, const char* unit) { return std::to_string(n) + unit; }
 
 class Pages {
 public:
-    Pages(const teacher::PrintFace& face, std::string& pdf) : face_(face) {
-        surface_ = cairo_pdf_surface_create_for_stream(teacher::appendToString, &pdf, PageGeometry::A4_WIDTH,
-                                                       PageGeometry::A4_HEIGHT);
-        cairo_pdf_surface_set_metadata(surface_, CAIRO_PDF_METADATA_TITLE, "筆順のまとめ");
-        cairo_pdf_surface_set_metadata(surface_, CAIRO_PDF_METADATA_CREATOR, "mojitan-report");
-        cr_ = cairo_create(surface_);
+    explicit Pages(const teacher::PrintFace& face)
+        : face_(face), document_("筆順のまとめ", "mojitan-report"), cr_(document_.page()) {
         cairo_set_font_face(cr_, face_.cairoFace);
-    }
-    ~Pages() {
-        if (cr_) cairo_destroy(cr_);
-        if (surface_) cairo_surface_destroy(surface_);
     }
     Pages(const Pages&) = delete;
     Pages& operator=(const Pages&) = delete;
@@ -129,51 +122,36 @@ public:
     // The picture's area of the surface, scaled into a square of `size` points.
     void picture(const Surface& surface, const PixelRect& area, double x, double top, double size) {
         const int w = area.right - area.left + 1, h = area.bottom - area.top + 1;
-        cairo_surface_t* image = cairo_image_surface_create(CAIRO_FORMAT_RGB24, w, h);
-        cairo_surface_flush(image);
-        unsigned char* data = cairo_image_surface_get_data(image);
-        const int stride = cairo_image_surface_get_stride(image);
-        for (int row = 0; row < h; ++row) {
-            auto* out = reinterpret_cast<std::uint32_t*>(data + static_cast<std::ptrdiff_t>(row) * stride);
+        teacher::PagePicture image(w, h);
+        for (int row = 0; row < h; ++row)
             for (int column = 0; column < w; ++column) {
                 const Rgb p = surface.pixel(area.left + column, area.top + row);
-                out[column] = static_cast<std::uint32_t>(p.r) << 16 | static_cast<std::uint32_t>(p.g) << 8 | p.b;
+                image.setPixel(column, row,
+                               static_cast<std::uint32_t>(p.r) << 16 | static_cast<std::uint32_t>(p.g) << 8 | p.b);
             }
-        }
-        cairo_surface_mark_dirty(image);
-        cairo_save(cr_);
-        cairo_translate(cr_, x, top);
-        cairo_scale(cr_, size / w, size / h);
-        cairo_set_source_surface(cr_, image, 0, 0);
-        cairo_paint(cr_);
-        cairo_restore(cr_);
-        cairo_surface_destroy(image);
+        image.paint(cr_, x, top, size, size);
     }
 
-    void finish() {
-        endPage();
-        const cairo_status_t status = cairo_status(cr_);
-        cairo_destroy(cr_);
-        cr_ = nullptr;
-        cairo_surface_finish(surface_);
-        const cairo_status_t surfaceStatus = cairo_surface_status(surface_);
-        cairo_surface_destroy(surface_);
-        surface_ = nullptr;
-        if (status != CAIRO_STATUS_SUCCESS) throw std::runtime_error(cairo_status_to_string(status));
-        if (surfaceStatus != CAIRO_STATUS_SUCCESS) throw std::runtime_error(cairo_status_to_string(surfaceStatus));
+    // Ends the last page and returns the document.
+    std::string finish() {
+        drawPageNumber();
+        return document_.finish();
     }
 
 private:
     void endPage() {
+        drawPageNumber();
+        document_.nextPage();
+    }
+    void drawPageNumber() {
         ++page_;
         const std::string number = "- " + std::to_string(page_) + " -";
         text((PageGeometry::A4_WIDTH - width(number, SMALL_SIZE)) / 2, BOTTOM + 14, number, SMALL_SIZE, GREY);
-        cairo_show_page(cr_);
     }
 
     const teacher::PrintFace& face_;
-    cairo_surface_t* surface_ = nullptr;
-    cairo_t* cr_ = nullptr;
+    teacher::PdfDocument document_;
+    cairo_t* cr_;
     int page_ = 0;
 };
 
@@ -258,8 +236,7 @@ void drawNotes(Pages& pages, const ClassFigures& figures, const std::vector<std:
 } // namespace
 
 std::string renderReportPdf(const ClassFigures& figures, const PageFont& font) {
-    std::string pdf;
-    Pages pages(teacher::printFace(font.file, font.faceIndex), pdf);
+    Pages pages(teacher::printFace(font.file, font.faceIndex));
     drawTitle(pages, figures);
 
     pages.heading("漢字ごとの結果");
@@ -289,8 +266,7 @@ std::string renderReportPdf(const ClassFigures& figures, const PageFont& font) {
     pages.flow(untested, MARGIN);
 
     drawNotes(pages, figures, withoutPicture);
-    pages.finish();
-    return pdf;
+    return pages.finish();
 }
 
 } // namespace mojitan::report

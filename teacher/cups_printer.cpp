@@ -64,20 +64,20 @@ void CupsPrinter::printPage(const std::vector<std::string>& lines, std::string_v
     printDocument(pdf, title, step);
 }
 
-void CupsPrinter::printDocument(const std::string& pdf, const std::string& utf8Title, std::source_location step) {
+void CupsPrinter::printDocument(const std::string& pdf, std::string_view utf8Title, std::source_location step) {
     if (destination_.empty()) connect(step);
-    const char* title = utf8Title.c_str();
-    // The page is laid out for A4: the printer must not fit it to another paper size.
+    const std::string title(utf8Title);
+    // The pages are laid out for A4: the printer must not fit them to another paper size.
     cups_option_t* options = nullptr;
     int optionCount = cupsAddOption("media", "iso_a4_210x297mm", 0, &options);
-    const int job = cupsCreateJob(CUPS_HTTP_DEFAULT, destination_.c_str(), title, optionCount, options);
+    const int job = cupsCreateJob(CUPS_HTTP_DEFAULT, destination_.c_str(), title.c_str(), optionCount, options);
     cupsFreeOptions(optionCount, options);
     if (job == 0) {
         const FailureCode code = schedulerUnreachable(cupsLastError()) ? FailureCode::DRIVE_NOT_READY
                                                                        : FailureCode::FILE_SYSTEM_ERROR;
         fail(code, step, "the printer " + destination_ + " refused the job: " + lastCupsError());
     }
-    if (cupsStartDocument(CUPS_HTTP_DEFAULT, destination_.c_str(), job, title, CUPS_FORMAT_PDF, 1) !=
+    if (cupsStartDocument(CUPS_HTTP_DEFAULT, destination_.c_str(), job, title.c_str(), CUPS_FORMAT_PDF, 1) !=
             HTTP_STATUS_CONTINUE ||
         cupsWriteRequestData(CUPS_HTTP_DEFAULT, pdf.data(), pdf.size()) != HTTP_STATUS_CONTINUE) {
         const std::string why = lastCupsError();

@@ -1,6 +1,6 @@
 #pragma once
-// The default printer through CUPS: the page rendered to PDF in the window's typeface and
-// sent as one job to the default destination, without a dialog. The server and the default
+// The default printer through CUPS: the page rendered to PDF in the window's typeface, or a
+// finished PDF document, sent as one job to the default destination, without a dialog. The server and the default
 // are the system's own (CUPS_SERVER, lpoptions, LPDEST/PRINTER as CUPS reads them).
 //
 // Failures: no default destination or no reachable scheduler → 72 (the printer is not ready);
@@ -8,11 +8,12 @@
 
 #include <string>
 
+#include "teacher/document_printer.h"
 #include "teacher/page_printer.h"
 
 namespace mojitan::teacher {
 
-class CupsPrinter : public PagePrinter {
+class CupsPrinter : public PagePrinter, public DocumentPrinter {
 public:
     // The page in the window's typeface.
     CupsPrinter();
@@ -22,9 +23,8 @@ public:
     void connect(std::source_location step) override;
     void printPage(const std::vector<std::string>& cp932Lines, std::string_view cp932JobName,
                    std::source_location step) override;
-    // Sends a finished A4 PDF document (one page or more) as one job to the default
-    // destination, with the same failures as a page.
-    void printDocument(const std::string& pdf, const std::string& utf8Title, std::source_location step);
+    // The document as it is, laid out for A4.
+    void printDocument(const std::string& pdf, std::string_view utf8Title, std::source_location step) override;
 
 private:
     std::string fontFile_;

@@ -1,10 +1,11 @@
 // MojitanTeacher: the teacher's window on the class share, printing on the default printer.
-#include <cstdio>
 #include <exception>
 
 #include "shared/screen/backends/sdl_backend.h"
 #include "shared/screen/screen.h"
 #include "shared/settings/settings.h"
+#include "shared/startup/curriculum_folder.h"
+#include "shared/startup/startup_failure.h"
 #include "teacher/cups_printer.h"
 #include "teacher/teacher_program.h"
 
@@ -12,13 +13,15 @@ int main() {
     using namespace mojitan;
     try {
         systemSettings();  // a PC set up wrongly says so before any window opens
+        enterCurriculumFolder();
         Screen screen(makeSdlBackend());
         teacher::CupsPrinter printer;
         return teacher::runTeacher(screen, printer);
     } catch (const WindowClosed&) {
         return 0;
     } catch (const std::exception& error) {
-        std::fprintf(stderr, "mojitan-teacher: %s\n", error.what());
+        // No display, no typeface, no curriculum: nothing the window could report.
+        reportStartupFailure("mojitan-teacher", "Mojitan　先生用", error.what());
         return 1;
     }
 }

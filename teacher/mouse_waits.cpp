@@ -13,7 +13,7 @@ void waitForPress(Screen& screen, Step step) {
     }
 }
 
-void takeMousePoint(Screen& screen, TeacherState& state, Step step) {
+void takeMousePoint(Screen& screen, SelectionState& state, Step step) {
     state.mouseX = screen.pointerX(step);
     state.mouseY = screen.pointerY(step);
 }

@@ -5,7 +5,7 @@
 #include <source_location>
 
 #include "shared/screen/screen.h"
-#include "teacher/teacher_state.h"
+#include "teacher/selection_state.h"
 
 namespace mojitan::teacher {
 
@@ -16,6 +16,6 @@ void waitForRelease(Screen& screen, Step step = Step::current());
 // Loops while the left button is up.
 void waitForPress(Screen& screen, Step step = Step::current());
 // The pointer position as the press point: x first, then y.
-void takeMousePoint(Screen& screen, TeacherState& state, Step step = Step::current());
+void takeMousePoint(Screen& screen, SelectionState& state, Step step = Step::current());
 
 } // namespace mojitan::teacher

@@ -7,11 +7,13 @@
 #include <string>
 #include <vector>
 
+#include "teacher/pdf_document.h"
+
 namespace mojitan::teacher {
 
 // Sizes in PDF points (1/72 inch).
 struct PageGeometry {
-    static constexpr double A4_WIDTH = 595.276, A4_HEIGHT = 841.89;
+    static constexpr double A4_WIDTH = PdfDocument::A4_WIDTH, A4_HEIGHT = PdfDocument::A4_HEIGHT;
     static constexpr double MARGIN = 36.0;            // half an inch all round, inside any printer's reach
     static constexpr double MAX_COLUMN_WIDTH = 6.3;   // 80 columns in 504 pt
     static constexpr double MAX_LINE_PITCH = 15.0;    // 51 lines in 765 pt

@@ -29,7 +29,7 @@ bool readNextEntry(Table& table, int& n, Step step) {
 
 } // namespace
 
-void chooseDataDrive(Screen& screen, TeacherState& state, Step step) {
+void chooseDataDrive(Screen& screen, SelectionState& state, Step step) {
     screen.fillBox(0, 0, 799, 599, 10, DrawOp::COPY, step);
     screen.drawText(220, 60, "共通データの記録ドライブをクリックしてください。"_sj, 1, 2, 13, step);
     screen.fillBox(110, 130, 630, 170, 2, DrawOp::COPY, step);
@@ -61,7 +61,7 @@ void chooseDataDrive(Screen& screen, TeacherState& state, Step step) {
     }
 }
 
-void chooseCategory(Screen& screen, TeacherState& state, Step step) {
+void chooseCategory(Screen& screen, SelectionState& state, Step step) {
     screen.fillBox(0, 0, 799, 599, 2, DrawOp::COPY, step);
     screen.fillBox(100, 150, 700, 550, 3, DrawOp::COPY, step);
     screen.drawText(80, 60, "挑戦する種類をクリックしてください"_sj, 2, 2, 13, step);
@@ -92,7 +92,7 @@ void chooseCategory(Screen& screen, TeacherState& state, Step step) {
     closeAllFiles();
 }
 
-void showKanjiTable(Screen& screen, TeacherState& state, Step step) {
+void showKanjiTable(Screen& screen, SelectionState& state, Step step) {
     screen.fillBox(0, 0, 799, 599, 2, DrawOp::COPY, step);
     screen.drawText(250, 30, "下表の中から漢字を選んでください！"_sj, 1, 1, 15, step);
     screen.fillBox(300, 70, 480, 100, 10, DrawOp::COPY, step);
@@ -112,17 +112,25 @@ void showKanjiTable(Screen& screen, TeacherState& state, Step step) {
     state.kanjiCount = n;
 }
 
-void chooseKanji(Screen& screen, TeacherState& state, Step step) {
+int kanjiIndexAt(const SelectionState& state, int x, int y) {
+    if (!(302 <= x && x < 477 && 105 <= y && y < 530)) return 0;
+    const int c = (x - 302) / 25, r = (y - 105) / 25;
+    const int index = 7 * r + c + 1;
+    return index > state.kanjiCount ? 0 : index;
+}
+
+void pickKanjiAt(SelectionState& state, int index) {
+    state.currentKanji = state.kanjiList[static_cast<std::size_t>(index)];
+    state.currentKanjiIndex = index;
+}
+
+void chooseKanji(Screen& screen, SelectionState& state, Step step) {
     for (;;) {
         waitForPress(screen, step);
         takeMousePoint(screen, state, step);
-        const int x = state.mouseX, y = state.mouseY;
-        if (!(302 <= x && x < 477 && 105 <= y && y < 530)) continue;
-        const int c = (x - 302) / 25, r = (y - 105) / 25;
-        const int index = 7 * r + c + 1;
-        if (index > state.kanjiCount) continue;
-        state.currentKanji = state.kanjiList[static_cast<std::size_t>(index)];
-        state.currentKanjiIndex = index;
+        const int index = kanjiIndexAt(state, state.mouseX, state.mouseY);
+        if (index == 0) continue;
+        pickKanjiAt(state, index);
         return;
     }
 }

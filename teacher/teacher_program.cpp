@@ -48,15 +48,15 @@ void runMainLoop(Screen& screen, TeacherState& state, PrinterChannel& printer) {
     }
 }
 
-void reportFailure(Screen& screen, const Failure& failure) {
+void reportFailure(Screen& screen, const Failure& failure, const ReportingProgram& program) {
     // The detail (which file, which system error) for whoever looks after the PC.
-    std::fprintf(stderr, "mojitan-teacher: failure %d at step %d: %s\n", failure.number(), failure.stepLine(),
+    std::fprintf(stderr, "%s: failure %d at step %d: %s\n", program.name, failure.number(), failure.stepLine(),
                  failure.what());
     screen.setTextPosition(10, 10);
     screen.setTextColour(15);
     screen.printLine({PrintItem::number(failure.number(), PrintContinuation::NEXT_ZONE),
                       PrintItem::number(failure.stepLine())});
-    screen.haltWithNotice("親用"_sj, failure.stepLine());
+    screen.haltWithNotice(toCp932(program.moduleName), failure.stepLine());
 }
 
 int runTeacher(Screen& screen, PagePrinter& printer) {

@@ -23,8 +23,15 @@ int runTeacher(Screen& screen, PagePrinter& printer);
 // Clears the screen and sets the totals to 0.
 void resetForNextPass(Screen& screen, TeacherState& state, Step step = Step::current());
 
+// Who reports: the program's name in the log, its module name (UTF-8) in the halt notice.
+struct ReportingProgram {
+    const char* name;
+    const char* moduleName;
+};
+inline constexpr ReportingProgram TEACHER_PROGRAM{"mojitan-teacher", "親用"};
+
 // The failure report: the code and, in the next print zone, the step at column 10, row 10 in
 // white; then the halt notice, until a key.
-void reportFailure(Screen& screen, const Failure& failure);
+void reportFailure(Screen& screen, const Failure& failure, const ReportingProgram& program = TEACHER_PROGRAM);
 
 } // namespace mojitan::teacher

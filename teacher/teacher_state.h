@@ -7,8 +7,8 @@
 #include <cstdint>
 #include <string>
 
-#include "shared/lists/list_file.h"
 #include "shared/strokes/kanji_strokes.h"
+#include "teacher/selection_state.h"
 
 namespace mojitan::teacher {
 
@@ -17,21 +17,8 @@ constexpr int PC_COUNT = 40;
 // Stroke numbers held per PC and in the totals: 1 to 25 (a record flags at most 24).
 constexpr int STROKE_SLOTS = 25;
 
-// Slots 1 … capacity (slot 0 unused).
-template <typename T, int capacity>
-using Slots = std::array<T, static_cast<std::size_t>(capacity) + 1>;
-
-struct TeacherState {
-    // The selection screens.
-    std::string driveLetter;                        // "A" … "Z"
-    Slots<std::string, CATEGORY_CAPACITY> categoryNames;
-    std::string categoryName;
-    Slots<std::string, KANJI_LIST_CAPACITY> kanjiList;
-    int kanjiCount = 0;
-    std::string currentKanji;                       // CP932, one double-byte character
-    int currentKanjiIndex = 0;
-    int mouseX = 0, mouseY = 0;                     // where the last press was taken
-
+// The selection screens' choices and lists come first (SelectionState).
+struct TeacherState : SelectionState {
     // The record of the PC being read: its three mask bytes and its two kanji bytes (two zero
     // bytes when the file holds no complete record).
     std::array<std::uint8_t, 3> maskBytes{};

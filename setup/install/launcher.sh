@@ -1,11 +1,35 @@
 #!/bin/sh
-# Starts one of the Mojitan programs in the curriculum folder, where it finds 種類.txt, the
-# kanji lists, 漢字データ and the pictures. Installed as bin/mojitan and bin/mojitan-teacher;
-# the program itself lies in libexec/mojitan, the curriculum in share/mojitan.
+# Starts one of the Mojitan programs on the installed curriculum. Installed in bin under each
+# program's name; the program itself lies in libexec/mojitan, the curriculum in share/mojitan.
+#
+# Started from the desktop menu, a program's stderr would go nowhere anyone can read it, so
+# when stderr is not a terminal it goes to the system journal (identifier: the program's
+# name; `journalctl -t mojitan`) where one runs, else to the log file
+# ~/.local/state/mojitan/<program>.log of the account.
 here=$(dirname "$(readlink -f "$0")")
 program=$(basename "$0")
 # A file named on the command line (mojitan-report --output) is meant where the caller stands.
 MOJITAN_CALLER_FOLDER=$PWD
 export MOJITAN_CALLER_FOLDER
-cd "$here/../share/mojitan" || { echo "$program: the curriculum folder $here/../share/mojitan is missing" >&2; exit 1; }
-exec "$here/../libexec/mojitan/$program" "$@"
+MOJITAN_CURRICULUM=${MOJITAN_CURRICULUM:-$here/../share/mojitan}
+export MOJITAN_CURRICULUM
+binary=$here/../libexec/mojitan/$program
+
+# Only a program with a menu entry is started where nobody sees stderr; a command keeps its
+# stderr wherever its caller sent it.
+if [ ! -t 2 ] && [ -f "$here/../share/applications/$program.desktop" ]; then
+    log_folder=${XDG_STATE_HOME:-${HOME:-/nonexistent}/.local/state}/mojitan
+    if [ -S /run/systemd/journal/stdout ] && command -v systemd-cat >/dev/null 2>&1; then
+        journal=yes
+    elif mkdir -p "$log_folder" 2>/dev/null && : >>"$log_folder/$program.log" 2>/dev/null; then
+        exec 2>>"$log_folder/$program.log"
+        echo "$(date '+%Y-%m-%d %H:%M:%S') $program started" >&2
+    fi
+fi
+# The programs read the curriculum from their current folder; the windowed ones also enter
+# and check MOJITAN_CURRICULUM themselves, and show a message box when it cannot be read.
+cd "$MOJITAN_CURRICULUM" 2>/dev/null || echo "$program: the curriculum folder $MOJITAN_CURRICULUM cannot be opened" >&2
+if [ "${journal:-}" = yes ]; then
+    exec systemd-cat --identifier="$program" "$binary" "$@"
+fi
+exec "$binary" "$@"

@@ -14,15 +14,18 @@
 #include <stdexcept>
 #include <string>
 #include <unordered_map>
+#include <filesystem>
 
 namespace mojitan {
 
 namespace {
 
-constexpr const char* PREFERRED_FAMILY = "HG教科書体";
-constexpr const char* SUBSTITUTE_FAMILY = "Klee One";
-constexpr const char* SUBSTITUTE_STYLE = "SemiBold";
-constexpr const char* SUBSTITUTE_PACKAGE = "fonts-klee";
+// Text is drawn at this weight (bold). A face lighter than it is emboldened as a system
+// synthesises bold: FreeType's outline emboldening, by em / 24 from a regular (400) face to
+// bold, and by the share of that step that is left for a heavier face (600: a third).
+constexpr int TEXT_WEIGHT = 700;
+constexpr int REGULAR_WEIGHT = 400;
+constexpr double BOLD_STEP_EMBOLDENING = 1.0 / 24;
 
 constexpr int HALF_CELL = 9;   // width of a half-width cell at magnification 1
 constexpr int CELL_HEIGHT = 18;
@@ -41,8 +44,7 @@ struct FontFile {
 std::optional<FontFile> findFamily(const char* family, const char* style) {
     FcPattern* pattern = FcPatternCreate();
     FcPatternAddString(pattern, FC_FAMILY, reinterpret_cast<const FcChar8*>(family));
-    if (style) FcPatternAddString(pattern, FC_STYLE, reinterpret_cast<const FcChar8*>(style));
-    FcPatternAddInteger(pattern, FC_WEIGHT, FC_WEIGHT_BOLD);
+    FcPatternAddString(pattern, FC_STYLE, reinterpret_cast<const FcChar8*>(style));
     FcPatternAddBool(pattern, FC_SCALABLE, FcTrue);
     FcConfigSubstitute(nullptr, pattern, FcMatchPattern);
     FcDefaultSubstitute(pattern);
@@ -56,9 +58,9 @@ std::optional<FontFile> findFamily(const char* family, const char* style) {
     FcChar8* value = nullptr;
     for (int i = 0; FcPatternGetString(match, FC_FAMILY, i, &value) == FcResultMatch; ++i)
         if (FcStrCmpIgnoreCase(value, reinterpret_cast<const FcChar8*>(family)) == 0) familyMatches = true;
-    // With a style asked for, the matched face must carry it (not the Regular of the family).
-    bool styleMatches = style == nullptr;
-    for (int i = 0; style && FcPatternGetString(match, FC_STYLE, i, &value) == FcResultMatch; ++i)
+    // The matched face must carry the style asked for (not the Regular of the family).
+    bool styleMatches = false;
+    for (int i = 0; FcPatternGetString(match, FC_STYLE, i, &value) == FcResultMatch; ++i)
         if (FcStrCmpIgnoreCase(value, reinterpret_cast<const FcChar8*>(style)) == 0) styleMatches = true;
     FcChar8* file = nullptr;
     int index = 0;
@@ -68,6 +70,16 @@ std::optional<FontFile> findFamily(const char* family, const char* style) {
     }
     FcPatternDestroy(match);
     return found;
+}
+
+// Font units to embolden the face's outlines by to bring it to TEXT_WEIGHT.
+FT_Pos emboldeningFor(FT_Face face) {
+    int weight = REGULAR_WEIGHT;
+    if (auto* os2 = static_cast<TT_OS2*>(FT_Get_Sfnt_Table(face, FT_SFNT_OS2)); os2 && os2->usWeightClass > 0)
+        weight = os2->usWeightClass;
+    if (weight >= TEXT_WEIGHT) return 0;
+    const double share = std::min(1.0, static_cast<double>(TEXT_WEIGHT - weight) / (TEXT_WEIGHT - REGULAR_WEIGHT));
+    return static_cast<FT_Pos>(std::lround(face->units_per_EM * BOLD_STEP_EMBOLDENING * share));
 }
 
 struct GlyphKey {
@@ -93,7 +105,9 @@ struct Typeface::Impl {
     FT_Face face = nullptr;
     std::string family, path;
     int index = 0;
+    std::string style, package;
     double ascender = 0, descender = 0;  // typographic, font units (descender negative)
+    FT_Pos emboldening = 0;              // font units added to the width and height of every outline
 
     // Least recently used glyphs are dropped first once the cache grows past its bytes.
     struct Entry {
@@ -121,6 +135,10 @@ GlyphBitmap Typeface::Impl::render(char32_t codePoint, int cellBytes, int h, int
         return out;
     FT_Outline& outline = face->glyph->outline;
     if (outline.n_points == 0) return out;
+    // In font units, before scaling, so every size is the same image of the emboldened design.
+    // As FreeType's synthetic bold does, the outline widens to the right and upwards from its
+    // origin; the cell keeps its width (at 9 × 18 that is a quarter pixel).
+    if (emboldening > 0 && FT_Outline_EmboldenXY(&outline, emboldening, emboldening) != 0) return out;
 
     const double em = face->units_per_EM;
     const double cellWidth = static_cast<double>(HALF_CELL) * cellBytes * h;
@@ -176,19 +194,47 @@ GlyphBitmap Typeface::Impl::render(char32_t codePoint, int cellBytes, int h, int
     return out;
 }
 
+namespace {
+
+// The face asked for before the first use, if any (the generator's choice).
+std::optional<TypefaceName>& chosenName() {
+    static std::optional<TypefaceName> name;
+    return name;
+}
+
+bool& programTypefaceOpened() {
+    static bool opened = false;
+    return opened;
+}
+
+} // namespace
+
+void Typeface::chooseProgramTypeface(const TypefaceName& name) {
+    if (programTypefaceOpened()) {
+        const Typeface& open = programTypeface();
+        if (open.familyName() == name.family && open.styleName() == name.style) return;
+        throw std::logic_error("the program typeface is already open as " + open.familyName() + " " + open.styleName());
+    }
+    chosenName() = name;
+}
+
 Typeface& Typeface::programTypeface() {
     static Typeface typeface = [] {
+        const TypefaceName name = chosenName() ? *chosenName() : curriculumTypefaceName(std::filesystem::current_path());
         if (!FcInit()) throw std::runtime_error("fontconfig cannot be initialised");
-        std::optional<FontFile> file = findFamily(PREFERRED_FAMILY, nullptr);
-        if (!file) file = findFamily(SUBSTITUTE_FAMILY, SUBSTITUTE_STYLE);
-        if (!file)
-            throw std::runtime_error(std::string("neither the typeface ") + PREFERRED_FAMILY + " nor " +
-                                     SUBSTITUTE_FAMILY + " " + SUBSTITUTE_STYLE +
-                                     " is installed; install the package " + SUBSTITUTE_PACKAGE);
+        std::optional<FontFile> file = findFamily(name.family.c_str(), name.style.c_str());
+        if (!file) {
+            const std::string package = name.package.empty() ? typefacePackage(name.family) : name.package;
+            throw std::runtime_error("the typeface " + name.family + " " + name.style +
+                                     ", which the curriculum was made for, is not installed" +
+                                     (package.empty() ? "" : "; install the package " + package));
+        }
         auto impl = std::make_unique<Impl>();
         impl->family = file->family;
         impl->path = file->path;
         impl->index = file->index;
+        impl->style = name.style;
+        impl->package = name.package;
         if (FT_Init_FreeType(&impl->library) != 0) throw std::runtime_error("FreeType cannot be initialised");
         if (FT_New_Face(impl->library, file->path.c_str(), file->index, &impl->face) != 0)
             throw std::runtime_error("cannot open the typeface file " + file->path);
@@ -205,6 +251,8 @@ Typeface& Typeface::programTypeface() {
         }
         if (impl->ascender - impl->descender <= 0)
             throw std::runtime_error("the typeface file " + file->path + " has no usable vertical metrics");
+        impl->emboldening = emboldeningFor(impl->face);
+        programTypefaceOpened() = true;
         return Typeface(std::move(impl));
     }();
     return typeface;
@@ -215,6 +263,10 @@ Typeface::Typeface(std::unique_ptr<Impl> impl) : impl_(std::move(impl)) {}
 Typeface::~Typeface() = default;
 
 const std::string& Typeface::familyName() const { return impl_->family; }
+const std::string& Typeface::styleName() const { return impl_->style; }
+TypefaceName Typeface::name() const { return {impl_->family, impl_->style, impl_->package}; }
+long Typeface::emboldening() const { return impl_->emboldening; }
+int Typeface::unitsPerEm() const { return impl_->face->units_per_EM; }
 const std::string& Typeface::filePath() const { return impl_->path; }
 int Typeface::faceIndex() const { return impl_->index; }
 

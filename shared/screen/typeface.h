@@ -1,12 +1,15 @@
 #pragma once
-// The window's typeface: "HG教科書体" bold when installed, otherwise Klee One SemiBold.
-// Glyphs are rendered by FreeType into character cells of 9h × 18v (half-width) or
-// 18h × 18v (full-width) pixels and cached per (character, cell width, h, v).
+// The window's typeface: exactly the face the curriculum was fitted to (typeface_file.h),
+// drawn at weight 700 (a lighter face is emboldened). Glyphs are rendered by FreeType into
+// character cells of 9h × 18v (half-width) or 18h × 18v (full-width) pixels and cached per
+// (character, cell width, h, v).
 
 #include <cstdint>
 #include <memory>
 #include <string>
 #include <vector>
+
+#include "shared/screen/typeface_file.h"
 
 namespace mojitan {
 
@@ -22,15 +25,28 @@ struct GlyphBitmap {
 
 class Typeface {
 public:
-    // Finds the face through fontconfig, accepting a match only when its family is the one
-    // asked for. Throws std::runtime_error naming the package to install when neither is there.
+    // The face named by the curriculum folder (the current folder, typeface_file.h) or by
+    // chooseProgramTypeface, found through fontconfig and accepted only when its family and
+    // style are the ones asked for. Opened on the first call. Throws std::runtime_error naming
+    // the family, the style and, when known, the package to install when it is missing, or
+    // when the curriculum's typeface file is bad.
     static Typeface& programTypeface();
+    // Names the face before its first use, instead of the current folder's file (the
+    // generator fits a curriculum to the face it is told). std::logic_error once another
+    // face is open.
+    static void chooseProgramTypeface(const TypefaceName& name);
 
     ~Typeface();
     Typeface(const Typeface&) = delete;
     Typeface& operator=(const Typeface&) = delete;
 
     const std::string& familyName() const;
+    const std::string& styleName() const;
+    TypefaceName name() const;
+    // Font units by which every outline is widened and heightened (0 for a face of weight 700
+    // or more), and the face's units per em.
+    long emboldening() const;
+    int unitsPerEm() const;
     const std::string& filePath() const;
     // The face's index in its file (a .ttc collection holds several).
     int faceIndex() const;

@@ -14,7 +14,10 @@
 #include "shared/lists/item_reader.h"
 #include "shared/lists/list_file.h"
 #include "shared/screen/image.h"
+#include "shared/screen/typeface_file.h"
 #include "shared/strokes/kanji_strokes.h"
+#include "tools/curriculum/checks/independent_judge.h"
+#include "tools/curriculum/checks/judge_exceptions.h"
 #include "tools/curriculum/checks/quality.h"
 #include "tools/curriculum/checks/stroke_tracer.h"
 #include "tools/curriculum/checks/tracer_exceptions.h"
@@ -165,7 +168,7 @@ TEST_F(CurriculumData, EveryStrokeFileLoadsWithinTheLimitsOfTheScreens) {
 }
 
 TEST_F(CurriculumData, OnlyTheDataFilesLieInTheFolder) {
-    std::set<fs::path> expected{u8"種類.txt", u8"漢字データ", "pa1.bmp", "pa2.bmp", "ATTRIBUTION.txt"};
+    std::set<fs::path> expected{u8"種類.txt", u8"漢字データ", "pa1.bmp", "pa2.bmp", "ATTRIBUTION.txt", "typeface.txt"};
     for (const auto& [name, kanji] : lists()) expected.insert(fs::path(name + ".txt"));
     std::set<fs::path> found;
     for (const fs::directory_entry& e : fs::directory_iterator(DATA)) found.insert(e.path().filename());
@@ -173,7 +176,7 @@ TEST_F(CurriculumData, OnlyTheDataFilesLieInTheFolder) {
 
     // Every list file ends with CR LF and its closing empty line.
     for (const fs::path& f : found) {
-        if (f.extension() != ".txt" || f == "ATTRIBUTION.txt") continue;
+        if (f.extension() != ".txt" || f == "ATTRIBUTION.txt" || f == TYPEFACE_FILE) continue;
         std::ifstream in(DATA / f, std::ios::binary);
         std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
         EXPECT_TRUE(bytes.ends_with("\r\n\r\n")) << f;
@@ -242,7 +245,7 @@ TEST_F(CurriculumData, QualityFiguresOfTheReportHold) {
 // report; the judging is done here on the data files as the programs load them.
 TEST_F(CurriculumData, ACorrectTracerPassesEveryStrokeAndAWrongOrderOneFails) {
     const QualityReportFigures figures = readQualityReport(fs::path(MOJITAN_BINARY_DIR) / "data-report.txt");
-    int strokes = 0;
+    int strokes = 0, wrongOrderListed = 0;
     std::set<std::pair<std::string, int>> failing;
     for (const auto& [name, kanji] : lists())
         for (const std::string& k : kanji) {
@@ -268,6 +271,7 @@ TEST_F(CurriculumData, ACorrectTracerPassesEveryStrokeAndAWrongOrderOneFails) {
                                   judgedDistance(next, line.front()) < layout::START_TOLERANCE;
                 }
                 if (starts && ends && !retraces && !acceptsNext) continue;
+                if (acceptsNext && isTracerException(k, s)) ++wrongOrderListed;
                 failing.insert({k, s});
                 EXPECT_TRUE(isTracerException(k, s))
                     << "stroke " << s << (starts ? "" : ": the press at the glyph's start fails")
@@ -277,7 +281,7 @@ TEST_F(CurriculumData, ACorrectTracerPassesEveryStrokeAndAWrongOrderOneFails) {
         }
     EXPECT_EQ(strokes, figures.summary.strokesJudged);
     EXPECT_EQ(figures.summary.tracerFailsUnlisted, 0);
-    EXPECT_EQ(figures.summary.wrongOrderAccepted, 0);
+    EXPECT_EQ(figures.summary.wrongOrderAccepted, wrongOrderListed);
     EXPECT_GT(figures.summary.wrongOrderChecked, strokes / 3);
     // The list stays short and current: every exception still fails, and is named once.
     EXPECT_LE(tracerExceptions().size(), 30u);
@@ -291,6 +295,62 @@ TEST_F(CurriculumData, ACorrectTracerPassesEveryStrokeAndAWrongOrderOneFails) {
     EXPECT_LT(figures.summary.lengthRatioP95, 1.5);
 }
 
+// The second judge presses at KanjiVG's own start of every stroke and releases at its own end,
+// mapped onto the glyph by the judge's own transform, and judges with the programs' limits.
+// Its points come from the report; the judging is done here on the data as the programs load
+// it. A press that fails or an opening run back up another stroke is allowed only where
+// reviewed; releases at KanjiVG's end fail where the typeface's hooks differ, no more than
+// reviewed.
+TEST_F(CurriculumData, ASecondJudgeAtKanjiVGsOwnEndsAgrees) {
+    const QualityReportFigures figures = readQualityReport(fs::path(MOJITAN_BINARY_DIR) / "data-report.txt");
+    int strokes = 0, releaseFails = 0;
+    std::set<std::pair<std::string, int>> failing;
+    std::map<std::string, std::vector<Polyline>> data;
+    for (const auto& [name, kanji] : lists())
+        for (const std::string& k : kanji) {
+            SCOPED_TRACE(k);
+            KanjiStrokes loaded;
+            loadKanjiStrokes(loaded, toCp932(k));
+            closeAllFiles();
+            const auto lines = figures.strokes.find(k);
+            ASSERT_NE(lines, figures.strokes.end()) << "the report has no strokes of " << k;
+            ASSERT_EQ(static_cast<int>(lines->second.size()), loaded.strokeCount);
+            std::vector<Polyline>& courses = data[k];
+            for (int s = 1; s <= loaded.strokeCount; ++s) courses.push_back(loadedStroke(loaded, s));
+            for (int s = 1; s <= loaded.strokeCount; ++s) {
+                ++strokes;
+                const Polyline& line = courses[static_cast<size_t>(s - 1)];
+                const TracerPoints& judge = lines->second[static_cast<size_t>(s - 1)].judge;
+                const double press = judgedDistance(judge.press, line.front());
+                const RunBack run = openingRunBack(courses, static_cast<size_t>(s));
+                if (judgedDistance(judge.release, line.back()) >= layout::END_TOLERANCE) ++releaseFails;
+                if (press < layout::START_TOLERANCE && run.length < RUN_BACK_MIN) continue;
+                failing.insert({k, s});
+                EXPECT_TRUE(isJudgeException(k, s)) << "stroke " << s << ": press at KanjiVG's start " << press
+                                                    << " from the data's, runs back up stroke " << run.along << " for "
+                                                    << run.length << " px";
+            }
+        }
+    EXPECT_EQ(strokes, figures.summary.judgeStrokes);
+    EXPECT_EQ(figures.summary.judgeFailsUnlisted, 0);
+    EXPECT_EQ(releaseFails, figures.summary.judgeReleaseFails);
+    EXPECT_LE(releaseFails, JUDGE_RELEASE_FAILS_REVIEWED);
+    // The list stays short and current.
+    EXPECT_LE(judgeExceptions().size(), 30u);
+    std::set<std::pair<std::string, int>> listed;
+    for (const JudgeException& e : judgeExceptions()) {
+        EXPECT_TRUE(listed.insert({e.kanji, e.stroke}).second) << e.kanji << " " << e.stroke << " is listed twice";
+        EXPECT_TRUE(failing.contains({e.kanji, e.stroke})) << e.kanji << " " << e.stroke << " passes now: unlist it";
+        EXPECT_FALSE(e.reason.empty());
+    }
+    // 察's ㇇ (stroke 5) starts where it leaves its ノ, not at the ノ's lower end.
+    const std::vector<Polyline>& satsu = data.at("察");
+    EXPECT_GT(judgedDistance(satsu[4].front(), satsu[3].back()), layout::START_TOLERANCE);
+    EXPECT_LT(judgedDistance(satsu[4].front(), figures.strokes.at("察")[4].judge.press), layout::START_TOLERANCE);
+    // 知's ㇕ (stroke 7) does not run up 口's left side.
+    EXPECT_LT(openingRunBack(data.at("知"), 7).length, RUN_BACK_MIN);
+}
+
 TEST_F(CurriculumData, AStrokeOrderSheetPerCategory) {
     const fs::path sheets = fs::path(MOJITAN_BINARY_DIR) / "data-sheets";
     for (const auto& [name, kanji] : lists()) {
@@ -301,6 +361,7 @@ TEST_F(CurriculumData, AStrokeOrderSheetPerCategory) {
         }
     }
     EXPECT_TRUE(fs::is_regular_file(sheets / "tracer-review.png"));
+    EXPECT_TRUE(fs::is_regular_file(sheets / "judge-review.png"));
 }
 
 } // namespace

@@ -24,7 +24,7 @@ trap 'rm -rf "$out"' EXIT
   cat "$out/log" >&2
   exit 1
 }
-grep -E '^(sources and|fitted after|[0-9]+ kanji in)' "$out/log"
+grep -E '^(sources and|fitted after|measured after|judged after|[0-9]+ kanji in)' "$out/log"
 wall=$(sed 's/.*wall_seconds=\([0-9.]*\).*/\1/' "$out/time")
 rss=$(sed 's/.*peak_rss_kb=\([0-9]*\).*/\1/' "$out/time")
 awk -v wall="$wall" -v rss="$rss" 'BEGIN {

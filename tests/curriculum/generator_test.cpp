@@ -17,6 +17,7 @@
 #include "shared/files/file_table.h"
 #include "shared/lists/item_reader.h"
 #include "shared/lists/list_file.h"
+#include "shared/screen/typeface_file.h"
 #include "shared/strokes/kanji_strokes.h"
 #include "tests/support/temp_folder.h"
 #include "tools/curriculum/checks/quality.h"
@@ -115,6 +116,8 @@ TEST_F(Generator, WritesTheGoodKanjiAndNamesTheBadOnes) {
     EXPECT_FALSE(fs::exists(out() / "3年生①.txt"));
     EXPECT_EQ(fileText(out() / "notes.txt"), "the teacher's own file");
     for (const char* f : {"pa1.bmp", "pa2.bmp", "ATTRIBUTION.txt"}) EXPECT_TRUE(fs::exists(out() / f)) << f;
+    // The face the strokes were fitted to, for the programs to draw with.
+    EXPECT_EQ(readTypefaceFile(out() / TYPEFACE_FILE), (TypefaceName{"Klee One", "SemiBold", "fonts-klee"}));
 
     // The files load as the programs load them; 二 has no dictionary word, so its own reading.
     fs::current_path(out());
@@ -147,6 +150,25 @@ TEST_F(Generator, SourcesThatCannotBeReadStopItWithTheReason) {
     EXPECT_EQ(run(" --threads 0"), 2);
     EXPECT_NE(fileText(root_ / "log.txt").find("usage:"), std::string::npos);
     EXPECT_FALSE(fs::exists(out() / "種類.txt"));
+}
+
+// The face to fit to is an option: one that is not installed stops the run with its name and
+// writes nothing; the two options go together.
+TEST_F(Generator, TheTypefaceToFitToIsNamedOrTheRunStops) {
+    struct Case {
+        const char* options;
+        const char* message;
+    };
+    for (const Case& c : {Case{" --typeface \"No Such Face\" --style Bold", "the typeface No Such Face Bold"},
+                          Case{" --typeface \"Klee One\"", "--typeface and --style go together"},
+                          Case{" --style SemiBold", "--typeface and --style go together"}}) {
+        SCOPED_TRACE(c.options);
+        EXPECT_EQ(run(c.options), 2);
+        EXPECT_NE(fileText(root_ / "log.txt").find(c.message), std::string::npos) << fileText(root_ / "log.txt");
+        EXPECT_FALSE(fs::exists(out() / "種類.txt"));
+    }
+    ASSERT_EQ(run(" --typeface \"Klee One\" --style SemiBold"), 0) << fileText(root_ / "log.txt");
+    EXPECT_NE(fileText(out() / TYPEFACE_FILE).find("family = Klee One\nstyle = SemiBold\n"), std::string::npos);
 }
 
 } // namespace

@@ -44,6 +44,13 @@ private:
     std::optional<ChildProcess> cupsd_;
 };
 
+// Skips the test when this machine cannot run a private print server.
+#define SKIP_WITHOUT_PRINT_SERVER()                                                          \
+    do {                                                                                     \
+        if (auto missing = ::mojitan::testing::PrintServer::missingParts())                  \
+            GTEST_SKIP() << "no private print server: " << *missing;                         \
+    } while (false)
+
 // Makes this process's CUPS clients take the server from CUPS_SERVER again.
 void useServerFromEnvironment();
 

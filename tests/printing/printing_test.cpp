@@ -24,11 +24,6 @@ namespace {
 
 constexpr Seconds PATIENCE(60);
 
-#define SKIP_WITHOUT_PRINT_SERVER()                                                          \
-    do {                                                                                     \
-        if (auto missing = PrintServer::missingParts()) GTEST_SKIP() << "no private print server: " << *missing; \
-    } while (false)
-
 teacher::TeacherState stateFor(const std::string& kanjiUtf8) {
     teacher::TeacherState state;
     state.driveLetter = std::string(1, SHARE_DRIVE);

@@ -191,6 +191,62 @@ TEST(ManualTest, TwoKanjiInARowLeaveOnlyTheSecondInThePcFile) {
     EXPECT_EQ(run.state().driveLetter, "Q");
 }
 
+// The record of the first kanji of THREE (一, traced without a miss).
+std::string cleanRecordOfOne() {
+    const std::string kanji = "一"_sj;
+    return std::string({char(0), char(0), char(0), kanji[0], kanji[1]});
+}
+
+TEST(ManualTest, ADriveAndPcNumberPresetForThisPcSkipBothChoiceScreens) {
+    ProgramFolder folder;
+    folder.oneCategory("三字", THREE);
+    folder.addDrive('Q');
+    PupilScript pupil;
+    pupil.skipOpening().chooseManualTest();
+    const double afterModeChoice = pupil.t;
+    // The category's box lies below the first row of letter boxes: on the drive screen this
+    // click would choose nothing, and nothing would be saved.
+    pupil.chooseCategory(1).pickKanji(1).clickRead().traceAll(strokesOf("一")).after(1500).close();
+
+    PupilRun run(pupil, ScriptedOptions{.stepMicros = 1});
+    run.program().presetDriveLetter = 'Q';
+    run.program().presetPcNumber = 7;
+    run.probe(afterModeChoice - 100, "preset-after-mode-choice");
+    ASSERT_EQ(run.run(), Ending::WINDOW_CLOSED);
+    const Surface& shown = run.picture("preset-after-mode-choice");
+    EXPECT_EQ(countColour(shown, 61, 131, 99, 169, 10), 0) << "no drive screen";
+    EXPECT_EQ(countColour(shown, 61, 131, 99, 169, 4), 0) << "no PC-number screen";
+    EXPECT_EQ(shown.pixel(102, 152), colour(3)) << "the category screen";
+    EXPECT_EQ(folder.read(folder.path() / "drives" / "q" / "mjtn" / "7.dat"), cleanRecordOfOne());
+    EXPECT_EQ(run.state().driveLetter, "Q");
+    EXPECT_EQ(run.state().pcNumber, "7");
+}
+
+TEST(ManualTest, OnlyOneOfDriveAndPcNumberPresetLeavesBothChoiceScreens) {
+    struct Preset {
+        std::optional<char> drive;
+        std::optional<int> pc;
+    };
+    for (const Preset preset : {Preset{'Z', std::nullopt}, Preset{std::nullopt, 7}}) {
+        SCOPED_TRACE(preset.drive ? "drive only" : "PC number only");
+        ProgramFolder folder;
+        folder.oneCategory("三字", THREE);
+        folder.addDrive('Q');
+        folder.addDrive('Z');
+        PupilScript pupil;
+        pupil.skipOpening().chooseManualTest().chooseDrive('Q').choosePc(10).chooseCategory(1);
+        pupil.pickKanji(1).clickRead().traceAll(strokesOf("一")).after(1500).close();
+
+        PupilRun run(pupil, ScriptedOptions{.stepMicros = 1});
+        run.program().presetDriveLetter = preset.drive;
+        run.program().presetPcNumber = preset.pc;
+        ASSERT_EQ(run.run(), Ending::WINDOW_CLOSED);
+        EXPECT_EQ(folder.read(folder.path() / "drives" / "q" / "mjtn" / "10.dat"), cleanRecordOfOne());
+        EXPECT_FALSE(fs::exists(folder.path() / "drives" / "z" / "mjtn"));
+        EXPECT_FALSE(fs::exists(folder.path() / "drives" / "q" / "mjtn" / "7.dat"));
+    }
+}
+
 TEST(MenuButton, PressedWhileReadingWaitsRestartsAtTheOpeningScreenAndRecordsNothing) {
     ProgramFolder folder;
     folder.oneCategory("三字", THREE);

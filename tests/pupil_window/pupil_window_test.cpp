@@ -20,17 +20,13 @@
 #include "shared/lists/list_file.h"
 #include "shared/screen/surface.h"
 #include "shared/strokes/kanji_strokes.h"
-#include "tests/window/x_session.h"
+#include "tests/window/program_window.h"
 
 namespace mojitan {
 namespace {
 
-using testing::ChildProcess;
+using testing::ProgramWindow;
 using testing::Seconds;
-using testing::XConnection;
-using testing::XvfbServer;
-
-constexpr Seconds PATIENCE(30);
 
 // The first kanji of the first category of the curriculum, and its strokes.
 std::string firstKanji(const std::filesystem::path& data) {
@@ -86,37 +82,29 @@ void testFirstKanji(const std::vector<std::string>& environment,
                     const std::function<void(const Xdotool&, const std::string&, const KanjiStrokes&)>& trace,
                     std::string& kanji, std::string& record) {
     namespace fs = std::filesystem;
-    const fs::path build(MOJITAN_BINARY_DIR);
     const fs::path drives = fs::temp_directory_path() / ("mojitan-pupil-window-" + std::to_string(::getpid()));
     for (char letter = 'a'; letter <= 'z'; ++letter) fs::create_directories(drives / std::string(1, letter));
 
-    XvfbServer xvfb;
-    XConnection x(xvfb.display());
-    const std::string command = "cd '" + (build / "data").string() + "' && exec '" + (build / "bin" / "mojitan").string() + "'";
     // No configuration file of this machine: only what the test sets.
-    std::vector<std::string> variables{"DISPLAY=" + xvfb.display(), "MOJITAN_DRIVE_ROOT=" + drives.string(),
+    std::vector<std::string> variables{"MOJITAN_DRIVE_ROOT=" + drives.string(),
                                        "MOJITAN_CONFIG=" + (drives / "none.conf").string()};
     variables.insert(variables.end(), environment.begin(), environment.end());
-    ChildProcess program({"/bin/sh", "-c", command}, variables, false);
-    const auto window = x.findWindowOf(program.pid(), PATIENCE);
-    ASSERT_TRUE(window) << "no window of build/bin/mojitan";
-    EXPECT_EQ(x.utf8Caption(*window), "Mojitan　児童用");
-    EXPECT_EQ(x.clientSize(*window), (std::pair<int, int>{800, 600}));
-    ASSERT_TRUE(x.waitForPixel(*window, 5, 590, rgbOf(2), PATIENCE)) << "the opening screen's background";
+    ProgramWindow program("mojitan", variables);
+    testing::XConnection& x = program.x();
+    const Window window = program.window();
+    EXPECT_EQ(x.utf8Caption(window), "Mojitan　児童用");
+    EXPECT_EQ(x.clientSize(window), (std::pair<int, int>{800, 600}));
+    ASSERT_TRUE(x.waitForPixel(window, 5, 590, rgbOf(2), testing::WINDOW_PATIENCE)) << "the opening screen's background";
     // Typing takes seven seconds; the choice boxes are not there yet.
-    EXPECT_NE(x.pixel(*window, 105, 590 - 10), rgbOf(10));
+    EXPECT_NE(x.pixel(window, 105, 590 - 10), rgbOf(10));
 
-    auto xdotool = [&](const std::vector<std::string>& args) {
-        std::vector<std::string> argv{"xdotool"};
-        argv.insert(argv.end(), args.begin(), args.end());
-        ASSERT_EQ(testing::runCommand(argv, {"DISPLAY=" + xvfb.display()}, PATIENCE), 0);
-    };
-    const std::string id = std::to_string(*window);
+    auto xdotool = [&](const std::vector<std::string>& args) { program.xdotool(args); };
+    const std::string id = std::to_string(window);
     xdotool({"mousemove", "--window", id, "300", "250", "click", "1"});
-    ASSERT_TRUE(x.waitForPixel(*window, 105, 580, rgbOf(10), Seconds(3))) << "a click skips the typing";
+    ASSERT_TRUE(x.waitForPixel(window, 105, 580, rgbOf(10), Seconds(3))) << "a click skips the typing";
     // 手動, pressed and let go as a hand does.
     xdotool({"mousemove", "--window", id, "500", "450", "mousedown", "1", "sleep", "0.1", "mouseup", "1"});
-    ASSERT_TRUE(x.waitForPixel(*window, 62, 132, rgbOf(10), Seconds(5))) << "the drive screen";
+    ASSERT_TRUE(x.waitForPixel(window, 62, 132, rgbOf(10), Seconds(5))) << "the drive screen";
 
     // A pupil tests the first kanji of the first category on drive Q as PC 5: the record
     // appears in the drive's mjtn folder.
@@ -125,18 +113,18 @@ void testFirstKanji(const std::vector<std::string>& environment,
                  "0.08", "mouseup", "1", "sleep", "0.3"});
     };
     clickAt(200, 270);  // Q:
-    ASSERT_TRUE(x.waitForPixel(*window, 62, 132, rgbOf(4), Seconds(5))) << "the PC-number screen";
+    ASSERT_TRUE(x.waitForPixel(window, 62, 132, rgbOf(4), Seconds(5))) << "the PC-number screen";
     clickAt(240, 150);  // 5
-    ASSERT_TRUE(x.waitForPixel(*window, 102, 152, rgbOf(3), Seconds(5))) << "the category screen";
+    ASSERT_TRUE(x.waitForPixel(window, 102, 152, rgbOf(3), Seconds(5))) << "the category screen";
     clickAt(250, 175);
-    ASSERT_TRUE(x.waitForPixel(*window, 601, 131, rgbOf(10), Seconds(5))) << "the main screen";
+    ASSERT_TRUE(x.waitForPixel(window, 601, 131, rgbOf(10), Seconds(5))) << "the main screen";
     clickAt(615, 178);
-    ASSERT_TRUE(x.waitForPixel(*window, 522, 52, rgbOf(5), Seconds(5))) << "the 読み button";
+    ASSERT_TRUE(x.waitForPixel(window, 522, 52, rgbOf(5), Seconds(5))) << "the 読み button";
     clickAt(545, 65);
-    ASSERT_TRUE(x.waitForPixel(*window, 522, 52, rgbOf(2), Seconds(5))) << "the 読み button erased";
+    ASSERT_TRUE(x.waitForPixel(window, 522, 52, rgbOf(2), Seconds(5))) << "the 読み button erased";
 
-    kanji = firstKanji(build / "data");
-    trace(xdotool, id, strokesIn(build / "data", kanji));
+    kanji = firstKanji(ProgramWindow::dataFolder());
+    trace(xdotool, id, strokesIn(ProgramWindow::dataFolder(), kanji));
     const fs::path recordFile = drives / "q" / "mjtn" / "5.dat";
     for (int i = 0; i < 100 && !(fs::exists(recordFile) && fs::file_size(recordFile) == 5); ++i)
         std::this_thread::sleep_for(std::chrono::milliseconds(50));
@@ -144,8 +132,7 @@ void testFirstKanji(const std::vector<std::string>& environment,
     std::ifstream in(recordFile, std::ios::binary);
     record.assign(std::istreambuf_iterator<char>(in), {});
 
-    x.sendDeleteWindow(*window);
-    EXPECT_EQ(program.waitForExit(PATIENCE), std::optional<int>(0));
+    EXPECT_EQ(program.close(), std::optional<int>(0));
     fs::remove_all(drives);
 }
 

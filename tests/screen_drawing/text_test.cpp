@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
+
 #include <string>
 
 #include "shared/files/cp932.h"
@@ -35,12 +37,14 @@ PixelBox touchedIn(const Surface& s, int x0 = 0, int y0 = 0, int x1 = DRAWING_WI
     return findPixels(s, [](int, int, Rgb p) { return !(p == Palette::colour(2)); }, x0, y0, x1, y1);
 }
 
-TEST(Typeface, TheTextbookFaceOrItsSubstitute) {
+// Without a typeface file in the folder: the bundled curriculum's face, a SemiBold (600)
+// emboldened by a third of the regular-to-bold step, em / 72.
+TEST(Typeface, TheBundledCurriculumsFaceAtWeight700) {
     Typeface& face = Typeface::programTypeface();
-    EXPECT_TRUE(face.familyName() == "HG教科書体" || face.familyName() == "Klee One") << face.familyName();
-    if (face.familyName() == "Klee One") {
-        EXPECT_NE(face.filePath().find("SemiBold"), std::string::npos) << face.filePath();
-    }
+    EXPECT_EQ(face.familyName(), "Klee One");
+    EXPECT_EQ(face.styleName(), "SemiBold");
+    EXPECT_NE(face.filePath().find("SemiBold"), std::string::npos) << face.filePath();
+    EXPECT_EQ(face.emboldening(), std::lround(face.unitsPerEm() / 72.0));
     EXPECT_EQ(&face, &Typeface::programTypeface());
 }
 
@@ -177,9 +181,10 @@ TEST(Text, DamagedBytesStillTakeTheirCells) {
 }
 
 // The model kanji's geometry is what the stroke data is fitted to: at (200, 100) and 20 × 20
-// the ink of 右 in Klee One SemiBold lies exactly here. Changing the cell, scaling or
-// baseline moves it and means regenerating the stroke data.
-constexpr int MODEL_LEFT = 214, MODEL_TOP = 131, MODEL_RIGHT = 535, MODEL_BOTTOM = 444, MODEL_COUNT = 23817;
+// the ink of 右 in Klee One SemiBold, emboldened to weight 700 (by em / 72, 5 px to the right
+// and upwards at this size), lies exactly here. Changing the cell, scaling, baseline or
+// emboldening moves it and means regenerating the stroke data.
+constexpr int MODEL_LEFT = 214, MODEL_TOP = 126, MODEL_RIGHT = 540, MODEL_BOTTOM = 444, MODEL_COUNT = 29229;
 TEST(Text, ModelKanjiGeometryIsFixed) {
     Typeface& face = Typeface::programTypeface();
     if (face.familyName() != "Klee One") GTEST_SKIP() << "measured for Klee One";

@@ -14,77 +14,57 @@
 #include "shared/records/result_record.h"
 #include "tests/printing/print_server.h"
 #include "tests/support/temp_folder.h"
-#include "tests/window/x_session.h"
+#include "tests/window/program_window.h"
 
 namespace mojitan {
 namespace {
 
-using testing::ChildProcess;
-using testing::Seconds;
-using testing::XConnection;
-using testing::XvfbServer;
+using testing::WINDOW_PATIENCE;
 
-constexpr Seconds PATIENCE(30);
 constexpr unsigned long DARK_BLUE = 0x000080, DARK_GREEN = 0x008000, TEAL = 0x008080, BLUE = 0x0000FF,
                         YELLOW = 0xFFFF00, LIGHT_GREY = 0xC0C0C0;
 
 class TeacherWindow : public ::testing::Test {
 protected:
     void SetUp() override {
-        data_ = std::filesystem::path(MOJITAN_BINARY_DIR) / "data";
-        if (!std::filesystem::exists(data_ / "種類.txt")) GTEST_SKIP() << "no curriculum in " << data_ << " (make build)";
-        // The machine's default printer: a private print server when one can run here.
-        std::vector<std::string> env{"DISPLAY="};
+        if (!testing::ProgramWindow::curriculumBuilt()) GTEST_SKIP() << "no curriculum (make build)";
+        drives_ = folder_.path() / "drives";
+        for (char letter = 'a'; letter <= 'z'; ++letter) std::filesystem::create_directories(drives_ / std::string(1, letter));
+        // What `make teacher` runs, with the machine's default printer a private print server
+        // when one can run here.
+        std::vector<std::string> env{"MOJITAN_DRIVE_ROOT=" + drives_.string()};
         if (!testing::PrintServer::missingParts()) {
             printServer_ = std::make_unique<testing::PrintServer>();
             env.push_back("CUPS_SERVER=" + printServer_->server());
             env.push_back("HOME=" + folder_.path().string());
         }
-        drives_ = folder_.path() / "drives";
-        for (char letter = 'a'; letter <= 'z'; ++letter) std::filesystem::create_directories(drives_ / std::string(1, letter));
-        xvfb_ = std::make_unique<XvfbServer>();
-        x_ = std::make_unique<XConnection>(xvfb_->display());
-        // What `make teacher` runs.
-        const std::string command = "cd '" + data_.string() + "' && MOJITAN_DRIVE_ROOT='" + drives_.string() +
-                                    "' exec ../bin/mojitan-teacher";
-        env[0] += xvfb_->display();
-        program_ = std::make_unique<ChildProcess>(std::vector<std::string>{"sh", "-c", command}, env, false);
-        const auto window = x_->findWindowOf(program_->pid(), PATIENCE);
-        ASSERT_TRUE(window) << "no viewable window of the teacher program";
-        window_ = *window;
+        program_ = std::make_unique<testing::ProgramWindow>("mojitan-teacher", env);
     }
 
-    // A press held until the polling program has seen it, then the release.
-    void click(int x, int y) {
-        ASSERT_EQ(testing::runCommand({"xdotool", "mousemove", "--window", std::to_string(window_), std::to_string(x),
-                                       std::to_string(y), "mousedown", "1", "sleep", "0.15", "mouseup", "1"},
-                                      {"DISPLAY=" + xvfb_->display()}, PATIENCE),
-                  0);
-    }
+    void click(int x, int y) { program_->click(x, y); }
 
     testing::TempFolder folder_;
     std::unique_ptr<testing::PrintServer> printServer_;
-    std::filesystem::path data_, drives_;
-    std::unique_ptr<XvfbServer> xvfb_;
-    std::unique_ptr<XConnection> x_;
-    std::unique_ptr<ChildProcess> program_;
-    Window window_ = 0;
+    std::filesystem::path drives_;
+    std::unique_ptr<testing::ProgramWindow> program_;
 };
 
 TEST_F(TeacherWindow, APupilsRecordShowsInItsColumnAfterTheNextClick) {
-    EXPECT_EQ(x_->utf8Caption(window_), "Mojitan　先生用");
-    EXPECT_EQ(x_->clientSize(window_), (std::pair<int, int>{800, 600}));
-    ASSERT_TRUE(x_->waitForPixel(window_, 5, 5, TEAL, PATIENCE)) << "the drive screen";
+    testing::XConnection& x = program_->x();
+    const Window window = program_->window();
+    EXPECT_EQ(x.utf8Caption(window), "Mojitan　先生用");
+    EXPECT_EQ(x.clientSize(window), (std::pair<int, int>{800, 600}));
+    ASSERT_TRUE(x.waitForPixel(window, 5, 5, TEAL, WINDOW_PATIENCE)) << "the drive screen";
     click(250, 270);  // Q:
-    ASSERT_TRUE(x_->waitForPixel(window_, 150, 230, BLUE, PATIENCE)) << "the category screen";
+    ASSERT_TRUE(x.waitForPixel(window, 150, 230, BLUE, WINDOW_PATIENCE)) << "the category screen";
     click(250, 175);  // 1年生
-    ASSERT_TRUE(x_->waitForPixel(window_, 390, 515, DARK_GREEN, PATIENCE)) << "the kanji screen";
+    ASSERT_TRUE(x.waitForPixel(window, 390, 515, DARK_GREEN, WINDOW_PATIENCE)) << "the kanji screen";
     click(302 + 12, 105 + 25 * 7 + 12);  // 川, the 50th kanji: row 8, column 1
-    ASSERT_TRUE(x_->waitForPixel(window_, 600, 20, DARK_GREEN, PATIENCE)) << "the table";
+    ASSERT_TRUE(x.waitForPixel(window, 600, 20, DARK_GREEN, WINDOW_PATIENCE)) << "the table";
     // Nobody has a result yet: every column in light grey, the last one too once the pass is
     // through; the pass made the folder and the files.
-    ASSERT_TRUE(x_->waitForPixel(window_, 13 + 18 * 40 + 8, 300, LIGHT_GREY, PATIENCE));
-    EXPECT_EQ(x_->pixel(window_, 13 + 18 * 7 + 8, 300), LIGHT_GREY);
+    ASSERT_TRUE(x.waitForPixel(window, 13 + 18 * 40 + 8, 300, LIGHT_GREY, WINDOW_PATIENCE));
+    EXPECT_EQ(x.pixel(window, 13 + 18 * 7 + 8, 300), LIGHT_GREY);
     EXPECT_TRUE(std::filesystem::is_regular_file(drives_ / "q" / "mjtn" / "40.dat"));
 
     // The pupil at PC 7 finishes 川 with stroke 2 wrong: the pupil program's writer saves it.
@@ -94,28 +74,27 @@ TEST_F(TeacherWindow, APupilsRecordShowsInItsColumnAfterTheNextClick) {
     setDriveRoot(drives_);
     writeResultRecord("Q", "7", record);
     click(400, 300);
-    EXPECT_TRUE(x_->waitForPixel(window_, 13 + 18 * 7 + 8, 551 - 40 + 9, YELLOW, PATIENCE)) << "stroke 2 marked";
-    ASSERT_TRUE(x_->waitForPixel(window_, 13 + 18 * 40 + 8, 300, LIGHT_GREY, PATIENCE)) << "the pass is through";
-    EXPECT_EQ(x_->pixel(window_, 13 + 18 * 7 + 8, 551 - 20 + 9), DARK_BLUE) << "stroke 1 right";
-    EXPECT_EQ(x_->pixel(window_, 13 + 18 * 7 + 8, 300), DARK_BLUE) << "no longer without result";
-    EXPECT_EQ(x_->pixel(window_, 13 + 18 * 8 + 8, 300), LIGHT_GREY) << "PC 8 still without result";
+    EXPECT_TRUE(x.waitForPixel(window, 13 + 18 * 7 + 8, 551 - 40 + 9, YELLOW, WINDOW_PATIENCE)) << "stroke 2 marked";
+    ASSERT_TRUE(x.waitForPixel(window, 13 + 18 * 40 + 8, 300, LIGHT_GREY, WINDOW_PATIENCE)) << "the pass is through";
+    EXPECT_EQ(x.pixel(window, 13 + 18 * 7 + 8, 551 - 20 + 9), DARK_BLUE) << "stroke 1 right";
+    EXPECT_EQ(x.pixel(window, 13 + 18 * 7 + 8, 300), DARK_BLUE) << "no longer without result";
+    EXPECT_EQ(x.pixel(window, 13 + 18 * 8 + 8, 300), LIGHT_GREY) << "PC 8 still without result";
 
     // 印刷: the page on the default printer, PC 7's line with its X under stroke 2.
     if (printServer_) {
         click(760, 15);
-        ASSERT_TRUE(printServer_->waitForOutput(PATIENCE)) << printServer_->errorLog();
+        ASSERT_TRUE(printServer_->waitForOutput(WINDOW_PATIENCE)) << printServer_->errorLog();
         const std::string text =
             testing::commandOutput({"pdftotext", "-layout", printServer_->outputFile().string(), "-"});
         EXPECT_NE(text.find("7番 O"), std::string::npos) << text;
         EXPECT_NE(text.find("X"), std::string::npos) << text;
         // The table is back after the page.
-        EXPECT_TRUE(x_->waitForPixel(window_, 13 + 18 * 7 + 8, 551 - 40 + 9, YELLOW, PATIENCE));
+        EXPECT_TRUE(x.waitForPixel(window, 13 + 18 * 7 + 8, 551 - 40 + 9, YELLOW, WINDOW_PATIENCE));
     } else {
         std::printf("printing skipped: %s\n", testing::PrintServer::missingParts()->c_str());
     }
 
-    x_->sendDeleteWindow(window_);
-    EXPECT_EQ(program_->waitForExit(PATIENCE), std::optional<int>(0));
+    EXPECT_EQ(program_->close(), std::optional<int>(0));
 }
 
 } // namespace

@@ -57,23 +57,32 @@ private:
     const Surface* surface_ = nullptr;
 };
 
-// One run of the program until the window closes or a failure ends it.
-struct TeacherRun {
-    explicit TeacherRun(Script script) {
+// One run of a program on the scripted screen until the window closes or a failure ends it.
+struct ScriptedRun {
+    explicit ScriptedRun(Script script) {
         auto owned = std::make_unique<HookedBackend>(std::move(script));
         backend = owned.get();
         screen = std::make_unique<Screen>(std::move(owned));
     }
-    // The status runTeacher returned, or nothing when the window was closed.
-    std::optional<int> run(teacher::PagePrinter& printer) {
+    // The status the program (called with the screen) returned, or nothing when the window
+    // was closed.
+    template <typename Program>
+    std::optional<int> runProgram(Program&& program) {
         try {
-            return teacher::runTeacher(*screen, printer);
+            return program(*screen);
         } catch (const WindowClosed&) {
             return std::nullopt;
         }
     }
     HookedBackend* backend;
     std::unique_ptr<Screen> screen;
+};
+
+struct TeacherRun : ScriptedRun {
+    using ScriptedRun::ScriptedRun;
+    std::optional<int> run(teacher::PagePrinter& printer) {
+        return runProgram([&](Screen& screen) { return teacher::runTeacher(screen, printer); });
+    }
 };
 
 } // namespace mojitan::testing

@@ -122,6 +122,12 @@ int runCommand(const std::vector<std::string>& argv, const std::vector<std::stri
     return command.waitForExit(timeout).value_or(-1);
 }
 
+int clickInWindow(const std::string& display, unsigned long window, int x, int y, Seconds timeout) {
+    return runCommand({"xdotool", "mousemove", "--window", std::to_string(window), std::to_string(x), std::to_string(y),
+                       "mousedown", "1", "sleep", "0.15", "mouseup", "1"},
+                      {"DISPLAY=" + display}, timeout);
+}
+
 XvfbServer::XvfbServer() {
     // Xvfb picks a free display itself and writes its number to the given descriptor.
     // Without backing store an uncovered window is back to the program to repaint.
@@ -168,6 +174,27 @@ std::optional<Window> XConnection::findWindowOf(int pid, Seconds timeout) {
                         found = children[i];
                 }
                 if (data != nullptr) XFree(data);
+            }
+            if (children != nullptr) XFree(children);
+        }
+        if (found) return found;
+        if (Clock::now() >= deadline) return std::nullopt;
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    }
+}
+
+std::optional<Window> XConnection::findWindowNamed(const std::string& caption, Seconds timeout) {
+    const auto deadline = deadlineAfter(timeout);
+    for (;;) {
+        Window root = 0, parent = 0, *children = nullptr;
+        unsigned count = 0;
+        std::optional<Window> found;
+        if (XQueryTree(display_, DefaultRootWindow(display_), &root, &parent, &children, &count)) {
+            for (unsigned i = 0; i < count && !found; ++i) {
+                XWindowAttributes attributes{};
+                if (XGetWindowAttributes(display_, children[i], &attributes) && attributes.map_state == IsViewable &&
+                    utf8Caption(children[i]) == caption)
+                    found = children[i];
             }
             if (children != nullptr) XFree(children);
         }

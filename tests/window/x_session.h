@@ -41,6 +41,10 @@ private:
 // Runs a command to completion; its exit status.
 int runCommand(const std::vector<std::string>& argv, const std::vector<std::string>& extraEnv, Seconds timeout);
 
+// A left click at a position of a window on the display, with xdotool: the press held for
+// 150 ms, long enough for a polling program to see it, then the release. Its exit status.
+int clickInWindow(const std::string& display, unsigned long window, int x, int y, Seconds timeout);
+
 class XvfbServer {
 public:
     XvfbServer();  // throws std::runtime_error when Xvfb does not come up
@@ -60,6 +64,9 @@ public:
 
     // The viewable top-level window of the process, once it appears.
     std::optional<Window> findWindowOf(int pid, Seconds timeout);
+    // A viewable top-level window with exactly this caption, once it appears (for windows
+    // that do not name their process, such as a message box).
+    std::optional<Window> findWindowNamed(const std::string& utf8Caption, Seconds timeout);
     std::string utf8Caption(Window window);
     std::pair<int, int> clientSize(Window window);
     // The colour shown at a window position, as 0xRRGGBB.

@@ -2,6 +2,10 @@
 //
 //   mojitan-curriculum --kanjivg DIR --kanjidic FILE --edict FILE --out DIR
 //                      --report FILE --worst FILE --sheets DIR [--threads N]
+//                      [--typeface FAMILY --style STYLE]
+//
+// The strokes are fitted to the typeface named (Klee One SemiBold unless told), and the
+// folder names it in its typeface file, so that the programs draw with exactly that face.
 //
 // For every kanji of grades 1–6: KanjiVG's strokes and an example word, fitted onto the model
 // glyph, written as its stroke data file, loaded back with the programs' own loader and
@@ -35,6 +39,7 @@
 #include "shared/lists/item_reader.h"
 #include "shared/screen/typeface.h"
 #include "shared/strokes/kanji_strokes.h"
+#include "tools/curriculum/checks/independent_judge.h"
 #include "tools/curriculum/checks/quality.h"
 #include "tools/curriculum/checks/stroke_tracer.h"
 #include "tools/curriculum/fitting/stroke_fitting.h"
@@ -65,17 +70,19 @@ const fs::path KANJI_FOLDER = u8"漢字データ";
 struct Options {
     fs::path kanjiVg, kanjidic, edict, out, report, worst, sheets;
     int threads = 0;
+    TypefaceName typeface = defaultTypefaceName();
 };
 
 [[noreturn]] void usage(const std::string& problem) {
     std::cerr << "mojitan-curriculum: " << problem << "\n"
               << "usage: mojitan-curriculum --kanjivg DIR --kanjidic FILE --edict FILE --out DIR"
-                 " --report FILE --worst FILE --sheets DIR [--threads N]\n";
+                 " --report FILE --worst FILE --sheets DIR [--threads N] [--typeface FAMILY --style STYLE]\n";
     std::exit(2);
 }
 
 Options parseOptions(int argc, char** argv) {
     Options o;
+    std::string family, style;
     std::map<std::string, fs::path*> paths{{"--kanjivg", &o.kanjiVg}, {"--kanjidic", &o.kanjidic},
                                            {"--edict", &o.edict},     {"--out", &o.out},
                                            {"--report", &o.report},   {"--worst", &o.worst},
@@ -93,9 +100,18 @@ Options parseOptions(int argc, char** argv) {
                 usage("--threads needs a number");
             }
             if (o.threads < 1) usage("--threads needs a number of at least 1");
+        } else if (name == "--typeface" || name == "--style") {
+            // One line each in the typeface file, which has no way to hold a line end.
+            if (value.empty() || value.find_first_of("\r\n") != std::string::npos)
+                usage(name + " needs a name on one line");
+            (name == "--typeface" ? family : style) = value;
         } else {
             usage("unknown option " + name);
         }
+    }
+    if (!family.empty() || !style.empty()) {
+        if (family.empty() || style.empty()) usage("--typeface and --style go together");
+        o.typeface = {family, style, typefacePackage(family)};
     }
     for (const auto& [name, path] : paths) {
         if (path->empty()) usage(name + " is missing");
@@ -296,6 +312,22 @@ void writeSheets(const fs::path& folder, const std::vector<Category>& categories
     writeStrokeOrderSheet(folder / reviewName,
                           "点検 (" + std::to_string(review.size()) + "字): 緑 押す 赤 離す", review);
     written.insert(reviewName);
+    // The second judge's failures, with its own press and release at KanjiVG's ends.
+    std::vector<std::vector<TracerPoints>> judgePoints(qualities.size());
+    std::vector<SheetKanji> judgeReview;
+    for (std::size_t i = 0; i < qualities.size(); ++i) {
+        SheetKanji tile{kanji[i], &loaded[i], &judgePoints[i], {}};
+        for (std::size_t k = 0; k < qualities[i].judged.size(); ++k) {
+            const JudgedStroke& j = qualities[i].judged[k];
+            judgePoints[i].push_back({j.press, j.release});
+            if (!j.passes()) tile.marked.push_back(static_cast<int>(k + 1));
+        }
+        if (!tile.marked.empty()) judgeReview.push_back(std::move(tile));
+    }
+    const fs::path judgeReviewName = "judge-review.png";
+    writeStrokeOrderSheet(folder / judgeReviewName,
+                          "第二の点検 (" + std::to_string(judgeReview.size()) + "字): 緑 押す 赤 離す", judgeReview);
+    written.insert(judgeReviewName);
     for (const fs::directory_entry& e : fs::directory_iterator(folder))
         if (e.is_regular_file() && e.path().extension() == ".png" && !written.contains(e.path().filename()))
             fs::remove(e.path());
@@ -419,7 +451,8 @@ std::vector<Category> writeListsAndPictures(const Options& options, const std::v
                             kanjidic.databaseVersion + " of " + kanjidic.dateOfCreation, edict.created,
                             typeface.familyName(), fs::path(typeface.filePath()).filename().string()};
     writeFileAtomically(options.out / "ATTRIBUTION.txt", attributionText(versions));
-    for (const char* f : {"pa1.bmp", "pa2.bmp", "ATTRIBUTION.txt"}) writtenTopFiles.insert(f);
+    writeFileAtomically(options.out / TYPEFACE_FILE, typefaceFileText(typeface.name()));
+    for (const char* f : {"pa1.bmp", "pa2.bmp", "ATTRIBUTION.txt", TYPEFACE_FILE}) writtenTopFiles.insert(f);
     writtenTopFiles.insert(KANJI_FOLDER);
     removeStale(options.out, writtenTopFiles, false);
 
@@ -427,6 +460,8 @@ std::vector<Category> writeListsAndPictures(const Options& options, const std::v
 }
 
 int generate(const Options& options) {
+    // Before any glyph is drawn: the strokes are fitted to this face and no other.
+    Typeface::chooseProgramTypeface(options.typeface);
     const auto started = std::chrono::steady_clock::now();
     auto seconds = [&] {
         return std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count();
@@ -439,6 +474,9 @@ int generate(const Options& options) {
     const ExampleWordChooser chooser(edict.entries, kanjidic.entries);
     if (!fs::is_directory(options.kanjiVg / "dist" / "main"))
         throw std::runtime_error("KanjiVG is not installed at " + options.kanjiVg.string() + " (run `make setup`)");
+    const Typeface& typeface = Typeface::programTypeface();
+    std::cout << "typeface: " << typeface.familyName() << " " << typeface.styleName() << " ("
+              << fs::path(typeface.filePath()).filename().string() << ")\n";
     std::cout << "sources: " << grades.size() << " grade kanji (KANJIDIC2 " << kanjidic.databaseVersion << "), "
               << edict.entries.size() << " EDICT entries, KanjiVG " << packageVersion(options.kanjiVg) << "; "
               << options.threads << " threads\n";
@@ -465,6 +503,7 @@ int generate(const Options& options) {
     std::vector<std::string> includedKanji;
     std::vector<KanjiStrokes> loaded;
     std::vector<const FittedKanji*> includedFits;
+    std::vector<std::vector<Polyline>> includedSources;
     std::vector<LeftOutKanji> leftOut;
     for (KanjiWork& w : works) {
         if (w.problem.empty()) {
@@ -472,6 +511,7 @@ int generate(const Options& options) {
             includedKanji.push_back(w.source.kanji);
             loaded.push_back(w.loaded);
             includedFits.push_back(&w.fitted);
+            includedSources.push_back(w.source.strokes);
         } else {
             leftOut.push_back({w.source.kanji, w.problem});
         }
@@ -485,6 +525,10 @@ int generate(const Options& options) {
         qualities[i].tracer = includedFits[i]->tracer;
         qualities[i].traces = judgeTracer(loaded[i], includedFits[i]->tracer, includedFits[i]->mapped);
     }
+    std::cout << "measured after " << seconds() << " s\n";
+    const std::vector<KanjiJudgement> judged = judgeKanjiList(includedKanji, includedSources, loaded, options.threads);
+    for (std::size_t i = 0; i < qualities.size(); ++i) qualities[i].judged = judged[i].strokes;
+    std::cout << "judged after " << seconds() << " s\n";
     const double elapsed = seconds();
     QualitySummary summary = writeQualityReport(options.report, qualities, leftOut, elapsed);
     writeContactSheet(options.worst, qualities, loaded, worstKanji(qualities));
@@ -499,6 +543,10 @@ int generate(const Options& options) {
                 "exceptions; %d strokes retrace\n",
                 summary.tracerPasses, summary.strokesJudged, summary.tracerFailsListed + summary.tracerFailsUnlisted,
                 summary.tracerFailsListed, summary.strokesRetracing);
+    std::printf("second judge passes %d of %d strokes; %d presses or run-backs fail, %d of them listed exceptions; "
+                "%d releases fail; %d strokes run back up another\n",
+                summary.judgePasses, summary.judgeStrokes, summary.judgeFailsListed + summary.judgeFailsUnlisted,
+                summary.judgeFailsListed, summary.judgeReleaseFails, summary.strokesRunningBack);
     for (const LeftOutKanji& l : leftOut) std::printf("  left out %s: %s\n", l.kanji.c_str(), l.problem.c_str());
 
     // Left-out kanji are bad input, named in the report (and caught by the data's tests);

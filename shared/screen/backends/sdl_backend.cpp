@@ -52,7 +52,8 @@ public:
         // The window surface on its own (shared-memory images on X11); the texture path
         // would bring up the OpenGL renderer, which alone costs ~100 MB on Mesa.
         SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
-        if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) sdlFailure("cannot start the window system");
+        if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) sdlFailure("no display to open the window on");
+        requireVisibleDisplay();
         // Keys are only ever waited for, never typed: keep the input method out of it.
         SDL_StopTextInput();
     }
@@ -142,6 +143,18 @@ public:
     }
 
 private:
+    // Without a display SDL falls back to drivers whose windows nobody sees; a program
+    // started that way would wait for clicks that can never come.
+    static void requireVisibleDisplay() {
+        const char* driver = SDL_GetCurrentVideoDriver();
+        const std::string name = driver != nullptr ? driver : "";
+        if (name.empty() || name == "offscreen" || name == "dummy" || name == "evdev") {
+            SDL_QuitSubSystem(SDL_INIT_VIDEO);
+            throw std::runtime_error("no display to open the window on (SDL video driver \"" + name +
+                                     "\"; is DISPLAY or WAYLAND_DISPLAY set?)");
+        }
+    }
+
     // The next event of SDL's queue, fetching new ones from the display only when it has some:
     // the programs poll the mouse thousands of times for every event that arrives, and
     // pumping SDL's event sources each time is most of what an idle loop costs.

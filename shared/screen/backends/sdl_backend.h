@@ -9,7 +9,7 @@
 
 namespace mojitan {
 
-// Throws std::runtime_error when SDL cannot start (no display).
+// Throws std::runtime_error when SDL cannot start or finds no display a person can see.
 std::unique_ptr<Backend> makeSdlBackend();
 
 } // namespace mojitan

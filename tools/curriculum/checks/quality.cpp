@@ -16,6 +16,7 @@
 #include "shared/screen/surface.h"
 #include "shared/screen/typeface.h"
 #include "shared/strokes/paint_stroke.h"
+#include "tools/curriculum/checks/judge_exceptions.h"
 #include "tools/curriculum/checks/tracer_exceptions.h"
 #include "tools/curriculum/glyph/glyph_field.h"
 #include "tools/curriculum/glyph/glyph_ink.h"
@@ -121,6 +122,10 @@ bool QualitySummary::tracerMet() const {
     return strokesJudged > 0 && tracerFailsUnlisted == 0;
 }
 
+bool QualitySummary::judgeMet() const {
+    return judgeStrokes > 0 && judgeFailsUnlisted == 0 && judgeReleaseFails <= JUDGE_RELEASE_FAILS_REVIEWED;
+}
+
 bool QualitySummary::thresholdsMet() const {
     return kanjiCount > 0 && kanjiWithEndsOffInk == 0 && coverageMedian >= COVERAGE_MEDIAN_MIN &&
            coverageP5 >= COVERAGE_P5_MIN && offInkMedian <= OFF_INK_MEDIAN_MAX && offInkP95 <= OFF_INK_P95_MAX;
@@ -163,6 +168,28 @@ QualitySummary summarizeQuality(const std::vector<KanjiQuality>& qualities) {
         s.lengthRatioP95 = nearestRank(ratios, 0.95);
         s.lengthRatioMax = *std::max_element(ratios.begin(), ratios.end());
     }
+    std::vector<double> starts, ends;
+    for (const KanjiQuality& q : qualities)
+        for (size_t k = 0; k < q.judged.size(); ++k) {
+            const JudgedStroke& j = q.judged[k];
+            ++s.judgeStrokes;
+            starts.push_back(j.startSum);
+            ends.push_back(j.endSum);
+            if (j.runsBack()) ++s.strokesRunningBack;
+            if (j.passes()) ++s.judgePasses;
+            if (!j.endPasses()) ++s.judgeReleaseFails;
+            if (j.startPasses() && !j.runsBack()) continue;
+            if (isJudgeException(q.kanji, static_cast<int>(k + 1))) ++s.judgeFailsListed;
+            else ++s.judgeFailsUnlisted;
+        }
+    if (!starts.empty()) {
+        s.judgeStartMedian = nearestRank(starts, 0.5);
+        s.judgeStartP95 = nearestRank(starts, 0.95);
+        s.judgeStartMax = *std::max_element(starts.begin(), starts.end());
+        s.judgeEndMedian = nearestRank(ends, 0.5);
+        s.judgeEndP95 = nearestRank(ends, 0.95);
+        s.judgeEndMax = *std::max_element(ends.begin(), ends.end());
+    }
     return s;
 }
 
@@ -201,8 +228,22 @@ constexpr const char* LENGTH_MEDIAN = "path length / KanjiVG length median";
 constexpr const char* LENGTH_P95 = "path length / KanjiVG length 95th percentile";
 constexpr const char* LENGTH_MAX = "path length / KanjiVG length maximum";
 constexpr const char* TRACER_MET = "tracer met";
+constexpr const char* JUDGE_STROKES = "second judge strokes";
+constexpr const char* JUDGE_PASSES = "second judge passes";
+constexpr const char* JUDGE_FAILS_LISTED = "second judge press or run-back fails, listed exceptions";
+constexpr const char* JUDGE_FAILS_UNLISTED = "second judge press or run-back fails, not listed";
+constexpr const char* JUDGE_RELEASE_FAILS = "second judge release fails (typeface's hooks and sweeps)";
+constexpr const char* RUNNING_BACK = "strokes running back up another";
+constexpr const char* JUDGE_START_MEDIAN = "second judge start sum median";
+constexpr const char* JUDGE_START_P95 = "second judge start sum 95th percentile";
+constexpr const char* JUDGE_START_MAX = "second judge start sum maximum";
+constexpr const char* JUDGE_END_MEDIAN = "second judge end sum median";
+constexpr const char* JUDGE_END_P95 = "second judge end sum 95th percentile";
+constexpr const char* JUDGE_END_MAX = "second judge end sum maximum";
+constexpr const char* JUDGE_MET = "second judge met";
 constexpr const char* STROKE_SECTION = "Every stroke: kanji, stroke, press x y, release x y, start sum, end sum, "
-                                       "retrace, KanjiVG retrace, length, KanjiVG length";
+                                       "retrace, KanjiVG retrace, length, KanjiVG length, second judge press x y, "
+                                       "release x y, start sum, end sum, run back, along stroke";
 
 std::string number(double v, int decimals = 1) {
     char text[32];
@@ -261,6 +302,20 @@ QualitySummary writeQualityReport(const std::filesystem::path& file, const std::
     out << LENGTH_P95 << ": " << number(s.lengthRatioP95, 3) << "\n";
     out << LENGTH_MAX << ": " << number(s.lengthRatioMax, 3) << "\n";
     out << TRACER_MET << ": " << (s.tracerMet() ? "yes" : "no") << "\n";
+    out << JUDGE_STROKES << ": " << s.judgeStrokes << "\n";
+    out << JUDGE_PASSES << ": " << s.judgePasses << " ("
+        << percent(s.judgeStrokes ? static_cast<double>(s.judgePasses) / s.judgeStrokes : 0) << ")\n";
+    out << JUDGE_FAILS_LISTED << ": " << s.judgeFailsListed << "\n";
+    out << JUDGE_FAILS_UNLISTED << ": " << s.judgeFailsUnlisted << "\n";
+    out << JUDGE_RELEASE_FAILS << ": " << s.judgeReleaseFails << " (reviewed: " << JUDGE_RELEASE_FAILS_REVIEWED << ")\n";
+    out << RUNNING_BACK << ": " << s.strokesRunningBack << "\n";
+    out << JUDGE_START_MEDIAN << ": " << number(s.judgeStartMedian) << "\n";
+    out << JUDGE_START_P95 << ": " << number(s.judgeStartP95) << "\n";
+    out << JUDGE_START_MAX << ": " << number(s.judgeStartMax) << "\n";
+    out << JUDGE_END_MEDIAN << ": " << number(s.judgeEndMedian) << "\n";
+    out << JUDGE_END_P95 << ": " << number(s.judgeEndP95) << "\n";
+    out << JUDGE_END_MAX << ": " << number(s.judgeEndMax) << "\n";
+    out << JUDGE_MET << ": " << (s.judgeMet() ? "yes" : "no") << "\n";
 
     out << "\nThe tracer presses at KanjiVG's stroke start mapped onto the glyph and carried back to the ink's tip, "
            "releases at its end carried on to the tip; it passes when the start sum < "
@@ -269,6 +324,13 @@ QualitySummary writeQualityReport(const std::filesystem::path& file, const std::
         << ") wherever the two glyph starts lie more than " << WRONG_ORDER_APART
         << " apart. A stroke retraces when its longest stretch run back over itself exceeds KanjiVG's by more than "
         << RETRACE_LIMIT << " px.\n";
+    out << "The second judge shares no code with the fitting: it presses at KanjiVG's own start and releases at "
+           "its own end, mapped by one affine map per kanji fitted onto the glyph's centre line, and passes when "
+           "the start sum < "
+        << layout::START_TOLERANCE << " and the end sum < " << layout::END_TOLERANCE
+        << ", as the programs judge. It also fails a stroke whose opening run lies along another stroke's course "
+           "in the opposite direction for "
+        << RUN_BACK_MIN << " px or more.\n";
     out << "\nStrokes the tracers fail or that retrace, per kanji:\n";
     for (const KanjiQuality& q : qualities) {
         std::string line;
@@ -281,6 +343,16 @@ QualitySummary writeQualityReport(const std::filesystem::path& file, const std::
             if (t.wrongOrderPasses) problems += " next stroke's start accepted";
             if (t.retraces()) problems += " retraces " + number(t.retrace) + " px";
             if (!problems.empty()) line += "  " + std::to_string(k + 1) + ":" + problems + (listed ? " (listed)" : "");
+            if (k >= q.judged.size()) continue;
+            const JudgedStroke& j = q.judged[k];
+            std::string judged;
+            if (!j.startPasses()) judged += " start " + number(j.startSum);
+            if (!j.endPasses()) judged += " end " + number(j.endSum);
+            if (j.runsBack())
+                judged += " runs back up stroke " + std::to_string(j.runBackAlong) + " for " + number(j.runBack) + " px";
+            if (!judged.empty())
+                line += "  " + std::to_string(k + 1) + ": second judge" + judged +
+                        (isJudgeException(q.kanji, static_cast<int>(k + 1)) ? " (listed)" : "");
         }
         if (!line.empty()) out << q.kanji << line << "\n";
     }
@@ -299,7 +371,14 @@ QualitySummary writeQualityReport(const std::filesystem::path& file, const std::
             out << q.kanji << " " << k + 1 << " " << number(p.press.x) << " " << number(p.press.y) << " "
                 << number(p.release.x) << " " << number(p.release.y) << " " << number(t.startSum) << " "
                 << number(t.endSum) << " " << number(t.retrace) << " " << number(t.sourceRetrace) << " "
-                << number(t.length) << " " << number(t.sourceLength) << "\n";
+                << number(t.length) << " " << number(t.sourceLength);
+            if (k < q.judged.size()) {
+                const JudgedStroke& j = q.judged[k];
+                out << " " << number(j.press.x) << " " << number(j.press.y) << " " << number(j.release.x) << " "
+                    << number(j.release.y) << " " << number(j.startSum) << " " << number(j.endSum) << " "
+                    << number(j.runBack) << " " << j.runBackAlong;
+            }
+            out << "\n";
         }
 
     std::ofstream stream(file, std::ios::binary | std::ios::trunc);
@@ -316,7 +395,7 @@ QualityReportFigures readQualityReport(const std::filesystem::path& file) {
     QualityReportFigures f;
     bool inHeader = true, inStrokes = false;
     for (std::string line; std::getline(stream, line);) {
-        if (inHeader && line.empty() && header.count(TRACER_MET)) inHeader = false;
+        if (inHeader && line.empty() && header.count(JUDGE_MET)) inHeader = false;
         if (inHeader) {
             const size_t colon = line.find(": ");
             if (colon != std::string::npos) header[line.substr(0, colon)] = line.substr(colon + 2);
@@ -327,10 +406,13 @@ QualityReportFigures readQualityReport(const std::filesystem::path& file) {
             std::string kanji;
             int stroke = 0;
             QualityReportFigures::StrokeLine s;
-            double startSum, endSum, retrace;
+            double startSum, endSum, retrace, length, sourceLength;
             fields >> kanji >> stroke >> s.tracer.press.x >> s.tracer.press.y >> s.tracer.release.x >>
-                s.tracer.release.y >> startSum >> endSum >> retrace >> s.sourceRetrace;
+                s.tracer.release.y >> startSum >> endSum >> retrace >> s.sourceRetrace >> length >> sourceLength;
             if (!fields || stroke < 1) throw std::runtime_error("the report " + file.string() + " has a bad stroke line: " + line);
+            // The second judge's points follow where it judged the stroke.
+            TracerPoints judge;
+            if (fields >> judge.press.x >> judge.press.y >> judge.release.x >> judge.release.y) s.judge = judge;
             std::vector<QualityReportFigures::StrokeLine>& strokes = f.strokes[kanji];
             if (static_cast<int>(strokes.size()) != stroke - 1)
                 throw std::runtime_error("the report " + file.string() + " lists the strokes of " + kanji + " out of order");
@@ -366,6 +448,18 @@ QualityReportFigures readQualityReport(const std::filesystem::path& file) {
     f.summary.lengthRatioMedian = std::stod(text(LENGTH_MEDIAN));
     f.summary.lengthRatioP95 = std::stod(text(LENGTH_P95));
     f.summary.lengthRatioMax = std::stod(text(LENGTH_MAX));
+    f.summary.judgeStrokes = whole(JUDGE_STROKES);
+    f.summary.judgePasses = whole(JUDGE_PASSES);
+    f.summary.judgeFailsListed = whole(JUDGE_FAILS_LISTED);
+    f.summary.judgeFailsUnlisted = whole(JUDGE_FAILS_UNLISTED);
+    f.summary.judgeReleaseFails = whole(JUDGE_RELEASE_FAILS);
+    f.summary.strokesRunningBack = whole(RUNNING_BACK);
+    f.summary.judgeStartMedian = std::stod(text(JUDGE_START_MEDIAN));
+    f.summary.judgeStartP95 = std::stod(text(JUDGE_START_P95));
+    f.summary.judgeStartMax = std::stod(text(JUDGE_START_MAX));
+    f.summary.judgeEndMedian = std::stod(text(JUDGE_END_MEDIAN));
+    f.summary.judgeEndP95 = std::stod(text(JUDGE_END_P95));
+    f.summary.judgeEndMax = std::stod(text(JUDGE_END_MAX));
     return f;
 }
 

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "shared/strokes/kanji_strokes.h"
+#include "tools/curriculum/checks/independent_judge.h"
 #include "tools/curriculum/checks/stroke_tracer.h"
 #include "tools/curriculum/fitting/stroke_fitting.h"
 
@@ -33,6 +34,7 @@ struct KanjiQuality {
     int paintedOffInk = 0;    // of those, farther than OFF_INK_DISTANCE from the ink
     std::vector<TracerPoints> tracer;  // per stroke, where a child presses and releases
     std::vector<StrokeTrace> traces;   // per stroke, the data judged against the tracer
+    std::vector<JudgedStroke> judged;  // per stroke, the second judge (independent_judge.h)
     double coverage() const;  // skeletonPainted / skeletonPixels (1 for an empty skeleton)
     double offInk() const;    // paintedOffInk / paintedPixels (0 when nothing was painted)
     // Orders the worst first: a stroke end off the ink, then missed skeleton plus paint off the ink.
@@ -65,8 +67,16 @@ struct QualitySummary {
     double retraceMax = 0;  // px, the longest retraced stretch of any stroke
     // A stroke's path length against its KanjiVG stroke's mapped length.
     double lengthRatioMedian = 0, lengthRatioP95 = 0, lengthRatioMax = 0;
+    // The second judge: presses and releases at KanjiVG's own ends, the programs' limits.
+    // A press that fails or an opening run back up another stroke counts as listed or not
+    // (judgeExceptions()); a release that fails counts apart (the typeface's hooks).
+    int judgeStrokes = 0, judgePasses = 0, judgeFailsListed = 0, judgeFailsUnlisted = 0, judgeReleaseFails = 0;
+    int strokesRunningBack = 0;
+    double judgeStartMedian = 0, judgeStartP95 = 0, judgeStartMax = 0;
+    double judgeEndMedian = 0, judgeEndP95 = 0, judgeEndMax = 0;
     bool thresholdsMet() const;  // every end on the ink and the four figures within their limits
     bool tracerMet() const;      // every stroke that fails is a listed exception
+    bool judgeMet() const;       // every press or run-back it fails is listed, the releases within the reviewed count
 };
 QualitySummary summarizeQuality(const std::vector<KanjiQuality>& qualities);
 
@@ -93,6 +103,7 @@ struct QualityReportFigures {
     struct StrokeLine {
         TracerPoints tracer;
         double sourceRetrace = 0;
+        TracerPoints judge;  // the second judge's press and release
     };
     std::map<std::string, std::vector<StrokeLine>> strokes;
     int leftOutCount = 0;

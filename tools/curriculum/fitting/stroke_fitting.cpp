@@ -6,6 +6,7 @@
 #include "shared/files/cp932.h"
 #include "shared/strokes/kanji_strokes.h"
 #include "tools/curriculum/fitting/brush_mask.h"
+#include "tools/curriculum/fitting/opening_runs.h"
 #include "tools/curriculum/fitting/pixel_geometry.h"
 #include "tools/curriculum/fitting/ridge_fit.h"
 #include "tools/curriculum/fitting/source_placement.h"
@@ -176,6 +177,8 @@ FittedKanji fitPlaced(const GlyphField& field, const std::vector<Polyline>& sour
         paths[s] = endAtGlyphTips(field, paths[s], placed[s], &owners, static_cast<int>(s));
         fitter.avoid(nullptr, 0);
     }
+    // No stroke opens by running back up a neighbour's ink, nor ends along another's opening.
+    const std::vector<RunCut> cuts = withoutSharedRuns(paths, placed);
 
     for (size_t s = 0; s < paths.size(); ++s) {
         if (paths[s].size() < 2) {
@@ -188,7 +191,14 @@ FittedKanji fitPlaced(const GlyphField& field, const std::vector<Polyline>& sour
             return result;
         }
         result.strokes.push_back(std::move(sampled));
-        result.tracer.push_back(tracerPoints(field, placed, s, owners));
+        TracerPoints tracer = tracerPoints(field, placed, s, owners);
+        // The tip search that found the cut-off end would find it again.
+        if (cuts[s].start > 0) tracer.press = paths[s].front();
+        if (cuts[s].end > 0) tracer.release = paths[s].back();
+        // To the tenth of a pixel the report carries, so that what is judged from the report
+        // is what was judged here.
+        for (Point2* p : {&tracer.press, &tracer.release}) *p = {std::round(p->x * 10) / 10, std::round(p->y * 10) / 10};
+        result.tracer.push_back(tracer);
     }
     result.mapped = placed;
     result.ok = true;

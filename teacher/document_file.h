@@ -1,0 +1,36 @@
+#pragma once
+// Printed documents kept as files: the sheets, the lesson report and its CSV. A file is never
+// left half written: a new file is removed again when its writing fails, and a file that is
+// replaced is replaced whole or not at all. Failures carry the codes of the file layer (75
+// without the rights, 63 for a missing folder, 72 for a share that went away, 27 otherwise).
+
+#include <filesystem>
+#include <source_location>
+#include <string>
+#include <vector>
+
+namespace mojitan::teacher {
+
+// Where the programs save a document for the teacher: the desktop's documents folder
+// (XDG_DOCUMENTS_DIR of ~/.config/user-dirs.dirs) when it is there, otherwise the home
+// folder. 63 without a home.
+std::filesystem::path documentsFolder(std::source_location step = std::source_location::current());
+
+// One file of a document: what its name ends in (".pdf") and what it holds.
+struct DocumentPart {
+    std::string extension;
+    std::string bytes;
+};
+
+// Writes the parts to files of their own in the folder, all under one name: "<stem>.pdf",
+// "<stem>.csv", or "<stem> (2).pdf", "<stem> (2).csv" and so on when any of those names is
+// taken; no file there is touched. Returns the path of the first part's file.
+std::filesystem::path saveNewDocumentFiles(const std::filesystem::path& folder, const std::string& utf8Stem,
+                                           const std::vector<DocumentPart>& parts,
+                                           std::source_location step = std::source_location::current());
+
+// Writes the bytes to the file, replacing what it held.
+void writeDocumentFile(const std::filesystem::path& file, const std::string& bytes,
+                       std::source_location step = std::source_location::current());
+
+} // namespace mojitan::teacher
