@@ -3,6 +3,7 @@
 #include "pupil/main_flow.h"
 
 #include <cstdio>
+#include <new>
 #include <string>
 
 #include "pupil/modes.h"
@@ -49,6 +50,8 @@ Image loadPicture(Pupil& pupil, std::string_view fileName) {
         return pupil.screen.loadImage(toCp932(fileName));
     } catch (const Failure& failure) {
         reportMissingPicture(pupil, fileName, failure);
+    } catch (const std::bad_alloc&) {
+        reportMissingPicture(pupil, fileName, Failure(FailureCode::OUT_OF_MEMORY, Step::current(), "out of memory"));
     }
 }
 
@@ -73,6 +76,12 @@ void startUp(Pupil& pupil) {
             // The administrator's copy of what the window reports, with the file behind it.
             std::fprintf(stderr, "mojitan: %s\n", failure.what());
             reportFatalError(pupil, failure.number(), failure.stepLine());
+        } catch (const std::bad_alloc&) {
+            // Whatever ran out of memory has let go of what it held by now, so the report
+            // can be drawn; the step is this handler's, as no statement is known.
+            const Failure outOfMemory(FailureCode::OUT_OF_MEMORY, Step::current(), "out of memory");
+            std::fprintf(stderr, "mojitan: %s\n", outOfMemory.what());
+            reportFatalError(pupil, outOfMemory.number(), outOfMemory.stepLine());
         }
     }
 }

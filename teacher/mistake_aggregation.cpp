@@ -6,44 +6,32 @@
 #include "shared/files/failure.h"
 #include "shared/files/file_table.h"
 #include "shared/records/result_record.h"
+#include "teacher/concurrent_reads.h"
 
 namespace mojitan::teacher {
 
+std::string recordPathFor(const TeacherState& state, int pc) {
+    return resultFilePath(state.driveLetter, std::to_string(pc));
+}
+
 namespace {
 
-std::string pcNumberText(int pc) { return std::to_string(pc); }
-
-std::optional<ResultRecord> readRecordCreatingFolder(const TeacherState& state, int pc, Step step) {
-    try {
-        return readResultRecord(state.driveLetter, pcNumberText(pc), step);
-    } catch (const Failure& failure) {
-        if (failure.code() != FailureCode::NOT_FOUND) throw;
+void takeRecord(TeacherState& state, const std::optional<ResultRecord>& record) {
+    // A file shorter than a record, or one that could not be read whole, holds no result:
+    // the fields stay zero.
+    state.maskBytes = {0, 0, 0};
+    state.kanjiField = {'\0', '\0'};
+    if (record) {
+        state.maskBytes = record->masks;
+        state.kanjiField = record->kanji;
     }
-    // The share has no mjtn folder yet: make it (another PC may just have made it) and try
-    // once more; anything that fails now goes to the failure handler.
-    try {
-        createFolder(resultFolderPath(state.driveLetter), step);
-    } catch (const Failure& failure) {
-        if (failure.code() != FailureCode::ALREADY_EXISTS) throw;
-    }
-    return readResultRecord(state.driveLetter, pcNumberText(pc), step);
 }
 
 } // namespace
 
-std::string recordPathFor(const TeacherState& state, int pc) {
-    return resultFilePath(state.driveLetter, pcNumberText(pc));
-}
-
 void readPcRecord(TeacherState& state, int pc, Step step) {
-    state.maskBytes = {0, 0, 0};
-    state.kanjiField = {'\0', '\0'};
-    // A file shorter than a record, or one that could not be read whole, holds no result:
-    // the fields stay zero.
-    if (std::optional<ResultRecord> record = readRecordCreatingFolder(state, pc, step)) {
-        state.maskBytes = record->masks;
-        state.kanjiField = record->kanji;
-    }
+    takeRecord(state, readRecordCreatingFolder(state.driveLetter, pc, step));
+    closeAllFiles();
 }
 
 bool recordIsForCurrentKanji(const TeacherState& state) {
@@ -68,8 +56,12 @@ void resetPc(TeacherState& state) {
 void resetTotals(TeacherState& state) { state.strokeTotals.fill(0); }
 
 void runPass(TeacherState& state, const std::function<void(int pc)>& showPc, Step step) {
+    // What each PC's read does at its end, done once here: a file left open before the pass
+    // (the printout's stroke file) is closed. The reads themselves use no numbered file.
+    closeAllFiles();
+    ConcurrentReads reads(state.driveLetter, PC_COUNT, step);
     for (int pc = 1; pc <= PC_COUNT; ++pc) {
-        readPcRecord(state, pc, step);
+        takeRecord(state, reads.resultOf(pc));
         if (recordIsForCurrentKanji(state))
             decodePcMistakes(state);
         else

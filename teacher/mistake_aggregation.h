@@ -32,8 +32,10 @@ void decodePcMistakes(TeacherState& state);
 void resetPc(TeacherState& state);
 void resetTotals(TeacherState& state);
 
-// Reads PCs 1 … 40 in order; after each read, showPc(pc) sees that PC's pcHasNoResult and
-// pcMistakes, then resetPc clears them for the next.
+// Reads PCs 1 … 40, side by side (concurrent_reads.h), and shows them in order: as soon as a
+// PC's read is in and the PCs before it are shown, showPc(pc) sees that PC's pcHasNoResult
+// and pcMistakes, then resetPc clears them for the next. A failed read ends the pass at that
+// PC, after the PCs before it were shown, as a pass one file after another would.
 void runPass(TeacherState& state, const std::function<void(int pc)>& showPc, Step step = Step::current());
 
 } // namespace mojitan::teacher

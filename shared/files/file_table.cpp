@@ -5,6 +5,7 @@
 #include <unistd.h>
 
 #include <array>
+#include <optional>
 #include <cerrno>
 #include <cstring>
 
@@ -15,11 +16,9 @@ namespace mojitan {
 namespace {
 
 struct OpenFile {
-    enum class Kind { CLOSED, TEXT, RECORD };
-    Kind kind = Kind::CLOSED;
-    TextFile text;
-    int descriptor = -1;
-    int recordLength = 0;
+    std::optional<TextFile> text;
+    std::optional<RecordFile> record;
+    bool open() const { return text || record; }
 };
 
 std::array<OpenFile, LAST_FILE_NUMBER + 1>& fileTable() {
@@ -35,31 +34,20 @@ OpenFile& slotFor(int number, std::source_location step) {
 
 OpenFile& freeSlotFor(int number, std::source_location step) {
     OpenFile& slot = slotFor(number, step);
-    if (slot.kind != OpenFile::Kind::CLOSED)
-        fail(FailureCode::FILE_ALREADY_OPEN, step, "file number " + std::to_string(number) + " is open");
+    if (slot.open()) fail(FailureCode::FILE_ALREADY_OPEN, step, "file number " + std::to_string(number) + " is open");
     return slot;
 }
 
-OpenFile& recordSlotFor(int number, std::source_location step) {
+RecordFile& recordFileFor(int number, std::source_location step) {
     OpenFile& slot = slotFor(number, step);
-    if (slot.kind == OpenFile::Kind::CLOSED)
-        fail(FailureCode::FILE_NOT_OPEN, step, "file number " + std::to_string(number) + " is not open");
-    if (slot.kind != OpenFile::Kind::RECORD)
+    if (!slot.open()) fail(FailureCode::FILE_NOT_OPEN, step, "file number " + std::to_string(number) + " is not open");
+    if (!slot.record)
         fail(FailureCode::READ_PAST_END, step, "file number " + std::to_string(number) + " is not a record file");
-    return slot;
+    return *slot.record;
 }
 
-[[noreturn]] void failFromSystem(int errorNumber, const std::filesystem::path& path, std::source_location step) {
-    fail(failureForSystemError(errorNumber), step, path.string() + ": " + std::strerror(errorNumber));
-}
-
-// A failure of an operation on a path whose drive was not looked at first: a path that is
-// not there because its drive's folder is not there is a drive that is not ready.
-[[noreturn]] void failOnDrive(int errorNumber, std::string_view cp932Path, const std::filesystem::path& path,
-                              std::source_location step) {
-    if ((errorNumber == ENOENT || errorNumber == ENOTDIR) && driveMissing(cp932Path))
-        fail(FailureCode::DRIVE_NOT_READY, step, path.string() + ": the drive's folder is not there");
-    failFromSystem(errorNumber, path, step);
+[[noreturn]] void failFromSystem(int errorNumber, const std::string& what, std::source_location step) {
+    fail(failureForSystemError(errorNumber), step, what + ": " + std::strerror(errorNumber));
 }
 
 } // namespace
@@ -76,6 +64,8 @@ FailureCode failureForSystemError(int errorNumber) {
     case EROFS:
     // A folder where a file is to be opened: the file cannot be used, as when access is refused.
     case EISDIR:
+    // A link where none is followed (record files), or links in a loop.
+    case ELOOP:
         return FailureCode::ACCESS_DENIED;
     case ENAMETOOLONG:
     case EILSEQ:
@@ -85,13 +75,26 @@ FailureCode failureForSystemError(int errorNumber) {
         return FailureCode::TOO_MANY_FILES;
     case ENOMEM:
         return FailureCode::OUT_OF_MEMORY;
-    // A share that went away or a medium that is not there: the drive is not ready.
+    // A share that went away, a server that is stopped, unreachable or does not answer, a
+    // mount whose client is gone, a medium that is not there: the drive is not ready. A
+    // network file system reports a server it lost as an input/output error (the FUSE SMB
+    // client does so for a stopped server), so EIO is one of these.
+    case EIO:
     case ENXIO:
     case ENODEV:
     case ENOMEDIUM:
     case EHOSTDOWN:
     case EHOSTUNREACH:
+    case ENETDOWN:
+    case ENETUNREACH:
+    case ENETRESET:
+    case ECONNREFUSED:
+    case ECONNRESET:
+    case ECONNABORTED:
+    case ETIMEDOUT:
+    case ESHUTDOWN:
     case ENOTCONN:
+    case ENOLINK:
     case ESTALE:
         return FailureCode::DRIVE_NOT_READY;
     default:
@@ -99,106 +102,118 @@ FailureCode failureForSystemError(int errorNumber) {
     }
 }
 
-void openTextFile(int number, std::string_view cp932Path, std::source_location step) {
-    OpenFile& slot = freeSlotFor(number, step);
-    std::filesystem::path path = nativePath(cp932Path, step);
-
-    int descriptor = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
-    if (descriptor < 0) failFromSystem(errno, path, step);
-    std::string bytes;
-    char buffer[65536];
-    for (;;) {
-        ssize_t got = ::read(descriptor, buffer, sizeof buffer);
-        if (got < 0) {
-            if (errno == EINTR) continue;
-            int error = errno;
-            ::close(descriptor);
-            failFromSystem(error, path, step);
-        }
-        if (got == 0) break;
-        bytes.append(buffer, static_cast<size_t>(got));
+bool TextFile::has(std::size_t i, std::source_location step) {
+    while (i >= bytes_.size() && !ended_) {
+        const size_t held = bytes_.size();
+        bytes_.resize(held + TEXT_PIECE_BYTES);
+        ssize_t got;
+        do {
+            got = ::read(file_.get(), bytes_.data() + held, TEXT_PIECE_BYTES);
+        } while (got < 0 && errno == EINTR);
+        const int error = errno;
+        bytes_.resize(held + static_cast<size_t>(got > 0 ? got : 0));
+        if (got < 0) failFromSystem(error, shown_.string(), step);
+        if (got == 0) ended_ = true;
     }
-    ::close(descriptor);
-
-    slot.kind = OpenFile::Kind::TEXT;
-    slot.text = TextFile{std::move(bytes), 0, 0};
+    return i < bytes_.size();
 }
 
-TextFile& openTextFileFor(int number, std::source_location step) {
-    OpenFile& slot = slotFor(number, step);
-    if (slot.kind == OpenFile::Kind::CLOSED)
-        fail(FailureCode::FILE_NOT_OPEN, step, "file number " + std::to_string(number) + " is not open");
-    if (slot.kind != OpenFile::Kind::TEXT)
-        fail(FailureCode::READ_PAST_END, step, "file number " + std::to_string(number) + " is not a text file");
-    return slot.text;
+void TextFile::forgetBeforeLine() {
+    if (lineStart < TEXT_PIECE_BYTES) return;  // not worth moving the rest yet
+    bytes_.erase(0, lineStart);
+    position -= lineStart;
+    lineStart = 0;
 }
 
-void openRecordFile(int number, std::string_view cp932Path, int recordLength, std::source_location step) {
-    OpenFile& slot = freeSlotFor(number, step);
+RecordFile::RecordFile(std::string_view cp932Path, int recordLength, std::source_location step)
+    : recordLength_(recordLength) {
     if (recordLength < 1) fail(FailureCode::ARGUMENT_OUT_OF_RANGE, step, "record length below 1");
-    std::filesystem::path path = nativePathOnDrive(cp932Path, step);
-
     // Read and write, created when missing, never truncated; no lock, so the teacher's PC can
     // read while the pupil's PC writes.
-    int descriptor = ::open(path.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0666);
-    if (descriptor < 0) failOnDrive(errno, cp932Path, path, step);
-    slot.kind = OpenFile::Kind::RECORD;
-    slot.descriptor = descriptor;
-    slot.recordLength = recordLength;
+    file_ = openFileOnDrive(cp932Path, O_RDWR, step);
 }
 
-std::string readRecord(int number, int n, std::source_location step) {
-    OpenFile& slot = recordSlotFor(number, step);
+RecordFile::RecordFile(const DriveFolder& folder, const std::string& name, int recordLength, std::source_location step)
+    : recordLength_(recordLength) {
+    if (recordLength < 1) fail(FailureCode::ARGUMENT_OUT_OF_RANGE, step, "record length below 1");
+    file_ = folder.openFile(name, O_RDWR, step);
+}
+
+std::string RecordFile::read(int n, std::source_location step) const {
     if (n < 1) fail(FailureCode::ARGUMENT_OUT_OF_RANGE, step, "record number below 1");
-    std::string record(static_cast<size_t>(slot.recordLength), '\0');
-    off_t offset = static_cast<off_t>(n - 1) * slot.recordLength;
+    std::string record(static_cast<size_t>(recordLength_), '\0');
+    off_t offset = static_cast<off_t>(n - 1) * recordLength_;
     ssize_t got;
     do {
-        got = ::pread(slot.descriptor, record.data(), record.size(), offset);
+        got = ::pread(file_.get(), record.data(), record.size(), offset);
     } while (got < 0 && errno == EINTR);
-    if (got < 0) fail(failureForSystemError(errno), step, std::strerror(errno));
+    if (got < 0) failFromSystem(errno, "reading a record", step);
     if (static_cast<size_t>(got) < record.size())
         fail(FailureCode::READ_PAST_END, step, "record " + std::to_string(n) + " lies beyond the end of the file");
     return record;
 }
 
-void writeRecord(int number, int n, std::string_view bytes, std::source_location step) {
-    OpenFile& slot = recordSlotFor(number, step);
+void RecordFile::write(int n, std::string_view bytes, std::source_location step) {
     if (n < 1) fail(FailureCode::ARGUMENT_OUT_OF_RANGE, step, "record number below 1");
-    if (bytes.size() > static_cast<size_t>(slot.recordLength))
+    if (bytes.size() > static_cast<size_t>(recordLength_))
         fail(FailureCode::FIELDS_TOO_LONG, step, "record data longer than the record");
     std::string record(bytes);
-    record.resize(static_cast<size_t>(slot.recordLength), ' ');
-    off_t offset = static_cast<off_t>(n - 1) * slot.recordLength;
+    record.resize(static_cast<size_t>(recordLength_), ' ');
+    off_t offset = static_cast<off_t>(n - 1) * recordLength_;
     // One write of the whole record, so a reader sees the old record or the new one.
     ssize_t put;
     do {
-        put = ::pwrite(slot.descriptor, record.data(), record.size(), offset);
+        put = ::pwrite(file_.get(), record.data(), record.size(), offset);
     } while (put < 0 && errno == EINTR);
-    if (put < 0) fail(failureForSystemError(errno), step, std::strerror(errno));
+    if (put < 0) failFromSystem(errno, "writing a record", step);
     if (static_cast<size_t>(put) != record.size())
         fail(FailureCode::PARTIAL_RECORD, step, "record written only in part");
 }
 
+void RecordFile::close(std::source_location step) {
+    const int descriptor = file_.release();
+    // Not retried on EINTR: the descriptor is released either way.
+    if (descriptor >= 0 && ::close(descriptor) != 0 && errno != EINTR) failFromSystem(errno, "closing", step);
+}
+
+void openTextFile(int number, std::string_view cp932Path, std::source_location step) {
+    OpenFile& slot = freeSlotFor(number, step);
+    std::filesystem::path path = nativePath(cp932Path, step);
+    slot.text.emplace(openFileToRead(path, step), path);
+}
+
+TextFile& openTextFileFor(int number, std::source_location step) {
+    OpenFile& slot = slotFor(number, step);
+    if (!slot.open()) fail(FailureCode::FILE_NOT_OPEN, step, "file number " + std::to_string(number) + " is not open");
+    if (!slot.text)
+        fail(FailureCode::READ_PAST_END, step, "file number " + std::to_string(number) + " is not a text file");
+    return *slot.text;
+}
+
+void openRecordFile(int number, std::string_view cp932Path, int recordLength, std::source_location step) {
+    OpenFile& slot = freeSlotFor(number, step);
+    slot.record.emplace(cp932Path, recordLength, step);
+}
+
+std::string readRecord(int number, int n, std::source_location step) {
+    return recordFileFor(number, step).read(n, step);
+}
+
+void writeRecord(int number, int n, std::string_view bytes, std::source_location step) {
+    recordFileFor(number, step).write(n, bytes, step);
+}
+
 void closeFile(int number, std::source_location step) {
     OpenFile& slot = slotFor(number, step);
-    const int descriptor = slot.descriptor;
+    std::optional<RecordFile> record = std::move(slot.record);
     slot = OpenFile{};
-    // Not retried on EINTR: the descriptor is released either way.
-    if (descriptor >= 0 && ::close(descriptor) != 0 && errno != EINTR)
-        fail(failureForSystemError(errno), step, std::string("closing: ") + std::strerror(errno));
+    if (record) record->close(step);
 }
 
 void closeAllFiles() {
-    for (OpenFile& slot : fileTable()) {
-        if (slot.descriptor >= 0) ::close(slot.descriptor);
-        slot = OpenFile{};
-    }
+    for (OpenFile& slot : fileTable()) slot = OpenFile{};
 }
 
-void createFolder(std::string_view cp932Path, std::source_location step) {
-    std::filesystem::path path = nativePathOnDrive(cp932Path, step);
-    if (::mkdir(path.c_str(), 0777) != 0) failOnDrive(errno, cp932Path, path, step);
-}
+void createFolder(std::string_view cp932Path, std::source_location step) { createFolderOnDrive(cp932Path, step); }
 
 } // namespace mojitan

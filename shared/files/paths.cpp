@@ -39,33 +39,55 @@ const std::filesystem::path& driveRoot() { return driveRootSetting(); }
 
 namespace {
 
-std::filesystem::path mapped(std::string_view cp932Path, bool checkDrive, std::source_location step) {
+// A program path taken apart: its drive letter (0 for none), whether it starts at the root,
+// and its names, decoded to UTF-8.
+struct ProgramPath {
+    char letter = 0;
+    bool fromRoot = false;
+    std::vector<std::string> components;
+};
+
+ProgramPath parsed(std::string_view cp932Path, std::source_location step) {
     if (cp932Path.size() > MAX_PATH_BYTES) fail(FailureCode::BAD_FILE_NAME, step, "path longer than 260 bytes");
     if (cp932Path.empty()) fail(FailureCode::BAD_FILE_NAME, step, "empty path");
     // Decoding first: only a real backslash character separates, never a trail byte.
     std::string utf8 = decodedOrRefused(cp932Path, step);
 
-    std::filesystem::path native;
+    ProgramPath path;
     std::string_view rest = utf8;
     if (rest.size() >= 2 && isDriveLetter(rest[0]) && rest[1] == ':') {
-        char letter = static_cast<char>(rest[0] | 0x20);
-        native = driveRoot() / std::string(1, letter);
-        std::error_code error;
-        if (checkDrive && !std::filesystem::is_directory(native, error))
-            fail(FailureCode::DRIVE_NOT_READY, step, "drive " + std::string(1, rest[0]) + ": has no folder " + native.string());
+        path.letter = rest[0];
         rest.remove_prefix(2);
     } else if (!rest.empty() && (rest[0] == '\\' || rest[0] == '/')) {
-        native = "/";
+        path.fromRoot = true;
     }
-
     size_t start = 0;
     while (start <= rest.size()) {
         size_t end = rest.find_first_of("\\/", start);
         if (end == std::string_view::npos) end = rest.size();
         std::string_view component = rest.substr(start, end - start);
-        if (!component.empty()) native /= std::string(component);
+        if (!component.empty()) path.components.emplace_back(component);
         start = end + 1;
     }
+    return path;
+}
+
+std::filesystem::path driveFolderOf(char letter) {
+    return driveRoot() / std::string(1, static_cast<char>(letter | 0x20));
+}
+
+std::filesystem::path mapped(std::string_view cp932Path, bool checkDrive, std::source_location step) {
+    const ProgramPath path = parsed(cp932Path, step);
+    std::filesystem::path native;
+    if (path.letter != 0) {
+        native = driveFolderOf(path.letter);
+        std::error_code error;
+        if (checkDrive && !std::filesystem::is_directory(native, error))
+            fail(FailureCode::DRIVE_NOT_READY, step, "drive " + std::string(1, path.letter) + ": has no folder " + native.string());
+    } else if (path.fromRoot) {
+        native = "/";
+    }
+    for (const std::string& component : path.components) native /= component;
     return native;
 }
 
@@ -82,7 +104,15 @@ std::filesystem::path nativePathOnDrive(std::string_view cp932Path, std::source_
 bool driveMissing(std::string_view cp932Path) {
     if (cp932Path.size() < 2 || !isDriveLetter(cp932Path[0]) || cp932Path[1] != ':') return false;
     std::error_code error;
-    return !std::filesystem::is_directory(driveRoot() / std::string(1, static_cast<char>(cp932Path[0] | 0x20)), error);
+    return !std::filesystem::is_directory(driveFolderOf(cp932Path[0]), error);
+}
+
+std::optional<PathOnDrive> splitOnDrive(std::string_view cp932Path, std::source_location step) {
+    ProgramPath path = parsed(cp932Path, step);
+    if (path.letter == 0) return std::nullopt;
+    for (const std::string& component : path.components)
+        if (component == "..") fail(FailureCode::BAD_FILE_NAME, step, "\"..\" in a path on a drive");
+    return PathOnDrive{driveFolderOf(path.letter), std::move(path.components)};
 }
 
 void checkNameStaysInFolder(std::string_view cp932Name, std::source_location step) {

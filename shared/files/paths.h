@@ -7,8 +7,11 @@
 // File names on disk are UTF-8; file contents stay CP932.
 
 #include <filesystem>
+#include <optional>
 #include <source_location>
+#include <string>
 #include <string_view>
+#include <vector>
 
 namespace mojitan {
 
@@ -30,6 +33,17 @@ std::filesystem::path nativePathOnDrive(std::string_view cp932Path,
                                         std::source_location step = std::source_location::current());
 // Whether the program path names a drive whose folder does not exist.
 bool driveMissing(std::string_view cp932Path);
+
+// A program path on a drive, split for opening one name at a time from the drive's folder, so
+// that no link below that folder is followed (see safe_open.h).
+struct PathOnDrive {
+    std::filesystem::path driveFolder;    // <drive root>/<l>
+    std::vector<std::string> components;  // the names below it, UTF-8, none empty
+};
+// Nothing for a path without a drive letter. Fails with 55 like nativePath, and for a ".."
+// below the drive's folder, which would lead out of the drive.
+std::optional<PathOnDrive> splitOnDrive(std::string_view cp932Path,
+                                        std::source_location step = std::source_location::current());
 
 // A name read from a data file (a category name, a kanji entry) that is about to become part
 // of a file name. Fails with 55 when it could leave its folder: a separator, "..", a drive

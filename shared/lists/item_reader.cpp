@@ -14,17 +14,18 @@ constexpr char LF = '\n';
 constexpr char CTRL_Z = 0x1A;
 constexpr std::size_t MAX_LINE_BYTES = 32767;
 
-// Walks one item on a copy of the file position, so a failure leaves the file as it was.
+// Walks one item on a copy of the file position, so a failure leaves the file as it was. The
+// file is read on only as far as the walk gets.
 class ItemScanner {
 public:
-    ItemScanner(const TextFile& file, std::source_location step)
-        : bytes_(file.bytes), position_(file.position), lineStart_(file.lineStart), step_(step) {}
+    ItemScanner(TextFile& file, std::source_location step)
+        : file_(file), position_(file.position), lineStart_(file.lineStart), step_(step) {}
 
     // The end of the file; a Ctrl-Z that is the file's last byte counts as its end.
     bool atEnd() const {
-        return position_ >= bytes_.size() || (position_ + 1 == bytes_.size() && bytes_[position_] == CTRL_Z);
+        return !file_.has(position_, step_) || (file_.at(position_) == CTRL_Z && !file_.has(position_ + 1, step_));
     }
-    char peek() const { return bytes_[position_]; }
+    char peek() const { return file_.at(position_); }
     void advance() {
         ++position_;
         if (position_ - lineStart_ > MAX_LINE_BYTES) fail(FailureCode::LINE_TOO_LONG, step_, "line longer than 32767 bytes");
@@ -32,12 +33,12 @@ public:
     // Past a CR and the LF directly after it.
     void takeLineEnd() {
         ++position_;
-        if (position_ < bytes_.size() && bytes_[position_] == LF) ++position_;
+        if (file_.has(position_, step_) && file_.at(position_) == LF) ++position_;
         lineStart_ = position_;
     }
     // Past the Ctrl-Z at the very end, if that is what is left.
     void takeEnd() {
-        if (position_ < bytes_.size()) ++position_;
+        if (file_.has(position_, step_)) ++position_;
     }
     void skipBlanks() {
         while (!atEnd() && peek() == BLANK) advance();
@@ -48,7 +49,7 @@ public:
     }
 
 private:
-    const std::string& bytes_;
+    TextFile& file_;
     std::size_t position_, lineStart_;
     std::source_location step_;
 };
@@ -57,6 +58,7 @@ private:
 
 std::string readItem(int number, std::source_location step) {
     TextFile& file = openTextFileFor(number, step);
+    file.forgetBeforeLine();
     ItemScanner scan(file, step);
     if (scan.atEnd()) fail(FailureCode::READ_PAST_END, step, "read past the end of the file");
 

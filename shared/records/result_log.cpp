@@ -14,6 +14,7 @@
 #include "shared/files/failure.h"
 #include "shared/files/file_table.h"
 #include "shared/files/paths.h"
+#include "shared/files/safe_open.h"
 #include "shared/records/result_record.h"
 
 namespace mojitan {
@@ -130,20 +131,10 @@ struct Descriptor {
     fail(failureForSystemError(errorNumber), step, path.string() + ": " + std::strerror(errorNumber));
 }
 
-// The log opened without following a link and without waiting on anything but a plain file,
-// then checked to be a regular file.
-int openLog(const std::filesystem::path& path, int flags, std::string_view cp932Path, std::source_location step) {
-    const int fd = ::open(path.c_str(), flags | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC, 0666);
-    if (fd < 0) {
-        if (errno == ELOOP) fail(FailureCode::ACCESS_DENIED, step, path.string() + ": a link, not the log");
-        failFromSystem(errno, cp932Path, path, step);
-    }
-    struct stat status {};
-    if (::fstat(fd, &status) != 0 || !S_ISREG(status.st_mode)) {
-        ::close(fd);
-        fail(FailureCode::ACCESS_DENIED, step, path.string() + ": not a regular file");
-    }
-    return fd;
+// The log opened the way of every file on a drive (safe_open.h): no link followed below the
+// drive's folder, nothing waited on but a plain file, created with the group's rights.
+int openLog(std::string_view cp932Path, int access, std::source_location step) {
+    return openFileOnDrive(cp932Path, access, step).release();
 }
 
 void createFolderIfMissing(const std::string& cp932Path, std::source_location step) {
@@ -244,16 +235,16 @@ std::string resultLogPath(std::string_view driveLetter, std::string_view pcNumbe
 void appendResultLog(std::string_view driveLetter, const LoggedTest& test, std::source_location step) {
     const std::string cp932Path = resultLogPath(driveLetter, std::to_string(test.pc), step);
     const std::filesystem::path path = nativePathOnDrive(cp932Path, step);
-    constexpr int APPEND = O_RDWR | O_APPEND | O_CREAT;
+    constexpr int APPEND = O_RDWR | O_APPEND;  // created when missing
     int fd;
     try {
-        fd = openLog(path, APPEND, cp932Path, step);
+        fd = openLog(cp932Path, APPEND, step);
     } catch (const Failure& failure) {
         // The folders only on the first test: on a share every look is a round trip.
         if (failure.code() != FailureCode::NOT_FOUND) throw;
         createFolderIfMissing(resultFolderPath(driveLetter, step), step);
         createFolderIfMissing(resultLogFolderPath(driveLetter, step), step);
-        fd = openLog(path, APPEND, cp932Path, step);
+        fd = openLog(cp932Path, APPEND, step);
     }
     Descriptor log{fd};
     struct stat status {};
@@ -285,7 +276,7 @@ std::optional<std::string> readResultLog(std::string_view driveLetter, std::stri
     const std::filesystem::path path = nativePathOnDrive(cp932Path, step);
     int fd;
     try {
-        fd = openLog(path, O_RDONLY, cp932Path, step);
+        fd = openExistingFileOnDrive(cp932Path, O_RDONLY, step).release();
     } catch (const Failure& failure) {
         if (failure.code() == FailureCode::NOT_FOUND) return std::nullopt;
         throw;

@@ -106,20 +106,18 @@ void writeResultRecord(std::string_view driveLetter, std::string_view pcNumber, 
     closeFile(RESULT_FILE_NUMBER, step);
 }
 
-std::optional<ResultRecord> readResultRecord(std::string_view driveLetter, std::string_view pcNumber,
-                                             std::source_location step) {
-    const std::string path = resultFilePath(driveLetter, pcNumber, step);
-    CloseFilesOnExit closeFiles;
-    openRecordFile(RESULT_FILE_NUMBER, path, RESULT_RECORD_LENGTH, step);
-    // A read that meets a save half done sees the start of one record and the rest of
-    // another. Such a mix lasts only while that save's write is under way, so a record is
-    // taken only when two reads in a row agree; a file that keeps changing gives no result
-    // for this pass, never a record that no save wrote.
+namespace {
+
+// A read that meets a save half done sees the start of one record and the rest of another.
+// Such a mix lasts only while that save's write is under way, so a record is taken only when
+// two reads in a row agree; a file that keeps changing gives no result for this pass, never
+// a record that no save wrote.
+std::optional<ResultRecord> readAgreeingRecord(const RecordFile& file, std::source_location step) {
     std::string previous;
     for (int read = 1; read <= RESULT_READS_BEFORE_GIVING_UP; ++read) {
         std::string current;
         try {
-            current = readRecord(RESULT_FILE_NUMBER, 1, step);
+            current = file.read(1, step);
         } catch (const Failure& failure) {
             if (failure.code() == FailureCode::READ_PAST_END) return std::nullopt;
             throw;
@@ -128,6 +126,22 @@ std::optional<ResultRecord> readResultRecord(std::string_view driveLetter, std::
         previous = std::move(current);
     }
     return std::nullopt;
+}
+
+} // namespace
+
+std::optional<ResultRecord> readResultRecord(std::string_view driveLetter, std::string_view pcNumber,
+                                             std::source_location step) {
+    // A file of its own, outside the numbered files, so that the teacher's reads of a pass
+    // can run side by side.
+    return readAgreeingRecord(RecordFile(resultFilePath(driveLetter, pcNumber, step), RESULT_RECORD_LENGTH, step), step);
+}
+
+std::optional<ResultRecord> readResultRecord(const DriveFolder& resultFolder, std::string_view pcNumber,
+                                             std::source_location step) {
+    if (!isPcNumber(pcNumber)) fail(FailureCode::BAD_FILE_NAME, step, "not a PC number 1 to 40");
+    const std::string name = std::string(pcNumber) + ".dat";
+    return readAgreeingRecord(RecordFile(resultFolder, name, RESULT_RECORD_LENGTH, step), step);
 }
 
 } // namespace mojitan

@@ -9,6 +9,8 @@
 #include <string>
 #include <string_view>
 
+#include "shared/files/safe_open.h"
+
 namespace mojitan {
 
 constexpr int RESULT_RECORD_LENGTH = 5;
@@ -61,8 +63,14 @@ void writeResultRecord(std::string_view driveLetter, std::string_view pcNumber, 
 // the folder is missing) and reads record 1. A file shorter than one record holds no result.
 // A record is returned only when two reads in a row agree, so a read that met a save half
 // done is never taken for a result; when the file keeps changing through
-// RESULT_READS_BEFORE_GIVING_UP reads there is no result for this pass.
+// RESULT_READS_BEFORE_GIVING_UP reads there is no result for this pass. Uses none of the
+// numbered files, so reads of several PCs may run at once on threads of their own.
 std::optional<ResultRecord> readResultRecord(std::string_view driveLetter, std::string_view pcNumber,
+                                             std::source_location step = std::source_location::current());
+
+// The same from the result folder held open (DriveFolder of resultFolderPath): the teacher's
+// pass opens it once for its 40 reads instead of walking to it for every file.
+std::optional<ResultRecord> readResultRecord(const DriveFolder& resultFolder, std::string_view pcNumber,
                                              std::source_location step = std::source_location::current());
 
 } // namespace mojitan

@@ -3,6 +3,7 @@
 #include <SDL.h>
 
 #include <cerrno>
+#include <cstdio>
 #include <filesystem>
 #include <cstdint>
 #include <memory>
@@ -12,6 +13,7 @@
 
 #include "shared/files/failure.h"
 #include "shared/files/paths.h"
+#include "shared/files/safe_open.h"
 
 namespace mojitan {
 
@@ -75,11 +77,16 @@ Image loadImage(std::string_view cp932Path, std::source_location step) {
     if (!std::filesystem::exists(status)) fail(FailureCode::NOT_FOUND, step, file.string());
     if (std::filesystem::is_directory(status)) fail(FailureCode::NOT_FOUND, step, file.string() + " is a folder");
 
-    SDL_RWops* stream = SDL_RWFromFile(file.c_str(), "rb");
+    // Opened without blocking and only as a regular file (a FIFO of this name must not freeze
+    // the window); SDL then reads no more than the checked headers ask for.
+    FileHandle opened = openFileToRead(file, step);
+    std::FILE* stdioFile = ::fdopen(opened.get(), "rb");
+    if (!stdioFile) fail(FailureCode::OUT_OF_MEMORY, step, file.string() + ": no stream for the file");
+    opened.release();
+    SDL_RWops* stream = SDL_RWFromFP(stdioFile, SDL_TRUE);
     if (!stream) {
-        const bool denied = errno == EACCES || errno == EPERM;
-        fail(denied ? FailureCode::ACCESS_DENIED : FailureCode::FILE_SYSTEM_ERROR, step,
-             file.string() + ": " + SDL_GetError());
+        std::fclose(stdioFile);
+        fail(FailureCode::OUT_OF_MEMORY, step, file.string() + ": " + SDL_GetError());
     }
     // A file that is there but is no readable BMP (truncated, another format, damaged
     // header) is reported as a file failure of its own kind: code 27.

@@ -30,7 +30,8 @@ private:
 };
 
 // Reads a BMP (CP932 program path, mapped like every path) in any of its pixel formats.
-// A missing file (or a folder of that name) fails with 63, an unreadable one with 75, and a
+// A missing file (or a folder of that name) fails with 63, an unreadable one or one that is
+// not a regular file (a FIFO, a device: never waited on) with 75, and a
 // file that is not a readable BMP (truncated, damaged, another format) with 27, never a crash.
 Image loadImage(std::string_view cp932Path, std::source_location step = std::source_location::current());
 

@@ -55,7 +55,10 @@ TEST(TextFiles, MissingFilesAndFoldersAreSixtyThree) {
     TempFolder folder;
     folder.write("漢字データ/表.txt", "1,2,*\r\nz\r\n");
     EXPECT_NO_THROW(openTextFile(1, "漢字データ\\表.txt"_sj));
-    EXPECT_EQ(openTextFileFor(1).bytes, "1,2,*\r\nz\r\n");
+    TextFile& file = openTextFileFor(1);
+    std::string held;
+    for (size_t i = 0; file.has(i); ++i) held += file.at(i);
+    EXPECT_EQ(held, "1,2,*\r\nz\r\n");
     EXPECT_FAILURE(openTextFile(2, "漢字データ\\十.txt"_sj), FailureCode::NOT_FOUND);
     EXPECT_FAILURE(openTextFile(2, "ない\\右.txt"_sj), FailureCode::NOT_FOUND);
     EXPECT_FAILURE(openTextFile(2, "Z:\\右.txt"_sj), FailureCode::DRIVE_NOT_READY);
@@ -170,8 +173,14 @@ TEST(SystemErrors, MapOntoTheCodesTheProgramsTest) {
         {EEXIST, FailureCode::ALREADY_EXISTS},  {EACCES, FailureCode::ACCESS_DENIED},
         {EPERM, FailureCode::ACCESS_DENIED},    {EROFS, FailureCode::ACCESS_DENIED},
         {EMFILE, FailureCode::TOO_MANY_FILES},  {ENAMETOOLONG, FailureCode::BAD_FILE_NAME},
+        {ELOOP, FailureCode::ACCESS_DENIED},    {EISDIR, FailureCode::ACCESS_DENIED},
         {ENOMEDIUM, FailureCode::DRIVE_NOT_READY}, {ESTALE, FailureCode::DRIVE_NOT_READY},
-        {EIO, FailureCode::FILE_SYSTEM_ERROR},  {ENOSPC, FailureCode::FILE_SYSTEM_ERROR},
+        // A share that went away, however its client words it.
+        {EIO, FailureCode::DRIVE_NOT_READY},    {ECONNREFUSED, FailureCode::DRIVE_NOT_READY},
+        {ETIMEDOUT, FailureCode::DRIVE_NOT_READY}, {EHOSTDOWN, FailureCode::DRIVE_NOT_READY},
+        {EHOSTUNREACH, FailureCode::DRIVE_NOT_READY}, {ENETUNREACH, FailureCode::DRIVE_NOT_READY},
+        {ENOTCONN, FailureCode::DRIVE_NOT_READY}, {ECONNRESET, FailureCode::DRIVE_NOT_READY},
+        {ENOSPC, FailureCode::FILE_SYSTEM_ERROR}, {EDQUOT, FailureCode::FILE_SYSTEM_ERROR},
     };
     for (const Case& c : cases) EXPECT_EQ(failureForSystemError(c.error), c.code) << c.error;
 }

@@ -1,5 +1,7 @@
 // loadImage: BMP files as SDL writes them, in every pixel format, and the failures.
 
+#include <sys/stat.h>
+
 #include <gtest/gtest.h>
 #include <SDL.h>
 
@@ -109,6 +111,13 @@ TEST_F(LoadImage, MissingFileOrFolderFailsWith63) {
     fs::create_directories(file("folder.bmp"));
     expectFailure("T:\\folder.bmp", 63);
     expectFailure("Q:\\pa1.bmp", 72);  // no such drive
+}
+
+TEST_F(LoadImage, WhatIsNotARegularFileFailsWith75WithoutWaiting) {
+    ASSERT_EQ(::mkfifo(file("fifo.bmp").c_str(), 0666), 0);  // would block an ordinary open
+    expectFailure("T:\\fifo.bmp", 75);
+    fs::create_symlink("/dev/zero", file("zero.bmp"));
+    expectFailure("T:\\zero.bmp", 75);
 }
 
 TEST_F(LoadImage, DamagedFilesFailWith27) {

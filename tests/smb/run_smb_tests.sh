@@ -44,6 +44,8 @@ rm -rf "$base/server/share/mjtn"
 export MOJITAN_SMB_PUPIL_ROOT=$base/pupil-drives MOJITAN_SMB_TEACHER_ROOT=$base/teacher-drives
 export MOJITAN_SMB_SERVER_FOLDER=$base/server/share
 export MOJITAN_SMB_DETACH_TEACHER="fusermount -uz $base/teacher/mnt 2>/dev/null || fusermount3 -uz $base/teacher/mnt"
+# Stops the server and waits until it is gone (the record layer's very last case).
+export MOJITAN_SMB_STOP_SERVER="kill -TERM \$(cat $base/server/smbd.pid) && while kill -0 \$(cat $base/server/smbd.pid) 2>/dev/null; do sleep 0.1; done"
 if [ -x "$bin/smb_programs_test" ]; then
   echo "== the programs"
   "$bin/smb_programs_test" || status=1
@@ -52,6 +54,6 @@ if [ -x "$bin/smb_lesson_test" ]; then
   echo "== the lesson log and the report"
   "$bin/smb_lesson_test" || status=1
 fi
-echo "== the record layer (its last case unmounts the teacher's share)"
+echo "== the record layer (its last cases unmount the teacher's share and stop the server)"
 "$bin/smb_records_test" || status=1
 exit $status

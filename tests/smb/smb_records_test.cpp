@@ -7,6 +7,7 @@
 // The tests run in this order in one process (the last one takes the teacher's mount away).
 
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <gtest/gtest.h>
@@ -123,6 +124,27 @@ TEST_F(SmbRecords, APcFileThatIsAFolderIsRefused) {
     fs::remove(share.server / "8.dat");
 }
 
+// On the share the server decides what a client sees: a link in mjtn that leads out of the
+// share is hidden (and no file may be created over it), a FIFO looks like an empty file whose
+// reads and writes fail. Either way nothing outside the share is touched and nothing waits.
+TEST_F(SmbRecords, LinksAndFifosOnTheServerNeitherLeadOutNorHang) {
+    const fs::path outside = share.server.parent_path().parent_path() / "outside.txt";
+    std::ofstream(outside) << "outside";
+    fs::create_symlink(outside, share.server / "11.dat");
+    ASSERT_EQ(::mkfifo((share.server / "12.dat").c_str(), 0666), 0);
+    share.asPupil();
+    EXPECT_FAILURE(writeResultRecord("Q", "11", recordFor("右"_sj, 1)), FailureCode::ACCESS_DENIED);
+    EXPECT_FAILURE(writeResultRecord("Q", "12", recordFor("右"_sj, 1)), FailureCode::DRIVE_NOT_READY);
+    share.asTeacher();
+    EXPECT_FAILURE(readResultRecord("Q", "11"), FailureCode::ACCESS_DENIED);
+    EXPECT_FAILURE(readResultRecord("Q", "12"), FailureCode::DRIVE_NOT_READY);
+    std::ifstream in(outside);
+    EXPECT_EQ(std::string(std::istreambuf_iterator<char>(in), {}), "outside");
+    fs::remove(share.server / "11.dat");
+    fs::remove(share.server / "12.dat");
+    fs::remove(outside);
+}
+
 TEST_F(SmbRecords, TheShareGoneWhileRunningIsADriveNotReady) {
     share.asTeacher();
     ASSERT_NO_THROW((void)readResultRecord("Q", "9"));
@@ -130,6 +152,18 @@ TEST_F(SmbRecords, TheShareGoneWhileRunningIsADriveNotReady) {
     EXPECT_FAILURE(readResultRecord("Q", "9"), FailureCode::DRIVE_NOT_READY);
     share.asPupil();
     EXPECT_NO_THROW(writeResultRecord("Q", "9", recordFor("右"_sj, 9)));  // the other PC goes on
+}
+
+// The last case: the server stops. A save and a read through the mount that is left both
+// give 72, as the share being gone, and promptly.
+TEST_F(SmbRecords, AStoppedServerIsADriveNotReady) {
+    share.asPupil();
+    ASSERT_NO_THROW(writeResultRecord("Q", "10", recordFor("右"_sj, 10)));
+    ASSERT_EQ(std::system(testing::smbEnvironment("MOJITAN_SMB_STOP_SERVER").c_str()), 0);
+    EXPECT_FAILURE(writeResultRecord("Q", "10", recordFor("右"_sj, 11)), FailureCode::DRIVE_NOT_READY);
+    EXPECT_FAILURE(readResultRecord("Q", "10"), FailureCode::DRIVE_NOT_READY);
+    EXPECT_FAILURE(readResultRecord("Q", "13"), FailureCode::DRIVE_NOT_READY);  // a file never made
+    EXPECT_FALSE(fs::exists(share.server / "13.dat"));
 }
 
 } // namespace

@@ -1,11 +1,19 @@
 // The aggregation pass over the class share: which records count, what they flag, how the
 // pupils add up, and that reading never changes a pupil's file.
 
+#include <grp.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <map>
+#include <numeric>
 #include <optional>
 
+#include "shared/records/result_record.h"
 #include "teacher/mistake_aggregation.h"
 #include "tests/support/failure_matchers.h"
 #include "tests/teacher/teacher_fixture.h"
@@ -135,17 +143,89 @@ TEST(Aggregation, AMissingDriveGoesToTheFailureHandler) {
     EXPECT_FAILURE(runOnePass(state), FailureCode::DRIVE_NOT_READY);
 }
 
-TEST(Aggregation, AFileThatCannotBeOpenedGoesToTheFailureHandler) {
+TEST(Aggregation, ColumnsComeInPcOrderUpToAReadThatFails) {
     ClassFolder share({{"右", 5}});
-    std::filesystem::create_directories(share.recordFile(3));  // a folder where 3.dat should be
+    for (int pc = 1; pc <= PC_COUNT; ++pc) share.writeRecord(pc, "右", {pc % 24 + 1});
+    std::filesystem::remove(share.recordFile(30));
+    std::filesystem::create_directories(share.recordFile(30));  // a folder where 30.dat should be
     TeacherState state = stateFor("右");
+    std::vector<int> shown;
     try {
-        runOnePass(state);
-        ADD_FAILURE() << "the pass went on past PC 3";
+        runPass(state, [&](int pc) {
+            // Each column with its own PC's record, though the reads run side by side.
+            EXPECT_EQ(state.pcMistakes[static_cast<std::size_t>(pc % 24 + 1)], 1) << "PC " << pc;
+            shown.push_back(pc);
+        });
+        ADD_FAILURE() << "the pass went on past PC 30";
     } catch (const Failure& failure) {
-        EXPECT_NE(failure.code(), FailureCode::READ_PAST_END);
-        EXPECT_NE(failure.code(), FailureCode::NOT_FOUND);
+        EXPECT_EQ(failure.code(), FailureCode::ACCESS_DENIED);
     }
+    std::vector<int> before(29);
+    std::iota(before.begin(), before.end(), 1);
+    EXPECT_EQ(shown, before);
+}
+
+// Runs an operation as another account (root only): its failure code, 0 when it succeeds.
+int codeAs(uid_t uid, gid_t gid, mode_t umaskBits, const std::function<void()>& operation) {
+    const pid_t child = ::fork();
+    if (child == 0) {
+        const gid_t groups[] = {gid};
+        if (::setgroups(1, groups) != 0 || ::setgid(gid) != 0 || ::setuid(uid) != 0) ::_exit(255);
+        ::umask(umaskBits);
+        try {
+            operation();
+            ::_exit(0);
+        } catch (const Failure& failure) {
+            ::_exit(failure.number());
+        }
+    }
+    int status = 0;
+    ::waitpid(child, &status, 0);
+    return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+}
+
+TEST(Aggregation, FilesMadeInAGroupFolderStayWritableForTheGroup) {
+    if (::geteuid() != 0) GTEST_SKIP() << "needs root to act as the teacher's and a pupil's accounts";
+    constexpr gid_t CLASS_GROUP = 61500;
+    constexpr uid_t TEACHER = 61501, PUPIL = 61502;
+    ClassFolder share({{"右", 5}}, /*withRecordFolder=*/false);
+    const std::filesystem::path drive = share.recordFolder().parent_path();
+    ASSERT_EQ(::chown(drive.c_str(), 0, CLASS_GROUP), 0);
+    ASSERT_EQ(::chmod(drive.c_str(), 02770), 0);  // the administrator's group folder
+
+    // The teacher's first refresh, with the usual umask, makes mjtn and the 40 files.
+    EXPECT_EQ(codeAs(TEACHER, CLASS_GROUP, 022, [] {
+                  TeacherState state = stateFor("右");
+                  runOnePass(state);
+              }),
+              0);
+    struct stat folder {};
+    ASSERT_EQ(::stat(share.recordFolder().c_str(), &folder), 0);
+    EXPECT_EQ(folder.st_mode & 02070, 02070u);
+    for (int pc = 1; pc <= PC_COUNT; ++pc) {
+        struct stat file {};
+        ASSERT_EQ(::stat(share.recordFile(pc).c_str(), &file), 0);
+        EXPECT_EQ(file.st_mode & 0060, 0060u) << "PC " << pc;
+        EXPECT_EQ(file.st_gid, CLASS_GROUP) << "PC " << pc;
+    }
+    // Another account of the group saves into the teacher's file.
+    ResultRecord record;
+    record.setMistaken(4);
+    record.setKanji("右"_sj);
+    EXPECT_EQ(codeAs(PUPIL, CLASS_GROUP, 022, [&] { writeResultRecord("Q", "7", record); }), 0);
+    EXPECT_EQ(share.recordBytes(7), record.bytes());
+
+    // A folder that is not shared with its group: files keep what the umask gives.
+    ASSERT_EQ(::chmod(drive.c_str(), 0755), 0);
+    std::filesystem::remove_all(share.recordFolder());
+    EXPECT_EQ(codeAs(0, 0, 022, [] {
+                  TeacherState state = stateFor("右");
+                  runOnePass(state);
+              }),
+              0);
+    struct stat plain {};
+    ASSERT_EQ(::stat(share.recordFile(1).c_str(), &plain), 0);
+    EXPECT_EQ(plain.st_mode & 0777, 0644u);
 }
 
 } // namespace

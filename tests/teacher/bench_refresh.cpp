@@ -2,7 +2,11 @@
 // mistake table costs the teacher, and how reading the records grows with the number of
 // files, on a local disk and on tmpfs.
 //   BM_Refresh/<fs>        the main loop's refresh: clear, the table frame, 40 opens + reads +
-//                          closes with each column drawn after its read, the totals
+//                          closes side by side with each column drawn in PC order as its read
+//                          is in, the totals
+//   BM_RefreshInTurn/<fs>  the same with the 40 reads one after another, each column drawn
+//                          after its read (how a refresh went before the reads were side by
+//                          side), for comparison in the same run
 //   BM_ReadRecords/<fs>/N  N records read as a pass reads them (open, two 5-byte reads,
 //                          close), nothing drawn (N = 40 … 400: 40 files on each of 1–10 drives)
 //   BM_PrintedPage         the printout's page rendered to PDF (no printer)
@@ -90,6 +94,30 @@ void BM_Refresh(benchmark::State& state) {
     }
     state.SetLabel(labelOf(static_cast<int>(state.range(0))));
 }
+void BM_RefreshInTurn(benchmark::State& state) {
+    Share share(static_cast<int>(state.range(0)), teacher::PC_COUNT);
+    ScriptedScreen run;
+    run.screen.openWindow("Mojitan　先生用"_sj);
+    teacher::TeacherState teacherState;
+    teacherState.driveLetter = "Q";
+    teacherState.currentKanji = "右"_sj;
+    for (auto _ : state) {
+        teacher::resetForNextPass(run.screen, teacherState);
+        teacher::drawTableFrame(run.screen, teacherState);
+        for (int pc = 1; pc <= teacher::PC_COUNT; ++pc) {
+            teacher::readPcRecord(teacherState, pc);
+            if (teacher::recordIsForCurrentKanji(teacherState))
+                teacher::decodePcMistakes(teacherState);
+            else
+                teacherState.pcHasNoResult = true;
+            teacher::drawPcColumn(run.screen, teacherState, pc);
+            teacher::resetPc(teacherState);
+        }
+        teacher::drawStrokeTotals(run.screen, teacherState);
+    }
+    state.SetLabel(labelOf(static_cast<int>(state.range(0))));
+}
+
 void filesystems(benchmark::internal::Benchmark* b) {
     for (int fs = 0; fs <= (std::getenv("TEACHER_BENCH_SHARE") ? 2 : 1); ++fs) b->Arg(fs);
 }
@@ -99,6 +127,7 @@ void filesystemsAndCounts(benchmark::internal::Benchmark* b) {
     if (std::getenv("TEACHER_BENCH_SHARE")) b->Args({2, 40});
 }
 BENCHMARK(BM_Refresh)->Apply(filesystems)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_RefreshInTurn)->Apply(filesystems)->Unit(benchmark::kMillisecond);
 
 void BM_ReadRecords(benchmark::State& state) {
     const int files = static_cast<int>(state.range(1));

@@ -1,0 +1,136 @@
+// What stands in the class folder where a PC's file belongs, when it is not that PC's own
+// regular file: a link (to a file outside the share, to another PC's file, to nowhere, to a
+// device), a FIFO, a device node, or a class folder that is itself a link. A save and a
+// teacher's read both fail with 75, promptly; nothing is written or created outside the
+// folder, and nothing of another PC is taken for this one.
+
+#include <sys/stat.h>
+#include <sys/sysmacros.h>
+#include <unistd.h>
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <functional>
+#include <string>
+
+#include "shared/files/cp932.h"
+#include "shared/records/result_record.h"
+#include "tests/support/failure_matchers.h"
+#include "tests/support/temp_folder.h"
+
+namespace mojitan {
+namespace {
+
+namespace fs = std::filesystem;
+using testing::TempFolder;
+
+ResultRecord recordFor(std::string_view kanji, int mistakenStroke) {
+    ResultRecord record;
+    record.setMistaken(mistakenStroke);
+    record.setKanji(kanji);
+    return record;
+}
+
+struct Room {
+    TempFolder folder;
+    fs::path drive = folder.addDrive('Q');
+    fs::path mjtn = drive / "mjtn";
+    fs::path outside = folder.path() / "outside";  // beside the drive, off the share
+    std::string outsideBytes = "a file the programs must never touch";
+
+    Room() {
+        fs::create_directories(mjtn);
+        fs::create_directories(outside);
+        folder.write("outside/victim.txt", outsideBytes);
+        writeResultRecord("Q", "8", recordFor("右"_sj, 5));  // another PC's result
+    }
+};
+
+TEST(ForeignFiles, APcFileThatIsNotItsOwnRegularFileIsRefused) {
+    struct Case {
+        const char* what;
+        std::function<void(const Room&)> plant;  // puts something where 7.dat belongs
+        bool needsRoot;
+    };
+    const Case cases[] = {
+        {"a link to a file outside the share",
+         [](const Room& r) { fs::create_symlink(r.outside / "victim.txt", r.mjtn / "7.dat"); }, false},
+        {"a link to another PC's file", [](const Room& r) { fs::create_symlink("8.dat", r.mjtn / "7.dat"); }, false},
+        {"a dangling link out of the share",
+         [](const Room& r) { fs::create_symlink(r.outside / "made.txt", r.mjtn / "7.dat"); }, false},
+        {"a link to /dev/null", [](const Room& r) { fs::create_symlink("/dev/null", r.mjtn / "7.dat"); }, false},
+        {"a FIFO", [](const Room& r) { ASSERT_EQ(::mkfifo((r.mjtn / "7.dat").c_str(), 0666), 0); }, false},
+        {"a block device",
+         [](const Room& r) { ASSERT_EQ(::mknod((r.mjtn / "7.dat").c_str(), S_IFBLK | 0666, makedev(7, 200)), 0); }, true},
+        {"a character device (null)",
+         [](const Room& r) { ASSERT_EQ(::mknod((r.mjtn / "7.dat").c_str(), S_IFCHR | 0666, makedev(1, 3)), 0); }, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        if (c.needsRoot && ::geteuid() != 0) continue;
+        Room room;
+        c.plant(room);
+        EXPECT_FAILURE(writeResultRecord("Q", "7", recordFor("左"_sj, 1)), FailureCode::ACCESS_DENIED);
+        EXPECT_FAILURE(readResultRecord("Q", "7"), FailureCode::ACCESS_DENIED);
+        EXPECT_EQ(TempFolder::read(room.outside / "victim.txt"), room.outsideBytes);
+        EXPECT_FALSE(fs::exists(room.outside / "made.txt"));
+        EXPECT_EQ(TempFolder::read(room.mjtn / "8.dat"), recordFor("右"_sj, 5).bytes());
+        EXPECT_TRUE(fs::is_symlink(fs::symlink_status(room.mjtn / "7.dat")) ||
+                    !fs::is_regular_file(fs::symlink_status(room.mjtn / "7.dat")));  // left as it was
+    }
+}
+
+TEST(ForeignFiles, AClassFolderThatIsALinkIsNotFollowed) {
+    {
+        Room room;  // mjtn leads to a folder off the share
+        fs::remove_all(room.mjtn);
+        fs::create_directory_symlink(room.outside, room.mjtn);
+        EXPECT_FAILURE(writeResultRecord("Q", "7", recordFor("左"_sj, 1)), FailureCode::ACCESS_DENIED);
+        EXPECT_FAILURE(readResultRecord("Q", "7"), FailureCode::ACCESS_DENIED);
+        EXPECT_FALSE(fs::exists(room.outside / "7.dat"));
+    }
+    {
+        Room room;  // mjtn leads nowhere: the save's folder creation must not make it there
+        fs::remove_all(room.mjtn);
+        fs::create_directory_symlink(room.outside / "made", room.mjtn);
+        EXPECT_FAILURE(writeResultRecord("Q", "7", recordFor("左"_sj, 1)), FailureCode::ACCESS_DENIED);
+        EXPECT_FAILURE(createFolder(resultFolderPath("Q")), FailureCode::ALREADY_EXISTS);
+        EXPECT_FALSE(fs::exists(room.outside / "made"));
+    }
+}
+
+TEST(ForeignFiles, AFileNamedLikeTheClassFolderIsNotFound) {
+    Room room;
+    fs::remove_all(room.mjtn);
+    room.folder.write("drives/q/mjtn", "not a folder");
+    // The save's folder creation meets something of that name (64, passed over), the open then
+    // finds no folder: 63. The teacher's recovery (make the folder, read again) meets the same.
+    EXPECT_FAILURE(writeResultRecord("Q", "7", recordFor("左"_sj, 1)), FailureCode::NOT_FOUND);
+    EXPECT_FAILURE(readResultRecord("Q", "7"), FailureCode::NOT_FOUND);
+    EXPECT_FAILURE(createFolder(resultFolderPath("Q")), FailureCode::ALREADY_EXISTS);
+    EXPECT_EQ(TempFolder::read(room.mjtn), "not a folder");
+}
+
+TEST(ForeignFiles, TheDrivesOwnFolderMayBeALinkToTheMountedShare) {
+    TempFolder folder;
+    fs::create_directories(folder.path() / "share");
+    fs::create_directory_symlink(folder.path() / "share", folder.path() / "drives" / "q");
+    writeResultRecord("Q", "7", recordFor("左"_sj, 1));
+    EXPECT_EQ(TempFolder::read(folder.path() / "share" / "mjtn" / "7.dat"), recordFor("左"_sj, 1).bytes());
+    ASSERT_TRUE(readResultRecord("Q", "7").has_value());
+}
+
+TEST(ForeignFiles, ASaveStillWritesInPlace) {
+    Room room;
+    room.folder.write("drives/q/mjtn/7.dat", "1234567890");
+    struct stat first {}, second {};
+    ASSERT_EQ(::stat((room.mjtn / "7.dat").c_str(), &first), 0);
+    writeResultRecord("Q", "7", recordFor("左"_sj, 1));
+    ASSERT_EQ(::stat((room.mjtn / "7.dat").c_str(), &second), 0);
+    EXPECT_EQ(first.st_ino, second.st_ino);  // the same file, not a new one renamed over it
+    EXPECT_EQ(TempFolder::read(room.mjtn / "7.dat"), recordFor("左"_sj, 1).bytes() + "67890");
+}
+
+} // namespace
+} // namespace mojitan
