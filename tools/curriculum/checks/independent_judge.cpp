@@ -266,18 +266,16 @@ bool solveSimilarity(const std::vector<std::pair<Point2, Point2>>& pairs, Simila
     return true;
 }
 
-// Each stroke on its own: the glyph's centre pixels go to the stroke whose mapped course runs
-// nearest (within OWN_REACH), and a similarity per stroke brings the stroke's mapped course
-// onto its own pixels, both ways, as the kanji's map did for the whole. A typeface sets a dot
-// a little aside or draws a sweep longer than KanjiVG; the stroke follows. A refinement that
-// turns, scales or shifts the stroke more than a typeface would is not taken.
-std::vector<Similarity> refineStrokes(const std::vector<Polyline>& mappedStrokes, const std::vector<int>& centre) {
-    constexpr double OWN_REACH = 60.0, MAX_SHIFT = 40.0, MAX_TURN = 0.35, MIN_SCALE = 0.6, MAX_SCALE = 2.0;
-    constexpr int ROUNDS = 20;
-    std::vector<Similarity> out(mappedStrokes.size());
-    // The nearest mapped stroke of every pixel, breadth first from the courses' pixels.
-    std::vector<int> owner(static_cast<std::size_t>(W) * H, -1);
-    std::vector<Point2> seed(static_cast<std::size_t>(W) * H);
+// The nearest stroke course of every box pixel within `reach` of it (−1 beyond), and the
+// course point it was reached from: breadth first from the courses' pixels.
+struct NearestStroke {
+    std::vector<int> owner;
+    std::vector<Point2> seed;
+};
+NearestStroke nearestStroke(const std::vector<Polyline>& mappedStrokes, double reach) {
+    NearestStroke n{std::vector<int>(static_cast<std::size_t>(W) * H, -1), std::vector<Point2>(static_cast<std::size_t>(W) * H)};
+    std::vector<int>& owner = n.owner;
+    std::vector<Point2>& seed = n.seed;
     std::deque<int> queue;
     for (std::size_t s = 0; s < mappedStrokes.size(); ++s)
         for (const Point2& p : mappedStrokes[s]) {
@@ -301,10 +299,25 @@ std::vector<Similarity> refineStrokes(const std::vector<Polyline>& mappedStrokes
                 if (owner[at] >= 0) continue;
                 owner[at] = owner[static_cast<std::size_t>(p)];
                 seed[at] = seed[static_cast<std::size_t>(p)];
-                if (norm(minus(Point2{static_cast<double>(nx), static_cast<double>(ny)}, seed[at])) <= OWN_REACH)
+                if (norm(minus(Point2{static_cast<double>(nx), static_cast<double>(ny)}, seed[at])) <= reach)
                     queue.push_back(ny * W + nx);
             }
     }
+    return n;
+}
+
+// Each stroke on its own: the glyph's centre pixels go to the stroke whose mapped course runs
+// nearest (within OWN_REACH), and a similarity per stroke brings the stroke's mapped course
+// onto its own pixels, both ways, as the kanji's map did for the whole. A typeface sets a dot
+// a little aside or draws a sweep longer than KanjiVG; the stroke follows. A refinement that
+// turns, scales or shifts the stroke more than a typeface would is not taken.
+std::vector<Similarity> refineStrokes(const std::vector<Polyline>& mappedStrokes, const std::vector<int>& centre) {
+    constexpr double OWN_REACH = 60.0, MAX_SHIFT = 40.0, MAX_TURN = 0.35, MIN_SCALE = 0.6, MAX_SCALE = 2.0;
+    constexpr int ROUNDS = 20;
+    std::vector<Similarity> out(mappedStrokes.size());
+    const NearestStroke nearest = nearestStroke(mappedStrokes, OWN_REACH);
+    const std::vector<int>& owner = nearest.owner;
+    const std::vector<Point2>& seed = nearest.seed;
     std::vector<Polyline> own(mappedStrokes.size());
     for (std::size_t i = 0; i < centre.size(); i += 2) {
         const int o = owner[static_cast<std::size_t>(centre[i])];
@@ -381,6 +394,75 @@ Point2 directionAt(const Polyline& line, std::size_t i) {
     return l > 1e-9 ? Point2{d.x / l, d.y / l} : Point2{0, 0};
 }
 
+// KanjiVG's end carried on along the glyph's centre line: a typeface draws a sweep or a
+// hook's tail longer or shorter than KanjiVG, and one map of the stroke puts its end part
+// way along. From the end of the stroke's mapped course (`course`, every px), where it
+// lies on the centre line, the walk steps to the centre pixel ahead that gets
+// farthest along the course's heading there, within a cone of it, and stops where the line
+// ends or turns away (a junction's other branch). It is this judge's own walk over its own
+// centre line, so a fault of the fitting's tip search is not repeated here. It keeps to
+// pixels nearer the stroke's own mapped course (`owners`, stroke `own`) than to another's:
+// where two strokes meet, the other's centre line often runs on in about the same heading.
+Point2 carriedAlongCentre(const std::vector<unsigned char>& isCentre, const NearestStroke& owners, int own,
+                          const Polyline& course) {
+    constexpr int SNAP = 6;           // px from the mapped course to the centre line
+    constexpr int STEP = 3;           // px: the centre line may break by this much
+    constexpr double CONE = 0.6;      // cos of the widest step off the current heading (53°)
+    constexpr double TURN = 0.5;      // cos of the widest turn from the course's heading (60°)
+    constexpr double REACH = 80.0;    // px of walk at most
+    constexpr double HEADING_ARC = 12.0;  // px of course that give its heading
+    if (course.empty()) return {};
+    auto centreAt = [&](int x, int y) {
+        if (!inBox(x, y)) return false;
+        const std::size_t at = static_cast<std::size_t>(y) * W + x;
+        return isCentre[at] && (owners.owner[at] == own || owners.owner[at] < 0);
+    };
+    // The centre pixel nearest to p within SNAP, if any.
+    auto snap = [&](Point2 p, int& qx, int& qy) {
+        const int px = static_cast<int>(std::lround(p.x)), py = static_cast<int>(std::lround(p.y));
+        double best = SNAP + 0.5;
+        qx = -1;
+        for (int dy = -SNAP; dy <= SNAP; ++dy)
+            for (int dx = -SNAP; dx <= SNAP; ++dx)
+                if (centreAt(px + dx, py + dy) && std::hypot(dx, dy) < best) best = std::hypot(dx, dy), qx = px + dx, qy = py + dy;
+        return qx >= 0;
+    };
+    // An end off the ink (the typeface's hook or tail lies elsewhere) is not carried: walking
+    // on from where the course last lay on the centre line would run down the stroke's body.
+    int qx = -1, qy = -1;
+    const std::size_t last = course.size();
+    if (!snap(course.back(), qx, qy)) return course.back();
+    std::size_t from = last - 1;
+    while (from > 0 && norm(minus(course[last - 1], course[from])) < HEADING_ARC) --from;
+    const Point2 heading = minus(course[last - 1], course[from]);
+    const double h = norm(heading);
+    if (h < 1e-9) return course.back();
+    const Point2 start{heading.x / h, heading.y / h};
+    Point2 dir = start, here{static_cast<double>(qx), static_cast<double>(qy)};
+    for (double walked = 0; walked < REACH;) {
+        int nx = -1, ny = -1;
+        double ahead = 0.5;
+        for (int dy = -STEP; dy <= STEP; ++dy)
+            for (int dx = -STEP; dx <= STEP; ++dx) {
+                if (!centreAt(qx + dx, qy + dy)) continue;
+                const double l = std::hypot(dx, dy);
+                const double along = dx * dir.x + dy * dir.y;
+                if (l < 1 || along < CONE * l || along <= ahead) continue;
+                ahead = along, nx = qx + dx, ny = qy + dy;
+            }
+        if (nx < 0) break;
+        const Point2 step{static_cast<double>(nx - qx), static_cast<double>(ny - qy)};
+        const double l = norm(step);
+        Point2 next{0.7 * dir.x + 0.3 * step.x / l, 0.7 * dir.y + 0.3 * step.y / l};
+        const double nl = norm(next);
+        next = {next.x / nl, next.y / nl};
+        if (next.x * start.x + next.y * start.y < TURN) break;
+        dir = next, qx = nx, qy = ny, walked += l;
+        here = {static_cast<double>(qx), static_cast<double>(qy)};
+    }
+    return here;
+}
+
 } // namespace
 
 bool JudgedStroke::startPasses() const { return startSum < layout::START_TOLERANCE; }
@@ -434,6 +516,12 @@ KanjiJudgement judgeKanji(const GlyphInk& glyph, const std::vector<Polyline>& so
         mapped.push_back(line);
     }
     const std::vector<Similarity> refined = refineStrokes(mapped, centre);
+    std::vector<unsigned char> isCentre(static_cast<std::size_t>(W) * H, 0);
+    for (int c : centre) isCentre[static_cast<std::size_t>(c)] = 1;
+    std::vector<Polyline> placed(mapped.size());
+    for (std::size_t s = 0; s < mapped.size(); ++s)
+        for (const Point2& p : mapped[s]) placed[s].push_back(refined[s].apply(p));
+    const NearestStroke owners = nearestStroke(placed, 60.0);
     std::vector<Polyline> data;
     for (int s = 1; s <= loaded.strokeCount; ++s) data.push_back(dataStroke(loaded, s));
     const std::size_t count = std::min(data.size(), sourceStrokes.size());
@@ -441,7 +529,7 @@ KanjiJudgement judgeKanji(const GlyphInk& glyph, const std::vector<Polyline>& so
         JudgedStroke j;
         if (!sourceStrokes[s].empty() && !data[s].empty()) {
             j.press = refined[s].apply(judgement.map.apply(sourceStrokes[s].front()));
-            j.release = refined[s].apply(judgement.map.apply(sourceStrokes[s].back()));
+            j.release = carriedAlongCentre(isCentre, owners, static_cast<int>(s), placed[s]);
             j.startSum = sumDistance(j.press, data[s].front());
             j.endSum = sumDistance(j.release, data[s].back());
         }

@@ -22,7 +22,7 @@ struct JudgeException {
 
 const std::vector<JudgeException>& judgeExceptions();
 // Strokes whose release at KanjiVG's end fails, as reviewed; more means a fit has changed.
-constexpr int JUDGE_RELEASE_FAILS_REVIEWED = 177;
+constexpr int JUDGE_RELEASE_FAILS_REVIEWED = 88;
 bool isJudgeException(const std::string& kanji, int stroke);
 
 } // namespace mojitan::curriculum
