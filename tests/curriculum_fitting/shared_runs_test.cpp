@@ -78,26 +78,29 @@ TEST(OpeningRuns, ABranchKeepsItsStart) {
     for (const RunCut& c : cuts) EXPECT_EQ(c.start + c.end, 0);
 }
 
-// A glyph of straight strokes drawn bold (12 px either side, round ends) from `from` to
-// `to`, and data that runs between the same points.
+// A glyph of strokes drawn bold (12 px either side, round ends) along each polyline, and data
+// that runs from each one's first point to its last.
 struct DrawnKanji {
     GlyphInk glyph;
     KanjiStrokes data;
 };
-DrawnKanji drawnKanji(const std::vector<std::pair<Point2, Point2>>& strokes) {
+DrawnKanji drawnKanji(const std::vector<Polyline>& strokes) {
     DrawnKanji k;
     k.glyph.coverage.assign(static_cast<size_t>(DRAWING_WIDTH) * DRAWING_HEIGHT, 0);
     int s = 0;
-    for (const auto& [a, b] : strokes) {
-        for (int y = 0; y < DRAWING_HEIGHT; ++y)
-            for (int x = 0; x < DRAWING_WIDTH; ++x) {
-                const Point2 v = b - a, w = Point2{double(x), double(y)} - a;
-                const double t = std::clamp(dot(w, v) / dot(v, v), 0.0, 1.0);
-                if (length(w - t * v) <= 12) k.glyph.coverage[static_cast<size_t>(y) * DRAWING_WIDTH + x] = 255;
-            }
+    for (const Polyline& line : strokes) {
+        for (size_t i = 1; i < line.size(); ++i) {
+            const Point2 a = line[i - 1], b = line[i];
+            for (int y = 0; y < DRAWING_HEIGHT; ++y)
+                for (int x = 0; x < DRAWING_WIDTH; ++x) {
+                    const Point2 v = b - a, w = Point2{double(x), double(y)} - a;
+                    const double t = std::clamp(dot(w, v) / dot(v, v), 0.0, 1.0);
+                    if (length(w - t * v) <= 12) k.glyph.coverage[static_cast<size_t>(y) * DRAWING_WIDTH + x] = 255;
+                }
+        }
         ++s;
-        k.data.point(s, 1) = {static_cast<float>(a.x), static_cast<float>(a.y)};
-        k.data.point(s, 2) = {static_cast<float>(b.x), static_cast<float>(b.y)};
+        k.data.point(s, 1) = {static_cast<float>(line.front().x), static_cast<float>(line.front().y)};
+        k.data.point(s, 2) = {static_cast<float>(line.back().x), static_cast<float>(line.back().y)};
         k.data.point(s, 3).x = END_OF_STROKE;
         k.data.endPoints[static_cast<size_t>(s)] = k.data.point(s, 2);
     }
@@ -118,7 +121,7 @@ std::vector<Polyline> denseSource() {
 // A glyph that is KanjiVG's strokes drawn bold, moved and scaled: the judge's own map finds
 // them again, and presses at their starts and releases at the tips of their ink.
 TEST(SecondJudge, ItsMapFindsKanjiVGsStrokesOnTheGlyph) {
-    std::vector<std::pair<Point2, Point2>> strokes;
+    std::vector<Polyline> strokes;
     for (const Polyline& stroke : SOURCE) strokes.push_back({onGlyph(stroke.front()), onGlyph(stroke.back())});
     DrawnKanji k = drawnKanji(strokes);
     const KanjiJudgement judged = judgeKanji(k.glyph, denseSource(), k.data);
@@ -128,7 +131,7 @@ TEST(SecondJudge, ItsMapFindsKanjiVGsStrokesOnTheGlyph) {
         SCOPED_TRACE(i + 1);
         EXPECT_LT(judged.strokes[i].startSum, 12);
         // The ink runs on 12 px past the data's end, round: the release is at its tip.
-        const auto& [a, b] = strokes[i];
+        const Point2 a = strokes[i].front(), b = strokes[i].back();
         const Point2 tip = b + (12.0 / length(b - a)) * (b - a);
         EXPECT_LT(judgedDistance(judged.strokes[i].release, tip), 8);
         EXPECT_TRUE(judged.strokes[i].passes());
@@ -152,6 +155,22 @@ TEST(SecondJudge, ItsReleaseFollowsTheGlyphsOwnInkToTheTip) {
     EXPECT_LT(judgedDistance(judged.strokes[2].release, longer), 25);
     EXPECT_TRUE(judged.strokes[2].endPasses());
     EXPECT_LT(judgedDistance(judged.strokes[1].release, onGlyph(SOURCE[1].back())), 25);
+}
+
+// Of 十, the typeface bends the vertical's (stroke 2) last 60 px off to the right, where KanjiVG's
+// runs straight on: KanjiVG's end, mapped, lies off the ink. The judge brings the vertical's
+// last stretch onto its own ink and releases at the bent tail's tip, where the data ends.
+TEST(SecondJudge, AnEndOffTheInkIsBroughtOntoItsStrokeAndCarriedToTheTip) {
+    const Point2 top = onGlyph(SOURCE[1].front()), foot = onGlyph(SOURCE[1].back());
+    const Point2 bend = foot + Point2{0, -60}, tip = foot + Point2{55, 0};
+    DrawnKanji k = drawnKanji({{onGlyph(SOURCE[0].front()), onGlyph(SOURCE[0].back())}, {top, bend, tip}});
+    std::vector<Polyline> source = denseSource();
+    source.pop_back();  // no sweep near the bent tail
+    const KanjiJudgement judged = judgeKanji(k.glyph, source, k.data);
+    ASSERT_EQ(judged.strokes.size(), 2u);
+    EXPECT_TRUE(judged.strokes[1].endPasses()) << judged.strokes[1].endSum;
+    EXPECT_LT(judgedDistance(judged.strokes[1].release, tip), 30)
+        << judged.strokes[1].release.x << "," << judged.strokes[1].release.y;
 }
 
 } // namespace

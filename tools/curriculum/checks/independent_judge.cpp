@@ -606,7 +606,8 @@ KanjiJudgement judgeKanji(const GlyphInk& glyph, const std::vector<Polyline>& so
             const int own = static_cast<int>(s);
             // An end on the centre line is carried on along it; one off it is first brought
             // onto the stroke's own pixels with its last stretch, and then carried.
-            constexpr int ON_CENTRE = 6, NEAR_SHIFTED = 15;  // px from the centre line
+            // px from the centre line: a shifted end may still lie about half an ink width aside
+            constexpr int ON_CENTRE = 6, NEAR_SHIFTED = 20;
             std::optional<Point2> release = carriedAlongCentre(isCentre, owners, own, placed[s], ON_CENTRE);
             if (!release)
                 release = carriedAlongCentre(isCentre, owners, own, withEndOnCentre(centre, owners, own, placed[s]),
