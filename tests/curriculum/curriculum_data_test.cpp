@@ -304,7 +304,7 @@ TEST_F(CurriculumData, ACorrectTracerPassesEveryStrokeAndAWrongOrderOneFails) {
 TEST_F(CurriculumData, ASecondJudgeAtKanjiVGsOwnEndsAgrees) {
     const QualityReportFigures figures = readQualityReport(fs::path(MOJITAN_BINARY_DIR) / "data-report.txt");
     int strokes = 0, releaseFails = 0;
-    std::set<std::pair<std::string, int>> failing;
+    std::set<std::pair<std::string, int>> failing, releasesFailing;
     std::map<std::string, std::vector<Polyline>> data;
     for (const auto& [name, kanji] : lists())
         for (const std::string& k : kanji) {
@@ -323,7 +323,12 @@ TEST_F(CurriculumData, ASecondJudgeAtKanjiVGsOwnEndsAgrees) {
                 const TracerPoints& judge = lines->second[static_cast<size_t>(s - 1)].judge;
                 const double press = judgedDistance(judge.press, line.front());
                 const RunBack run = openingRunBack(courses, static_cast<size_t>(s));
-                if (judgedDistance(judge.release, line.back()) >= layout::END_TOLERANCE) ++releaseFails;
+                if (const double release = judgedDistance(judge.release, line.back()); release >= layout::END_TOLERANCE) {
+                    ++releaseFails;
+                    releasesFailing.insert({k, s});
+                    EXPECT_TRUE(isJudgeReleaseException(k, s))
+                        << "stroke " << s << ": release at KanjiVG's end " << release << " from the data's";
+                }
                 if (press < layout::START_TOLERANCE && run.length < RUN_BACK_MIN) continue;
                 failing.insert({k, s});
                 EXPECT_TRUE(isJudgeException(k, s)) << "stroke " << s << ": press at KanjiVG's start " << press
@@ -334,14 +339,19 @@ TEST_F(CurriculumData, ASecondJudgeAtKanjiVGsOwnEndsAgrees) {
     EXPECT_EQ(strokes, figures.summary.judgeStrokes);
     EXPECT_EQ(figures.summary.judgeFailsUnlisted, 0);
     EXPECT_EQ(releaseFails, figures.summary.judgeReleaseFails);
-    EXPECT_LE(releaseFails, JUDGE_RELEASE_FAILS_REVIEWED);
-    // The list stays short and current.
+    EXPECT_EQ(figures.summary.judgeReleaseFailsUnlisted, 0);
+    // The lists stay short and current.
     EXPECT_LE(judgeExceptions().size(), 30u);
-    std::set<std::pair<std::string, int>> listed;
-    for (const JudgeException& e : judgeExceptions()) {
-        EXPECT_TRUE(listed.insert({e.kanji, e.stroke}).second) << e.kanji << " " << e.stroke << " is listed twice";
-        EXPECT_TRUE(failing.contains({e.kanji, e.stroke})) << e.kanji << " " << e.stroke << " passes now: unlist it";
-        EXPECT_FALSE(e.reason.empty());
+    EXPECT_LE(judgeReleaseExceptions().size(), 50u);
+    const std::pair<const std::vector<JudgeException>*, const std::set<std::pair<std::string, int>>*> lists[] = {
+        {&judgeExceptions(), &failing}, {&judgeReleaseExceptions(), &releasesFailing}};
+    for (const auto& [list, stillFailing] : lists) {
+        std::set<std::pair<std::string, int>> listed;
+        for (const JudgeException& e : *list) {
+            EXPECT_TRUE(listed.insert({e.kanji, e.stroke}).second) << e.kanji << " " << e.stroke << " is listed twice";
+            EXPECT_TRUE(stillFailing->contains({e.kanji, e.stroke})) << e.kanji << " " << e.stroke << " passes now: unlist it";
+            EXPECT_FALSE(e.reason.empty());
+        }
     }
     // 察's ㇇ (stroke 5) starts where it leaves its ノ, not at the ノ's lower end.
     const std::vector<Polyline>& satsu = data.at("察");

@@ -78,45 +78,99 @@ TEST(OpeningRuns, ABranchKeepsItsStart) {
     for (const RunCut& c : cuts) EXPECT_EQ(c.start + c.end, 0);
 }
 
-// A glyph that is KanjiVG's strokes drawn bold, moved and scaled: the judge's own map finds
-// them again, and presses and releases at their ends.
-TEST(SecondJudge, ItsMapFindsKanjiVGsStrokesOnTheGlyph) {
-    const std::vector<Polyline> source{{{20, 30}, {90, 30}}, {{55, 10}, {55, 100}}, {{25, 95}, {85, 70}}};
-    auto onGlyph = [](Point2 p) { return Point2{215 + 3.1 * p.x, 108 + 3.2 * p.y}; };
+// A glyph of strokes drawn bold (12 px either side, round ends) along each polyline, and data
+// that runs from each one's first point to its last.
+struct DrawnKanji {
     GlyphInk glyph;
-    glyph.coverage.assign(static_cast<size_t>(DRAWING_WIDTH) * DRAWING_HEIGHT, 0);
     KanjiStrokes data;
+};
+DrawnKanji drawnKanji(const std::vector<Polyline>& strokes) {
+    DrawnKanji k;
+    k.glyph.coverage.assign(static_cast<size_t>(DRAWING_WIDTH) * DRAWING_HEIGHT, 0);
     int s = 0;
-    for (const Polyline& stroke : source) {
-        const Point2 a = onGlyph(stroke.front()), b = onGlyph(stroke.back());
-        for (int y = 0; y < DRAWING_HEIGHT; ++y)
-            for (int x = 0; x < DRAWING_WIDTH; ++x) {
-                const Point2 v = b - a, w = Point2{double(x), double(y)} - a;
-                const double t = std::clamp(dot(w, v) / dot(v, v), 0.0, 1.0);
-                if (length(w - t * v) <= 12) glyph.coverage[static_cast<size_t>(y) * DRAWING_WIDTH + x] = 255;
-            }
+    for (const Polyline& line : strokes) {
+        for (size_t i = 1; i < line.size(); ++i) {
+            const Point2 a = line[i - 1], b = line[i];
+            for (int y = 0; y < DRAWING_HEIGHT; ++y)
+                for (int x = 0; x < DRAWING_WIDTH; ++x) {
+                    const Point2 v = b - a, w = Point2{double(x), double(y)} - a;
+                    const double t = std::clamp(dot(w, v) / dot(v, v), 0.0, 1.0);
+                    if (length(w - t * v) <= 12) k.glyph.coverage[static_cast<size_t>(y) * DRAWING_WIDTH + x] = 255;
+                }
+        }
         ++s;
-        data.point(s, 1) = {static_cast<float>(a.x), static_cast<float>(a.y)};
-        data.point(s, 2) = {static_cast<float>(b.x), static_cast<float>(b.y)};
-        data.point(s, 3).x = END_OF_STROKE;
-        data.endPoints[static_cast<size_t>(s)] = data.point(s, 2);
+        k.data.point(s, 1) = {static_cast<float>(line.front().x), static_cast<float>(line.front().y)};
+        k.data.point(s, 2) = {static_cast<float>(line.back().x), static_cast<float>(line.back().y)};
+        k.data.point(s, 3).x = END_OF_STROKE;
+        k.data.endPoints[static_cast<size_t>(s)] = k.data.point(s, 2);
     }
-    data.strokeCount = s;
-    data.point(s + 1, 1).x = END_OF_KANJI;
+    k.data.strokeCount = s;
+    k.data.point(s + 1, 1).x = END_OF_KANJI;
+    return k;
+}
+
+const std::vector<Polyline> SOURCE{{{20, 30}, {90, 30}}, {{55, 10}, {55, 100}}, {{25, 95}, {85, 70}}};
+Point2 onGlyph(Point2 p) { return {215 + 3.1 * p.x, 108 + 3.2 * p.y}; }
+
+std::vector<Polyline> denseSource() {
     std::vector<Polyline> dense;
-    for (const Polyline& stroke : source) dense.push_back(resampled(stroke, 0.5));
-    const KanjiJudgement judged = judgeKanji(glyph, dense, data);
+    for (const Polyline& stroke : SOURCE) dense.push_back(resampled(stroke, 0.5));
+    return dense;
+}
+
+// A glyph that is KanjiVG's strokes drawn bold, moved and scaled: the judge's own map finds
+// them again, and presses at their starts and releases at the tips of their ink.
+TEST(SecondJudge, ItsMapFindsKanjiVGsStrokesOnTheGlyph) {
+    std::vector<Polyline> strokes;
+    for (const Polyline& stroke : SOURCE) strokes.push_back({onGlyph(stroke.front()), onGlyph(stroke.back())});
+    DrawnKanji k = drawnKanji(strokes);
+    const KanjiJudgement judged = judgeKanji(k.glyph, denseSource(), k.data);
     ASSERT_EQ(judged.strokes.size(), 3u);
     EXPECT_LT(judged.fitResidual, 2.0);
-    for (std::size_t k = 0; k < 3; ++k) {
-        SCOPED_TRACE(k + 1);
-        EXPECT_LT(judged.strokes[k].startSum, 12);
-        EXPECT_LT(judged.strokes[k].endSum, 12);
-        EXPECT_TRUE(judged.strokes[k].passes());
+    for (std::size_t i = 0; i < 3; ++i) {
+        SCOPED_TRACE(i + 1);
+        EXPECT_LT(judged.strokes[i].startSum, 12);
+        // The ink runs on 12 px past the data's end, round: the release is at its tip.
+        const Point2 a = strokes[i].front(), b = strokes[i].back();
+        const Point2 tip = b + (12.0 / length(b - a)) * (b - a);
+        EXPECT_LT(judgedDistance(judged.strokes[i].release, tip), 8);
+        EXPECT_TRUE(judged.strokes[i].passes());
     }
     // The data's first stroke traced from its other end: the press fails, as the programs'.
-    std::swap(data.point(1, 1), data.point(1, 2));
-    EXPECT_FALSE(judgeKanji(glyph, dense, data).strokes[0].startPasses());
+    std::swap(k.data.point(1, 1), k.data.point(1, 2));
+    EXPECT_FALSE(judgeKanji(k.glyph, denseSource(), k.data).strokes[0].startPasses());
+}
+
+// The typeface draws the sweep (stroke 3) 70 px longer than KanjiVG and the vertical
+// (stroke 2) meeting the bar's end: the release is carried along the sweep's own ink to its
+// tip, where the data ends, and never round onto the bar from the vertical's end.
+TEST(SecondJudge, ItsReleaseFollowsTheGlyphsOwnInkToTheTip) {
+    const Point2 sweepFrom = onGlyph(SOURCE[2].front()), sweepTo = onGlyph(SOURCE[2].back());
+    const Point2 longer = sweepTo + (70.0 / length(sweepTo - sweepFrom)) * (sweepTo - sweepFrom);
+    DrawnKanji k = drawnKanji({{onGlyph(SOURCE[0].front()), onGlyph(SOURCE[0].back())},
+                               {onGlyph(SOURCE[1].front()), onGlyph(SOURCE[1].back())},
+                               {sweepFrom, longer}});
+    const KanjiJudgement judged = judgeKanji(k.glyph, denseSource(), k.data);
+    ASSERT_EQ(judged.strokes.size(), 3u);
+    EXPECT_LT(judgedDistance(judged.strokes[2].release, longer), 25);
+    EXPECT_TRUE(judged.strokes[2].endPasses());
+    EXPECT_LT(judgedDistance(judged.strokes[1].release, onGlyph(SOURCE[1].back())), 25);
+}
+
+// Of 十, the typeface bends the vertical's (stroke 2) last 60 px off to the right, where KanjiVG's
+// runs straight on: KanjiVG's end, mapped, lies off the ink. The judge brings the vertical's
+// last stretch onto its own ink and releases at the bent tail's tip, where the data ends.
+TEST(SecondJudge, AnEndOffTheInkIsBroughtOntoItsStrokeAndCarriedToTheTip) {
+    const Point2 top = onGlyph(SOURCE[1].front()), foot = onGlyph(SOURCE[1].back());
+    const Point2 bend = foot + Point2{0, -60}, tip = foot + Point2{55, 0};
+    DrawnKanji k = drawnKanji({{onGlyph(SOURCE[0].front()), onGlyph(SOURCE[0].back())}, {top, bend, tip}});
+    std::vector<Polyline> source = denseSource();
+    source.pop_back();  // no sweep near the bent tail
+    const KanjiJudgement judged = judgeKanji(k.glyph, source, k.data);
+    ASSERT_EQ(judged.strokes.size(), 2u);
+    EXPECT_TRUE(judged.strokes[1].endPasses()) << judged.strokes[1].endSum;
+    EXPECT_LT(judgedDistance(judged.strokes[1].release, tip), 30)
+        << judged.strokes[1].release.x << "," << judged.strokes[1].release.y;
 }
 
 } // namespace

@@ -544,9 +544,10 @@ int generate(const Options& options) {
                 summary.tracerPasses, summary.strokesJudged, summary.tracerFailsListed + summary.tracerFailsUnlisted,
                 summary.tracerFailsListed, summary.strokesRetracing);
     std::printf("second judge passes %d of %d strokes; %d presses or run-backs fail, %d of them listed exceptions; "
-                "%d releases fail; %d strokes run back up another\n",
+                "%d releases fail, %d of them not listed; %d strokes run back up another\n",
                 summary.judgePasses, summary.judgeStrokes, summary.judgeFailsListed + summary.judgeFailsUnlisted,
-                summary.judgeFailsListed, summary.judgeReleaseFails, summary.strokesRunningBack);
+                summary.judgeFailsListed, summary.judgeReleaseFails, summary.judgeReleaseFailsUnlisted,
+                summary.strokesRunningBack);
     for (const LeftOutKanji& l : leftOut) std::printf("  left out %s: %s\n", l.kanji.c_str(), l.problem.c_str());
 
     // Left-out kanji are bad input, named in the report (and caught by the data's tests);

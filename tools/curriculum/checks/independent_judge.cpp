@@ -5,6 +5,7 @@
 #include <cmath>
 #include <deque>
 #include <limits>
+#include <optional>
 #include <stdexcept>
 
 #include "shared/layout.h"
@@ -266,27 +267,32 @@ bool solveSimilarity(const std::vector<std::pair<Point2, Point2>>& pairs, Simila
     return true;
 }
 
-// Each stroke on its own: the glyph's centre pixels go to the stroke whose mapped course runs
-// nearest (within OWN_REACH), and a similarity per stroke brings the stroke's mapped course
-// onto its own pixels, both ways, as the kanji's map did for the whole. A typeface sets a dot
-// a little aside or draws a sweep longer than KanjiVG; the stroke follows. A refinement that
-// turns, scales or shifts the stroke more than a typeface would is not taken.
-std::vector<Similarity> refineStrokes(const std::vector<Polyline>& mappedStrokes, const std::vector<int>& centre) {
-    constexpr double OWN_REACH = 60.0, MAX_SHIFT = 40.0, MAX_TURN = 0.35, MIN_SCALE = 0.6, MAX_SCALE = 2.0;
-    constexpr int ROUNDS = 20;
-    std::vector<Similarity> out(mappedStrokes.size());
-    // The nearest mapped stroke of every pixel, breadth first from the courses' pixels.
-    std::vector<int> owner(static_cast<std::size_t>(W) * H, -1);
-    std::vector<Point2> seed(static_cast<std::size_t>(W) * H);
+// The nearest stroke course of every box pixel within `reach` of it (−1 beyond), the
+// course point it was reached from and the course's direction there: breadth first from the
+// courses' pixels.
+struct NearestStroke {
+    std::vector<int> owner;
+    std::vector<Point2> seed;
+    std::vector<Point2> direction;
+};
+NearestStroke nearestStroke(const std::vector<Polyline>& mappedStrokes, double reach) {
+    const std::size_t pixels = static_cast<std::size_t>(W) * H;
+    NearestStroke n{std::vector<int>(pixels, -1), std::vector<Point2>(pixels), std::vector<Point2>(pixels)};
+    std::vector<int>& owner = n.owner;
+    std::vector<Point2>& seed = n.seed;
     std::deque<int> queue;
     for (std::size_t s = 0; s < mappedStrokes.size(); ++s)
-        for (const Point2& p : mappedStrokes[s]) {
+        for (std::size_t i = 0; i < mappedStrokes[s].size(); ++i) {
+            const Point2& p = mappedStrokes[s][i];
             const int x = static_cast<int>(std::lround(p.x)), y = static_cast<int>(std::lround(p.y));
             if (!inBox(x, y)) continue;
             const std::size_t at = static_cast<std::size_t>(y) * W + x;
             if (owner[at] >= 0) continue;
             owner[at] = static_cast<int>(s);
             seed[at] = p;
+            const Point2 along = minus(mappedStrokes[s][std::min(i + 1, mappedStrokes[s].size() - 1)], mappedStrokes[s][i > 0 ? i - 1 : 0]);
+            const double l = norm(along);
+            n.direction[at] = l > 1e-9 ? Point2{along.x / l, along.y / l} : Point2{0, 0};
             queue.push_back(y * W + x);
         }
     while (!queue.empty()) {
@@ -301,10 +307,26 @@ std::vector<Similarity> refineStrokes(const std::vector<Polyline>& mappedStrokes
                 if (owner[at] >= 0) continue;
                 owner[at] = owner[static_cast<std::size_t>(p)];
                 seed[at] = seed[static_cast<std::size_t>(p)];
-                if (norm(minus(Point2{static_cast<double>(nx), static_cast<double>(ny)}, seed[at])) <= OWN_REACH)
+                n.direction[at] = n.direction[static_cast<std::size_t>(p)];
+                if (norm(minus(Point2{static_cast<double>(nx), static_cast<double>(ny)}, seed[at])) <= reach)
                     queue.push_back(ny * W + nx);
             }
     }
+    return n;
+}
+
+// Each stroke on its own: the glyph's centre pixels go to the stroke whose mapped course runs
+// nearest (within OWN_REACH), and a similarity per stroke brings the stroke's mapped course
+// onto its own pixels, both ways, as the kanji's map did for the whole. A typeface sets a dot
+// a little aside or draws a sweep longer than KanjiVG; the stroke follows. A refinement that
+// turns, scales or shifts the stroke more than a typeface would is not taken.
+std::vector<Similarity> refineStrokes(const std::vector<Polyline>& mappedStrokes, const std::vector<int>& centre) {
+    constexpr double OWN_REACH = 60.0, MAX_SHIFT = 40.0, MAX_TURN = 0.35, MIN_SCALE = 0.6, MAX_SCALE = 2.0;
+    constexpr int ROUNDS = 20;
+    std::vector<Similarity> out(mappedStrokes.size());
+    const NearestStroke nearest = nearestStroke(mappedStrokes, OWN_REACH);
+    const std::vector<int>& owner = nearest.owner;
+    const std::vector<Point2>& seed = nearest.seed;
     std::vector<Polyline> own(mappedStrokes.size());
     for (std::size_t i = 0; i < centre.size(); i += 2) {
         const int o = owner[static_cast<std::size_t>(centre[i])];
@@ -381,6 +403,140 @@ Point2 directionAt(const Polyline& line, std::size_t i) {
     return l > 1e-9 ? Point2{d.x / l, d.y / l} : Point2{0, 0};
 }
 
+// KanjiVG's end carried on along the glyph's centre line: a typeface draws a sweep or a
+// hook's tail longer or shorter than KanjiVG, and one map of the stroke puts its end part
+// way along. From the end of the stroke's mapped course (`course`, every px), where it
+// lies on the centre line, the walk steps to the centre pixel ahead that gets
+// farthest along the course's heading there, within a cone of it, and stops where the line
+// ends or turns away (a junction's other branch). It is this judge's own walk over its own
+// centre line, so a fault of the fitting's tip search is not repeated here. On pixels nearer
+// another stroke's mapped course than its own (`owners`, stroke `own`) it goes only across
+// that course: where two strokes meet, the other's centre line often runs on in about the
+// same heading.
+std::optional<Point2> carriedAlongCentre(const std::vector<unsigned char>& isCentre, const NearestStroke& owners,
+                                         int own, const Polyline& course, int snapWithin) {
+    constexpr int STEP = 3;           // px: the centre line may break by this much
+    constexpr double CONE = 0.6;      // cos of the widest step off the current heading (53°)
+    constexpr double TURN = 0.5;      // cos of the widest turn from the course's heading (60°)
+    constexpr double REACH = 80.0;    // px of walk at most
+    constexpr double HEADING_ARC = 6.0;   // px of course that give its heading (a hook is short)
+    constexpr double ALONG_OTHER = 0.8;   // |cos| of a walk that runs along another course (37°)
+    if (course.empty()) return std::nullopt;
+    const int SNAP = snapWithin;
+    auto centreAt = [&](int x, int y) {
+        if (!inBox(x, y)) return false;
+        const std::size_t at = static_cast<std::size_t>(y) * W + x;
+        return isCentre[at] && (owners.owner[at] == own || owners.owner[at] < 0);
+    };
+    // Ink nearer another stroke's course is taken only across that course, never along it:
+    // a long hook runs out past the stroke's own reach, another stroke's line runs on.
+    auto walkableAt = [&](int x, int y, Point2 heading) {
+        if (!inBox(x, y)) return false;
+        const std::size_t at = static_cast<std::size_t>(y) * W + x;
+        if (!isCentre[at]) return false;
+        if (owners.owner[at] == own || owners.owner[at] < 0) return true;
+        const Point2 d = owners.direction[at];
+        return std::fabs(d.x * heading.x + d.y * heading.y) < ALONG_OTHER;
+    };
+    // The centre pixel nearest to p within SNAP, if any.
+    auto snap = [&](Point2 p, int& qx, int& qy) {
+        const int px = static_cast<int>(std::lround(p.x)), py = static_cast<int>(std::lround(p.y));
+        double best = SNAP + 0.5;
+        qx = -1;
+        for (int dy = -SNAP; dy <= SNAP; ++dy)
+            for (int dx = -SNAP; dx <= SNAP; ++dx)
+                if (centreAt(px + dx, py + dy) && std::hypot(dx, dy) < best) best = std::hypot(dx, dy), qx = px + dx, qy = py + dy;
+        return qx >= 0;
+    };
+    int qx = -1, qy = -1;
+    const std::size_t last = course.size();
+    if (!snap(course.back(), qx, qy)) return std::nullopt;
+    std::size_t from = last - 1;
+    while (from > 0 && norm(minus(course[last - 1], course[from])) < HEADING_ARC) --from;
+    const Point2 heading = minus(course[last - 1], course[from]);
+    const double h = norm(heading);
+    if (h < 1e-9) return std::nullopt;
+    const Point2 start{heading.x / h, heading.y / h};
+    Point2 dir = start, here{static_cast<double>(qx), static_cast<double>(qy)};
+    for (double walked = 0; walked < REACH;) {
+        int nx = -1, ny = -1;
+        double ahead = 0.5;
+        for (int dy = -STEP; dy <= STEP; ++dy)
+            for (int dx = -STEP; dx <= STEP; ++dx) {
+                if (!walkableAt(qx + dx, qy + dy, dir)) continue;
+                const double l = std::hypot(dx, dy);
+                const double along = dx * dir.x + dy * dir.y;
+                if (l < 1 || along < CONE * l || along <= ahead) continue;
+                ahead = along, nx = qx + dx, ny = qy + dy;
+            }
+        if (nx < 0) break;
+        const Point2 step{static_cast<double>(nx - qx), static_cast<double>(ny - qy)};
+        const double l = norm(step);
+        Point2 next{0.7 * dir.x + 0.3 * step.x / l, 0.7 * dir.y + 0.3 * step.y / l};
+        const double nl = norm(next);
+        next = {next.x / nl, next.y / nl};
+        if (next.x * start.x + next.y * start.y < TURN) break;
+        dir = next, qx = nx, qy = ny, walked += l;
+        here = {static_cast<double>(qx), static_cast<double>(qy)};
+    }
+    return here;
+}
+
+// A course whose end lies off the ink: the typeface sets the hook or tail elsewhere than
+// one map of the stroke puts it (力's hook higher, 子's to the left). The course's last
+// stretch alone is shifted onto the stroke's own centre pixels, by iterated closest points
+// with the far pairs left out, and the course ends there. Walking on from where the course
+// last lay on the centre line would run down the stroke's body instead, past the hook.
+Polyline withEndOnCentre(const std::vector<int>& centre, const NearestStroke& owners, int own, const Polyline& course) {
+    constexpr double TAIL = 50.0;       // px of course at its end that are shifted
+    constexpr double REACH = 45.0;      // px: a centre pixel this near the tail may pair with it
+    constexpr double MAX_SHIFT = 45.0;  // px: a typeface sets a tail no farther off than this
+    constexpr int ROUNDS = 8;
+    if (course.size() < 2) return course;
+    std::size_t from = course.size() - 1;
+    while (from > 0 && norm(minus(course.back(), course[from])) < TAIL) --from;
+    const Polyline tail(course.begin() + static_cast<std::ptrdiff_t>(from), course.end());
+    double x0 = 1e9, x1 = -1e9, y0 = 1e9, y1 = -1e9;
+    for (const Point2& p : tail) x0 = std::min(x0, p.x), x1 = std::max(x1, p.x), y0 = std::min(y0, p.y), y1 = std::max(y1, p.y);
+    Polyline own_pixels;
+    for (int c : centre) {
+        const Point2 q{static_cast<double>(c % W), static_cast<double>(c / W)};
+        if (owners.owner[static_cast<std::size_t>(c)] == own && q.x >= x0 - REACH && q.x <= x1 + REACH &&
+            q.y >= y0 - REACH && q.y <= y1 + REACH)
+            own_pixels.push_back(q);
+    }
+    if (own_pixels.size() < 4) return course;
+    Point2 shift{0, 0};
+    for (int round = 0; round < ROUNDS; ++round) {
+        std::vector<Point2> offsets;
+        std::vector<double> distances;
+        for (const Point2& p : tail) {
+            const Point2 m{p.x + shift.x, p.y + shift.y};
+            double best = REACH * REACH;
+            Point2 to{0, 0};
+            bool found = false;
+            for (const Point2& q : own_pixels)
+                if (double d = squared(minus(q, m)); d < best) best = d, to = q, found = true;
+            if (found) offsets.push_back(minus(to, p)), distances.push_back(std::sqrt(best));
+        }
+        if (offsets.size() < 4) return course;
+        const double keep = std::clamp(2.0 * median(distances), 2.0, REACH);
+        Point2 sum{0, 0};
+        int n = 0;
+        for (std::size_t i = 0; i < offsets.size(); ++i)
+            if (distances[i] <= keep) sum.x += offsets[i].x, sum.y += offsets[i].y, ++n;
+        if (n == 0) break;
+        const Point2 next{sum.x / n, sum.y / n};
+        const double moved = norm(minus(next, shift));
+        shift = next;
+        if (moved < 0.1) break;
+    }
+    if (norm(shift) > MAX_SHIFT) return course;
+    Polyline out(course.begin(), course.begin() + static_cast<std::ptrdiff_t>(from));
+    for (const Point2& p : tail) out.push_back({p.x + shift.x, p.y + shift.y});
+    return out;
+}
+
 } // namespace
 
 bool JudgedStroke::startPasses() const { return startSum < layout::START_TOLERANCE; }
@@ -434,6 +590,12 @@ KanjiJudgement judgeKanji(const GlyphInk& glyph, const std::vector<Polyline>& so
         mapped.push_back(line);
     }
     const std::vector<Similarity> refined = refineStrokes(mapped, centre);
+    std::vector<unsigned char> isCentre(static_cast<std::size_t>(W) * H, 0);
+    for (int c : centre) isCentre[static_cast<std::size_t>(c)] = 1;
+    std::vector<Polyline> placed(mapped.size());
+    for (std::size_t s = 0; s < mapped.size(); ++s)
+        for (const Point2& p : mapped[s]) placed[s].push_back(refined[s].apply(p));
+    const NearestStroke owners = nearestStroke(placed, 60.0);
     std::vector<Polyline> data;
     for (int s = 1; s <= loaded.strokeCount; ++s) data.push_back(dataStroke(loaded, s));
     const std::size_t count = std::min(data.size(), sourceStrokes.size());
@@ -441,7 +603,16 @@ KanjiJudgement judgeKanji(const GlyphInk& glyph, const std::vector<Polyline>& so
         JudgedStroke j;
         if (!sourceStrokes[s].empty() && !data[s].empty()) {
             j.press = refined[s].apply(judgement.map.apply(sourceStrokes[s].front()));
-            j.release = refined[s].apply(judgement.map.apply(sourceStrokes[s].back()));
+            const int own = static_cast<int>(s);
+            // An end on the centre line is carried on along it; one off it is first brought
+            // onto the stroke's own pixels with its last stretch, and then carried.
+            // px from the centre line: a shifted end may still lie about half an ink width aside
+            constexpr int ON_CENTRE = 6, NEAR_SHIFTED = 20;
+            std::optional<Point2> release = carriedAlongCentre(isCentre, owners, own, placed[s], ON_CENTRE);
+            if (!release)
+                release = carriedAlongCentre(isCentre, owners, own, withEndOnCentre(centre, owners, own, placed[s]),
+                                             NEAR_SHIFTED);
+            j.release = release.value_or(placed[s].back());
             j.startSum = sumDistance(j.press, data[s].front());
             j.endSum = sumDistance(j.release, data[s].back());
         }

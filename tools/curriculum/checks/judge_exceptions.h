@@ -4,10 +4,11 @@
 // with its reason. Short by intent; the data test allows exactly these and asks for each one
 // still to fail.
 //
-// Its release at KanjiVG's own end fails where the typeface draws a hook or a sweep longer,
-// shorter or turned apart from KanjiVG's (子's hook, 右's sweep, 氵's rising stroke); the data
-// follows the glyph there. Those are not listed one by one: their number is held to the
-// count reviewed on the sheet.
+// Its release, at KanjiVG's own end carried on along the judge's own centre line, fails
+// where the typeface turns a hook or a curl back further than that walk follows, or sets a
+// stroke's end apart from where the judge's maps put KanjiVG's; the data follows the glyph
+// there. Those are listed apart (judgeReleaseExceptions), each with its reason, and held one
+// by one in the same way.
 
 #include <string>
 #include <vector>
@@ -20,9 +21,11 @@ struct JudgeException {
     std::string reason;
 };
 
+// Strokes whose press fails or that run back up another.
 const std::vector<JudgeException>& judgeExceptions();
-// Strokes whose release at KanjiVG's end fails, as reviewed; more means a fit has changed.
-constexpr int JUDGE_RELEASE_FAILS_REVIEWED = 177;
 bool isJudgeException(const std::string& kanji, int stroke);
+// Strokes whose release fails.
+const std::vector<JudgeException>& judgeReleaseExceptions();
+bool isJudgeReleaseException(const std::string& kanji, int stroke);
 
 } // namespace mojitan::curriculum

@@ -123,7 +123,7 @@ bool QualitySummary::tracerMet() const {
 }
 
 bool QualitySummary::judgeMet() const {
-    return judgeStrokes > 0 && judgeFailsUnlisted == 0 && judgeReleaseFails <= JUDGE_RELEASE_FAILS_REVIEWED;
+    return judgeStrokes > 0 && judgeFailsUnlisted == 0 && judgeReleaseFailsUnlisted == 0;
 }
 
 bool QualitySummary::thresholdsMet() const {
@@ -177,7 +177,10 @@ QualitySummary summarizeQuality(const std::vector<KanjiQuality>& qualities) {
             ends.push_back(j.endSum);
             if (j.runsBack()) ++s.strokesRunningBack;
             if (j.passes()) ++s.judgePasses;
-            if (!j.endPasses()) ++s.judgeReleaseFails;
+            if (!j.endPasses()) {
+                ++s.judgeReleaseFails;
+                if (!isJudgeReleaseException(q.kanji, static_cast<int>(k + 1))) ++s.judgeReleaseFailsUnlisted;
+            }
             if (j.startPasses() && !j.runsBack()) continue;
             if (isJudgeException(q.kanji, static_cast<int>(k + 1))) ++s.judgeFailsListed;
             else ++s.judgeFailsUnlisted;
@@ -232,7 +235,8 @@ constexpr const char* JUDGE_STROKES = "second judge strokes";
 constexpr const char* JUDGE_PASSES = "second judge passes";
 constexpr const char* JUDGE_FAILS_LISTED = "second judge press or run-back fails, listed exceptions";
 constexpr const char* JUDGE_FAILS_UNLISTED = "second judge press or run-back fails, not listed";
-constexpr const char* JUDGE_RELEASE_FAILS = "second judge release fails (typeface's hooks and sweeps)";
+constexpr const char* JUDGE_RELEASE_FAILS = "second judge release fails";
+constexpr const char* JUDGE_RELEASE_FAILS_UNLISTED = "second judge release fails, not listed";
 constexpr const char* RUNNING_BACK = "strokes running back up another";
 constexpr const char* JUDGE_START_MEDIAN = "second judge start sum median";
 constexpr const char* JUDGE_START_P95 = "second judge start sum 95th percentile";
@@ -307,7 +311,8 @@ QualitySummary writeQualityReport(const std::filesystem::path& file, const std::
         << percent(s.judgeStrokes ? static_cast<double>(s.judgePasses) / s.judgeStrokes : 0) << ")\n";
     out << JUDGE_FAILS_LISTED << ": " << s.judgeFailsListed << "\n";
     out << JUDGE_FAILS_UNLISTED << ": " << s.judgeFailsUnlisted << "\n";
-    out << JUDGE_RELEASE_FAILS << ": " << s.judgeReleaseFails << " (reviewed: " << JUDGE_RELEASE_FAILS_REVIEWED << ")\n";
+    out << JUDGE_RELEASE_FAILS << ": " << s.judgeReleaseFails << "\n";
+    out << JUDGE_RELEASE_FAILS_UNLISTED << ": " << s.judgeReleaseFailsUnlisted << "\n";
     out << RUNNING_BACK << ": " << s.strokesRunningBack << "\n";
     out << JUDGE_START_MEDIAN << ": " << number(s.judgeStartMedian) << "\n";
     out << JUDGE_START_P95 << ": " << number(s.judgeStartP95) << "\n";
@@ -325,8 +330,9 @@ QualitySummary writeQualityReport(const std::filesystem::path& file, const std::
         << " apart. A stroke retraces when its longest stretch run back over itself exceeds KanjiVG's by more than "
         << RETRACE_LIMIT << " px.\n";
     out << "The second judge shares no code with the fitting: it presses at KanjiVG's own start and releases at "
-           "its own end, mapped by one affine map per kanji fitted onto the glyph's centre line, and passes when "
-           "the start sum < "
+           "its own end, mapped by one affine map per kanji fitted onto the glyph's centre line and a similarity "
+           "per stroke, the end carried on along that centre line by the judge's own walk (an end off the ink "
+           "first brought onto the stroke's own centre line with its last stretch), and passes when the start sum < "
         << layout::START_TOLERANCE << " and the end sum < " << layout::END_TOLERANCE
         << ", as the programs judge. It also fails a stroke whose opening run lies along another stroke's course "
            "in the opposite direction for "
@@ -453,6 +459,7 @@ QualityReportFigures readQualityReport(const std::filesystem::path& file) {
     f.summary.judgeFailsListed = whole(JUDGE_FAILS_LISTED);
     f.summary.judgeFailsUnlisted = whole(JUDGE_FAILS_UNLISTED);
     f.summary.judgeReleaseFails = whole(JUDGE_RELEASE_FAILS);
+    f.summary.judgeReleaseFailsUnlisted = whole(JUDGE_RELEASE_FAILS_UNLISTED);
     f.summary.strokesRunningBack = whole(RUNNING_BACK);
     f.summary.judgeStartMedian = std::stod(text(JUDGE_START_MEDIAN));
     f.summary.judgeStartP95 = std::stod(text(JUDGE_START_P95));

@@ -69,14 +69,16 @@ struct QualitySummary {
     double lengthRatioMedian = 0, lengthRatioP95 = 0, lengthRatioMax = 0;
     // The second judge: presses and releases at KanjiVG's own ends, the programs' limits.
     // A press that fails or an opening run back up another stroke counts as listed or not
-    // (judgeExceptions()); a release that fails counts apart (the typeface's hooks).
+    // (judgeExceptions()); a release that fails counts apart, listed or not
+    // (judgeReleaseExceptions()).
     int judgeStrokes = 0, judgePasses = 0, judgeFailsListed = 0, judgeFailsUnlisted = 0, judgeReleaseFails = 0;
+    int judgeReleaseFailsUnlisted = 0;
     int strokesRunningBack = 0;
     double judgeStartMedian = 0, judgeStartP95 = 0, judgeStartMax = 0;
     double judgeEndMedian = 0, judgeEndP95 = 0, judgeEndMax = 0;
     bool thresholdsMet() const;  // every end on the ink and the four figures within their limits
     bool tracerMet() const;      // every stroke that fails is a listed exception
-    bool judgeMet() const;       // every press or run-back it fails is listed, the releases within the reviewed count
+    bool judgeMet() const;       // every press, run-back or release it fails is listed
 };
 QualitySummary summarizeQuality(const std::vector<KanjiQuality>& qualities);
 
