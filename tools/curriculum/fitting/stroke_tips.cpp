@@ -577,6 +577,25 @@ constexpr double BACK_OFF = 9.0;  // a brush radius, less a pixel
 constexpr double SAME_TIP = 30.0;  // judged distance at which two tips are one
 constexpr double ON_COURSE = 8.0;  // px: a point this near a walk lies on its way
 
+// Whether `walk` comes onto another stroke's fitted course and goes on for more than that
+// stroke's ink is wide: out of it, across it.
+bool crossesFittedStroke(const GlyphField& field, const std::vector<Point2>& walk, const CourseOwners& owners, int own) {
+    const double across = 1.5 * std::max(field.strokeHalfWidth, 1.0);
+    bool clear = false;
+    for (size_t i = 0; i < walk.size(); ++i) {
+        const bool on = owners.fittedOther(walk[i], own);
+        if (!on) {
+            clear = true;
+            continue;
+        }
+        if (!clear) continue;
+        double beyond = 0;
+        for (size_t k = i + 1; k < walk.size(); ++k) beyond += length(walk[k] - walk[k - 1]);
+        return beyond > across;
+    }
+    return false;
+}
+
 // The end of `path` put at the tip of the end of `mapped`.
 Polyline endAtTip(const GlyphField& field, const Polyline& path, const Polyline& mapped, const CourseOwners* owners,
                   int own, bool isEnd) {
@@ -588,6 +607,12 @@ Polyline endAtTip(const GlyphField& field, const Polyline& path, const Polyline&
     bool pathTip = std::fabs(fromPath.tip.x - fromMapped.tip.x) + std::fabs(fromPath.tip.y - fromMapped.tip.y) < SAME_TIP;
     for (size_t i = 1; i < fromPath.walk.size() && !pathTip; ++i)
         pathTip = length(fromPath.walk[i] - fromMapped.tip) < ON_COURSE;
+    // Nor is an end's where its walk crosses another stroke's fitted course and goes on past
+    // that stroke's ink while the mapped walk does not: the heavier ink joins strokes, and the
+    // walk would run on into the next (丷's right stroke over the bar of 首 onto its ノ).
+    if (isEnd && pathTip && owners && crossesFittedStroke(field, fromPath.walk, *owners, own) &&
+        !crossesFittedStroke(field, fromMapped.walk, *owners, own))
+        pathTip = false;
     const StrokeTip& t = pathTip ? fromPath : fromMapped;
     // Where the path passes the walk's start, in its second half (the first half belongs to
     // the other end).
