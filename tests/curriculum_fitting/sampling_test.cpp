@@ -23,6 +23,22 @@ GlyphInk inkOf(const std::vector<std::array<int, 4>>& boxes) {
     return g;
 }
 
+TEST(GlyphField, StrokeHalfWidthIsHalfTheWidthOfTheBars) {
+    struct Case {
+        std::vector<std::array<int, 4>> boxes;
+        double halfWidth;
+        const char* why;
+    };
+    const std::vector<Case> cases{
+        {{{200, 300, 600, 320}}, 10.5, "one bar 21 px high"},
+        {{{200, 300, 600, 340}}, 20.5, "one bar 41 px high"},
+        {{{200, 200, 600, 226}, {380, 100, 406, 500}}, 13.5, "a cross of 27 px bars: the crossing is a few pixels"},
+        {{{200, 200, 600, 220}, {200, 300, 600, 320}, {200, 400, 600, 460}}, 10.5, "two thin bars outweigh one wide"},
+    };
+    for (const Case& c : cases) EXPECT_NEAR(makeGlyphField(inkOf(c.boxes)).strokeHalfWidth, c.halfWidth, 1.0) << c.why;
+    EXPECT_EQ(makeGlyphField(inkOf({{200, 300, 600, 320}}), INSIDE).strokeHalfWidth, 0) << "no skeleton, no measure";
+}
+
 TEST(CoordinateText, OneDecimalAtMostAndNoTrailingZero) {
     const std::vector<std::pair<double, std::string>> cases{
         {212.5, "212.5"}, {300.0, "300"}, {300.04, "300"}, {299.96, "300"}, {212.46, "212.5"},

@@ -10,7 +10,6 @@ const std::vector<TracerException>& tracerExceptions() {
     static const std::vector<TracerException> list{
         // At weight 700 the glyph's strokes join where the tracer's tip search and the fit's
         // part by a few px; the data follows the glyph's ink (looked at on the sheets).
-        {"首", 2, "丷's right stroke joins the bar: the data ends on the bar's far side, 42 from the tracer's release on it"},
         {"送", 2, "丷's right stroke joins the bar: the data ends 41 from the tracer's release on it"},
         {"曜", 11, "隹's ノ runs on past the vertical's top: the data ends at its tip, 42 from the tracer's release at the vertical"},
         {"縦", 8, "従's ノ runs on past the vertical's top: the data ends at its tip, 40.4 from the tracer's release"},

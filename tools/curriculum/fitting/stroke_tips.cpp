@@ -18,7 +18,9 @@ constexpr int BESIDE = 3;               // px: a course this near ink runs besid
 constexpr double NEAREST_INK = 40.0;    // a course that misses the ink: the nearest ink this close
 constexpr double ON_INK = 0.5;          // depth into the ink that counts as on it
 constexpr double TURN_COST = 0.6;       // depth a step gives up per radian it turns
-constexpr int RIDGE_REACH = 5;          // px from the mapped course to the stroke's middle
+// px from the mapped course to the stroke's middle. Not widened with the ink: farther out the
+// deepest ink is as often a joining stroke's, and the tip search would follow that stroke.
+constexpr int RIDGE_REACH = 5;
 constexpr double HOOK_BODY = 25.0;      // px back from a hooked course's end: its body
 constexpr double SIDE_HOOK_CONE = 1.2;  // rad either side of the hook's side, where the glyph's tip may lie
 constexpr double STRAIGHT_BACK = -0.9;   // a hook turns back part way, never straight back up its stroke
@@ -31,6 +33,17 @@ constexpr double OWN_END = 20.0;        // px of course at its end, where a walk
 constexpr double BESIDE_COURSE = 8.0;   // px: a walk this near the course runs along it
 constexpr size_t SET_OUT = 3;           // steps of a walk still among the strokes it leaves
 constexpr float ON_OTHER_COURSE = 4.0f; // px: a walk this near another's course is on it
+
+// The half-width of ink (px) the limits about ink width were set for: the model kanji at
+// weight 600, about 2.5 px less either side than the 13 its strokes measure at 700 (the
+// emboldening by em / 72). A glyph with heavier strokes has those limits widened in proportion.
+constexpr double SET_FOR_HALF_WIDTH = 10.5;
+
+// A limit about ink width, in px, for this glyph's strokes.
+int inkWidthLimit(const GlyphField& field, double px) {
+    const double scale = field.strokeHalfWidth > 0 ? field.strokeHalfWidth / SET_FOR_HALF_WIDTH : 1.0;
+    return static_cast<int>(std::lround(px * std::max(1.0, scale)));
+}
 
 } // namespace
 
@@ -160,14 +173,19 @@ bool endsInHook(const Polyline& dense, Point2& before) {
 std::vector<Point2> hookOnSkeleton(const GlyphField& field, Point2 from, Point2 direction, Point2 before,
                                    const Polyline& body, const CourseOwners* owners, int own,
                                    double crossFirst = 0.0, double cone = 0.95) {
-    constexpr double REACH = 90.0, START_REACH = 8.0, LEAST = 10.0, ON_OTHER = 4.0, OFF_BODY = 12.0;
+    constexpr double REACH = 90.0, LEAST = 10.0, ON_OTHER = 4.0;
+    const double OFF_BODY = inkWidthLimit(field, 12.0);
+    // px from `from` to the skeleton nearby. From a stroke's edge, across its own ink, at most
+    // FAR_START: kept at its value for the lighter ink, as farther the skeleton found is as
+    // often a neighbour's that touches the stroke's tip (残's ノ under its bar).
+    const int START_REACH = inkWidthLimit(field, 8.0);
     constexpr int FAR_START = 14;
     if (field.skeleton.empty()) return {};
     const int w = field.width;
     int start = -1;
     double best = START_REACH;
-    for (int dy = -8; dy <= 8; ++dy)
-        for (int dx = -8; dx <= 8; ++dx) {
+    for (int dy = -START_REACH; dy <= START_REACH; ++dy)
+        for (int dx = -START_REACH; dx <= START_REACH; ++dx) {
             const int x = toPixel(from.x) + dx, y = toPixel(from.y) + dy;
             if (!field.contains(x, y) || !field.skeleton[field.index(x, y)]) continue;
             const double d = std::hypot(x - from.x, y - from.y);
@@ -240,7 +258,9 @@ std::vector<Point2> hookOnSkeleton(const GlyphField& field, Point2 from, Point2 
 // never back towards the stroke, gives the rest of the way; empty when the tip is the end.
 std::vector<Point2> onToSkeletonEnd(const GlyphField& field, Point2 from, Point2 outward, const CourseOwners* owners,
                                     int own) {
-    constexpr int NEAR = 9;              // px from the walk's tip to its skeleton, over ink
+    // px from the walk's tip to its skeleton, over ink. Kept at its value for the lighter ink:
+    // a wider reach finds the skeleton of a stroke the tip only touches.
+    constexpr int NEAR = 9;
     constexpr double REACH = 90.0;       // px of skeleton at most
     constexpr double GAIN = 4.0;         // px farther out, at least
     constexpr double CONE = 1.05;        // rad: the skeleton's end lies about straight on (60°)
@@ -425,7 +445,7 @@ bool runsBackOverCourse(const CourseEnd& c, size_t lastOnStroke, const std::vect
         fromEnd += length(c.dense[i] - c.dense[i - 1]);
         if (fromEnd < OWN_END) continue;
         for (size_t k = 0; k < walk.size(); k += 2)
-            if (length(walk[k] - c.dense[i - 1]) < BESIDE_COURSE) return true;
+            if (length(walk[k] - c.dense[i - 1]) < inkWidthLimit(c.field, BESIDE_COURSE)) return true;
     }
     for (size_t k = SET_OUT; c.owners && k < walk.size(); ++k)
         if (c.owners->onOther(walk[k], c.own, ON_OTHER_COURSE)) return true;
@@ -557,6 +577,25 @@ constexpr double BACK_OFF = 9.0;  // a brush radius, less a pixel
 constexpr double SAME_TIP = 30.0;  // judged distance at which two tips are one
 constexpr double ON_COURSE = 8.0;  // px: a point this near a walk lies on its way
 
+// Whether `walk` comes onto another stroke's fitted course and goes on for more than that
+// stroke's ink is wide: out of it, across it.
+bool crossesFittedStroke(const GlyphField& field, const std::vector<Point2>& walk, const CourseOwners& owners, int own) {
+    const double across = 1.5 * std::max(field.strokeHalfWidth, 1.0);
+    bool clear = false;
+    for (size_t i = 0; i < walk.size(); ++i) {
+        const bool on = owners.fittedOther(walk[i], own);
+        if (!on) {
+            clear = true;
+            continue;
+        }
+        if (!clear) continue;
+        double beyond = 0;
+        for (size_t k = i + 1; k < walk.size(); ++k) beyond += length(walk[k] - walk[k - 1]);
+        return beyond > across;
+    }
+    return false;
+}
+
 // The end of `path` put at the tip of the end of `mapped`.
 Polyline endAtTip(const GlyphField& field, const Polyline& path, const Polyline& mapped, const CourseOwners* owners,
                   int own, bool isEnd) {
@@ -568,6 +607,12 @@ Polyline endAtTip(const GlyphField& field, const Polyline& path, const Polyline&
     bool pathTip = std::fabs(fromPath.tip.x - fromMapped.tip.x) + std::fabs(fromPath.tip.y - fromMapped.tip.y) < SAME_TIP;
     for (size_t i = 1; i < fromPath.walk.size() && !pathTip; ++i)
         pathTip = length(fromPath.walk[i] - fromMapped.tip) < ON_COURSE;
+    // Nor is an end's where its walk crosses another stroke's fitted course and goes on past
+    // that stroke's ink while the mapped walk does not: the heavier ink joins strokes, and the
+    // walk would run on into the next (丷's right stroke over the bar of 首 onto its ノ).
+    if (isEnd && pathTip && owners && crossesFittedStroke(field, fromPath.walk, *owners, own) &&
+        !crossesFittedStroke(field, fromMapped.walk, *owners, own))
+        pathTip = false;
     const StrokeTip& t = pathTip ? fromPath : fromMapped;
     // Where the path passes the walk's start, in its second half (the first half belongs to
     // the other end).

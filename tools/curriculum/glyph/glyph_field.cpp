@@ -58,6 +58,15 @@ GlyphField makeGlyphField(const GlyphInk& glyph, unsigned maps, int margin) {
         field.skeleton = thinToSkeleton(field.ink, field.width, field.height);
         pruneSpurs(field.skeleton, field.width, field.height, SPUR_LENGTH);
     }
+    if ((maps & INSIDE) && (maps & SKELETON)) {
+        std::vector<float> depths;
+        for (size_t i = 0; i < count; ++i)
+            if (field.skeleton[i]) depths.push_back(field.inside[i]);
+        if (!depths.empty()) {
+            std::nth_element(depths.begin(), depths.begin() + static_cast<long>(depths.size() / 2), depths.end());
+            field.strokeHalfWidth = depths[depths.size() / 2];
+        }
+    }
     return field;
 }
 

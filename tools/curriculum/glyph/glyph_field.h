@@ -22,6 +22,9 @@ struct GlyphField {
     std::vector<float> outside;                    // distance to the nearest ink pixel (0 on the ink)
     std::vector<std::uint8_t> skeleton;            // pruned skeleton of the ink
     int inkPixels = 0;
+    // Half the width of the glyph's strokes: the median depth of the skeleton into the ink
+    // (0 without both maps). Limits of the fitting that are about ink width follow it.
+    double strokeHalfWidth = 0;
 
     bool contains(int x, int y) const { return x >= left && y >= top && x < left + width && y < top + height; }
     size_t index(int x, int y) const { return static_cast<size_t>(y - top) * width + (x - left); }
