@@ -635,6 +635,12 @@ Polyline endAtTip(const GlyphField& field, const Polyline& path, const Polyline&
     if (isEnd && pathTip && owners && crossesFittedStroke(field, fromPath.walk, *owners, own) &&
         !crossesFittedStroke(field, fromMapped.walk, *owners, own))
         pathTip = false;
+    // Nor where it stops short of where the mapped course still lies on the stroke's ink, and
+    // so short of the mapped walk's start: the path's walk ended early (a joining stroke).
+    if (isEnd && pathTip && fromMapped.walk.size() >= 2) {
+        const Point2 out = unit(fromMapped.walk.back() - fromMapped.walk.front());
+        if (dot(fromMapped.walk.front() - fromPath.tip, out) > 0) pathTip = false;
+    }
     const StrokeTip& t = pathTip ? fromPath : fromMapped;
     // Where the path passes the walk's start, in its second half (the first half belongs to
     // the other end).
