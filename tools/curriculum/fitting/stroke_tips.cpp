@@ -537,6 +537,27 @@ void onToStrokeEnd(const CourseEnd& c, std::vector<Point2>& walk) {
     walk.insert(walk.end(), edge.begin() + 1, edge.end());
 }
 
+// A walk stopped by a joining stroke's course or its turn limit may stand short of the ink's
+// tip by less than the ink's half-width: the stroke's own ink still runs on straight ahead
+// there, and its tip is where that ink ends.
+void onToInkTip(const CourseEnd& c, std::vector<Point2>& walk) {
+    const size_t n = walk.size();
+    Point2 beforeHook;
+    // A hook's tip turns away from the walk's heading: straight on is the stroke's foot.
+    if (n < 2 || endsInHook(c.dense, beforeHook)) return;
+    const Point2 heading = unit(walk.back() - walk[n >= 6 ? n - 6 : 0]);
+    const double reach = c.field.strokeHalfWidth;
+    std::vector<Point2> ahead;
+    for (double step = 1.0; step <= reach + 1.0; step += 1.0) {
+        const Point2 q = walk.back() + step * heading;
+        if (c.field.insideAt(q.x, q.y) < ON_INK) {
+            walk.insert(walk.end(), ahead.begin(), ahead.end());
+            return;
+        }
+        ahead.push_back(q);
+    }
+}
+
 } // namespace
 
 StrokeTip strokeTip(const GlyphField& field, const Polyline& course, const CourseOwners* owners, int own,
@@ -556,6 +577,7 @@ StrokeTip strokeTip(const GlyphField& field, const Polyline& course, const Cours
     if (isEnd) carryPastEarlyStop(c, lastOnStroke, middle, t.walk);
     growGlyphHook(c, *from, middle, t.walk);
     onToStrokeEnd(c, t.walk);
+    if (isEnd) onToInkTip(c, t.walk);
     t.tip = t.walk.back();
     return t;
 }
@@ -613,6 +635,12 @@ Polyline endAtTip(const GlyphField& field, const Polyline& path, const Polyline&
     if (isEnd && pathTip && owners && crossesFittedStroke(field, fromPath.walk, *owners, own) &&
         !crossesFittedStroke(field, fromMapped.walk, *owners, own))
         pathTip = false;
+    // Nor where it stops short of where the mapped course still lies on the stroke's ink, and
+    // so short of the mapped walk's start: the path's walk ended early (a joining stroke).
+    if (isEnd && pathTip && fromMapped.walk.size() >= 2) {
+        const Point2 out = unit(fromMapped.walk.back() - fromMapped.walk.front());
+        if (dot(fromMapped.walk.front() - fromPath.tip, out) > 0) pathTip = false;
+    }
     const StrokeTip& t = pathTip ? fromPath : fromMapped;
     // Where the path passes the walk's start, in its second half (the first half belongs to
     // the other end).
