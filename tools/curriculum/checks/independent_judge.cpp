@@ -96,6 +96,23 @@ std::vector<int> centrePixels(const GlyphInk& glyph) {
     return centre;
 }
 
+// Breadth first over the box from the queued pixels: every 8-neighbour of a pixel taken from
+// the queue is offered to claim(to, from), which takes it if it is still free and says
+// whether to spread on from it.
+template <typename Claim>
+void spreadFromSeeds(std::deque<int>& queue, Claim claim) {
+    while (!queue.empty()) {
+        const int p = queue.front();
+        queue.pop_front();
+        const int x = p % W, y = p / W;
+        for (int dy = -1; dy <= 1; ++dy)
+            for (int dx = -1; dx <= 1; ++dx) {
+                const int nx = x + dx, ny = y + dy;
+                if (inBox(nx, ny) && claim(ny * W + nx, p)) queue.push_back(ny * W + nx);
+            }
+    }
+}
+
 // For every pixel, the index of a centre pixel near it (breadth first from all of them).
 std::vector<int> nearestCentre(const std::vector<int>& centre) {
     std::vector<int> nearest(static_cast<std::size_t>(W) * H, -1);
@@ -104,20 +121,12 @@ std::vector<int> nearestCentre(const std::vector<int>& centre) {
         nearest[static_cast<std::size_t>(centre[i])] = static_cast<int>(i);
         queue.push_back(centre[i]);
     }
-    while (!queue.empty()) {
-        const int p = queue.front();
-        queue.pop_front();
-        const int x = p % W, y = p / W;
-        for (int dy = -1; dy <= 1; ++dy)
-            for (int dx = -1; dx <= 1; ++dx) {
-                const int nx = x + dx, ny = y + dy;
-                if (!inBox(nx, ny)) continue;
-                int& n = nearest[static_cast<std::size_t>(ny) * W + nx];
-                if (n >= 0) continue;
-                n = nearest[static_cast<std::size_t>(p)];
-                queue.push_back(ny * W + nx);
-            }
-    }
+    spreadFromSeeds(queue, [&](int to, int from) {
+        int& n = nearest[static_cast<std::size_t>(to)];
+        if (n >= 0) return false;
+        n = nearest[static_cast<std::size_t>(from)];
+        return true;
+    });
     return nearest;
 }
 
@@ -295,23 +304,16 @@ NearestStroke nearestStroke(const std::vector<Polyline>& mappedStrokes, double r
             n.direction[at] = l > 1e-9 ? Point2{along.x / l, along.y / l} : Point2{0, 0};
             queue.push_back(y * W + x);
         }
-    while (!queue.empty()) {
-        const int p = queue.front();
-        queue.pop_front();
-        const int x = p % W, y = p / W;
-        for (int dy = -1; dy <= 1; ++dy)
-            for (int dx = -1; dx <= 1; ++dx) {
-                const int nx = x + dx, ny = y + dy;
-                if (!inBox(nx, ny)) continue;
-                const std::size_t at = static_cast<std::size_t>(ny) * W + nx;
-                if (owner[at] >= 0) continue;
-                owner[at] = owner[static_cast<std::size_t>(p)];
-                seed[at] = seed[static_cast<std::size_t>(p)];
-                n.direction[at] = n.direction[static_cast<std::size_t>(p)];
-                if (norm(minus(Point2{static_cast<double>(nx), static_cast<double>(ny)}, seed[at])) <= reach)
-                    queue.push_back(ny * W + nx);
-            }
-    }
+    // A pixel past the reach still takes its nearest course, but the spread stops there.
+    spreadFromSeeds(queue, [&](int to, int from) {
+        const std::size_t at = static_cast<std::size_t>(to);
+        if (owner[at] >= 0) return false;
+        owner[at] = owner[static_cast<std::size_t>(from)];
+        seed[at] = seed[static_cast<std::size_t>(from)];
+        n.direction[at] = n.direction[static_cast<std::size_t>(from)];
+        const Point2 pixel{static_cast<double>(to % W), static_cast<double>(to / W)};
+        return norm(minus(pixel, seed[at])) <= reach;
+    });
     return n;
 }
 
