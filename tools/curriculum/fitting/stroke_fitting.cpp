@@ -87,7 +87,11 @@ FittedKanji fitStrokes(const GlyphInk& glyph, const std::vector<Polyline>& sourc
         }
         const int candidatePainted = skeletonPainted(field, candidate.strokes);
         const int candidateFailing = strokesFailing(candidate);
-        if (!result.ok || (candidateFailing <= failing && candidatePainted > painted)) {
+        // Kept when no worse by either count and better by one: as much cover with fewer
+        // strokes failing wins too.
+        const bool better = (candidateFailing <= failing && candidatePainted > painted) ||
+                            (candidateFailing < failing && candidatePainted >= painted);
+        if (!result.ok || better) {
             result = std::move(candidate);
             painted = candidatePainted, failing = candidateFailing;
         }

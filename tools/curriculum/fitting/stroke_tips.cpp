@@ -558,6 +558,56 @@ void onToInkTip(const CourseEnd& c, std::vector<Point2>& walk) {
     }
 }
 
+// The length of walk past point `from` over ink deep enough to be a stroke's own body: a walk
+// that runs out of another stroke's ink, or skims along its edge, is on none.
+double ownInkAfter(const GlyphField& field, const std::vector<Point2>& walk, size_t from) {
+    double ownInk = 0;
+    for (size_t k = from + 1; k < walk.size(); ++k)
+        if (field.insideAt(walk[k].x, walk[k].y) >= field.strokeHalfWidth / 2) ownInk += length(walk[k] - walk[k - 1]);
+    return ownInk;
+}
+
+// An end whose walk sets out clear of the other strokes' fitted courses, comes onto one and
+// leaves the ink there or at that stroke's far edge, with no ink of its own beyond: the
+// heavier ink joins the two, and the stroke ends on the other, where the joined ink is
+// deepest within about that stroke's width. `across`: also where the walk only crosses the
+// other's ink to its far edge (丷's right stroke over 送's bar), where a child lets go
+// anywhere on it; otherwise only where it turns to run along the other stroke beyond its
+// width (就's ㇕ along its bottom bar), which is never the stroke's own end.
+void endAtJoin(const GlyphField& field, const CourseOwners& owners, int own, bool across, std::vector<Point2>& walk) {
+    if (walk.size() < 2 || owners.fittedOther(walk.front(), own)) return;
+    size_t onto = 0, last = 0;
+    for (size_t i = 1; i < walk.size(); ++i)
+        if (owners.fittedOther(walk[i], own)) {
+            if (!onto) onto = i;
+            last = i;
+        }
+    if (!onto || ownInkAfter(field, walk, last) >= field.strokeHalfWidth) return;
+    double onOther = 0;
+    for (size_t i = onto + 1; i <= last; ++i) onOther += length(walk[i] - walk[i - 1]);
+    if (!across && onOther <= 2 * field.strokeHalfWidth) return;
+    size_t deepest = onto;
+    double walked = 0;
+    for (size_t i = onto + 1; i <= last && walked < 2 * field.strokeHalfWidth; ++i) {
+        walked += length(walk[i] - walk[i - 1]);
+        if (field.insideAt(walk[i].x, walk[i].y) > field.insideAt(walk[deepest].x, walk[deepest].y)) deepest = i;
+    }
+    walk.resize(deepest + 1);
+}
+
+// A start whose walk back sets out on the stroke it springs from and crosses it onto ink that
+// runs on far beyond: that ink is a third stroke's (弗's sweep past 貝's corner in 費), and
+// the start stays on the stroke it springs from. A stroke's own tip past the one it springs
+// from, a serif or an overshoot (日's left side above its top bar), is shorter.
+void startShortOfCrossing(const GlyphField& field, const CourseOwners& owners, int own, std::vector<Point2>& walk) {
+    constexpr double OWN_TIP_HALF_WIDTHS = 3.0;
+    if (walk.size() < 2 || !owners.fittedOther(walk.front(), own)) return;
+    size_t off = 1;
+    while (off < walk.size() && owners.fittedOther(walk[off], own)) ++off;
+    if (off < walk.size() && ownInkAfter(field, walk, off) >= OWN_TIP_HALF_WIDTHS * field.strokeHalfWidth)
+        walk.resize(off);
+}
+
 } // namespace
 
 StrokeTip strokeTip(const GlyphField& field, const Polyline& course, const CourseOwners* owners, int own,
@@ -578,6 +628,7 @@ StrokeTip strokeTip(const GlyphField& field, const Polyline& course, const Cours
     growGlyphHook(c, *from, middle, t.walk);
     onToStrokeEnd(c, t.walk);
     if (isEnd) onToInkTip(c, t.walk);
+    if (owners && isStart) startShortOfCrossing(field, *owners, own, t.walk);
     t.tip = t.walk.back();
     return t;
 }
@@ -589,7 +640,9 @@ TracerPoints tracerPoints(const GlyphField& field, const std::vector<Polyline>& 
     if (course.size() == 1) return {course.front(), course.front()};
     const Polyline backwards(course.rbegin(), course.rend());
     const int own = static_cast<int>(s);
-    return {strokeTip(field, backwards, &owners, own, false, true).tip, strokeTip(field, course, &owners, own, true).tip};
+    StrokeTip end = strokeTip(field, course, &owners, own, true);
+    endAtJoin(field, owners, own, true, end.walk);
+    return {strokeTip(field, backwards, &owners, own, false, true).tip, end.walk.empty() ? end.tip : end.walk.back()};
 }
 
 namespace {
@@ -641,7 +694,9 @@ Polyline endAtTip(const GlyphField& field, const Polyline& path, const Polyline&
         const Point2 out = unit(fromMapped.walk.back() - fromMapped.walk.front());
         if (dot(fromMapped.walk.front() - fromPath.tip, out) > 0) pathTip = false;
     }
-    const StrokeTip& t = pathTip ? fromPath : fromMapped;
+    StrokeTip t = pathTip ? fromPath : fromMapped;
+    // An end that runs on along another stroke where it meets it ends on that stroke.
+    if (isEnd && owners) endAtJoin(field, *owners, own, false, t.walk);
     // Where the path passes the walk's start, in its second half (the first half belongs to
     // the other end).
     double total = 0;
