@@ -168,6 +168,18 @@ std::optional<RealFit> fitRealKanji(const std::string& kanji) {
     return f;
 }
 
+// The distance from p to the nearest point of a polyline.
+double distanceToLine(Point2 p, const Polyline& line) {
+    double best = 1e18;
+    for (size_t i = 0; i + 1 < line.size(); ++i) {
+        const Point2 v = line[i + 1] - line[i], w = p - line[i];
+        const double ll = dot(v, v);
+        const double t = ll > 0 ? std::clamp(dot(w, v) / ll, 0.0, 1.0) : 0.0;
+        best = std::min(best, length(w - t * v));
+    }
+    return best;
+}
+
 // Fits each kanji, checks that the tracers pass every stroke, and writes the strokes with the
 // tracer's points to a snapshot for review.
 void expectFittedKanjiPassTheTracers(const std::vector<std::string>& names, const std::string& snapshot,
@@ -286,16 +298,6 @@ TEST(StrokeEnds, BarsOneAboveTheOtherLandEachOnItsOwn) {
 // start on their own ink, more than 10 px from every other stroke (at weight 700 疑's sweep
 // starts on the bar it crosses, a few px from the bar's course).
 TEST(StrokeEnds, AStartIsNeverCarriedBackAlongAnotherStrokesInk) {
-    auto distanceToLine = [](Point2 p, const Polyline& line) {
-        double best = 1e18;
-        for (size_t i = 0; i + 1 < line.size(); ++i) {
-            const Point2 v = line[i + 1] - line[i], w = p - line[i];
-            const double ll = dot(v, v);
-            const double t = ll > 0 ? std::clamp(dot(w, v) / ll, 0.0, 1.0) : 0.0;
-            best = std::min(best, length(w - t * v));
-        }
-        return best;
-    };
     struct Case { const char* kanji; size_t stroke; bool apart; };
     for (const Case& c : {Case{"疑", 6, false}, Case{"難", 9, true}, Case{"節", 2, true}, Case{"俵", 9, true},
                           Case{"察", 4, false}, Case{"知", 6, false}}) {
@@ -304,12 +306,62 @@ TEST(StrokeEnds, AStartIsNeverCarriedBackAlongAnotherStrokesInk) {
         const RunBack run = openingRunBack(f->fitted.strokes, c.stroke + 1);
         EXPECT_LT(run.length, RUN_BACK_MIN) << c.kanji << " " << c.stroke + 1 << " runs back up stroke " << run.along;
         const Point2 start = f->fitted.strokes[c.stroke].front();
-        for (size_t s = 0; c.apart && s < f->fitted.strokes.size(); ++s)
-            if (s != c.stroke)
-                EXPECT_GT(distanceToLine(start, f->fitted.strokes[s]), 10.0)
-                    << c.kanji << " " << c.stroke + 1 << " starts on stroke " << s + 1;
+        for (size_t s = 0; c.apart && s < f->fitted.strokes.size(); ++s) {
+            if (s == c.stroke) continue;
+            EXPECT_GT(distanceToLine(start, f->fitted.strokes[s]), 10.0)
+                << c.kanji << " " << c.stroke + 1 << " starts on stroke " << s + 1;
+        }
         expectTracerPasses(f->fitted, c.kanji);
     }
+}
+
+// At weight 700 a stroke's ink joins the stroke it ends on, and the walk out to its tip ran
+// on along that stroke: 就's and 昼's ㇕ along the bar below their foot, 察's crown and 弟's
+// and 道's 丷 down the stroke they meet, 養's ㇕ along 良's. The end stays where KanjiVG's
+// stroke ends, on the stroke it meets.
+TEST(StrokeEnds, AnEndThatMeetsAnotherStrokeEndsOnIt) {
+    struct Case { const char* kanji; size_t stroke; };
+    for (const Case& c : {Case{"就", 3}, Case{"昼", 0}, Case{"察", 2}, Case{"弟", 1}, Case{"道", 1}, Case{"養", 11}}) {
+        const std::optional<RealFit> f = fitRealKanji(c.kanji);
+        ASSERT_TRUE(f);
+        EXPECT_LT(judgedDistance(f->fitted.strokes[c.stroke].back(), f->fitted.mapped[c.stroke].back()), 30.0)
+            << c.kanji << " " << c.stroke + 1 << " ends at (" << f->fitted.strokes[c.stroke].back().x << ", "
+            << f->fitted.strokes[c.stroke].back().y << ")";
+        expectTracerPasses(f->fitted, c.kanji);
+    }
+}
+
+// 送's 丷: its right stroke's ink joins the bar below it. A child lets go on the bar, and the
+// tracer's release lies on it, not across it at the bar's lower edge.
+TEST(StrokeEnds, TheTracerLetsGoOnTheStrokeAJoinEndsOn) {
+    const std::optional<RealFit> f = fitRealKanji("送");
+    ASSERT_TRUE(f);
+    const Point2 release = f->fitted.tracer[1].release;
+    EXPECT_LT(distanceToLine(release, f->fitted.strokes[2]), 8.0)
+        << "released at (" << release.x << ", " << release.y << ")";
+    expectTracerPasses(f->fitted, "送");
+}
+
+// 費: 弗's sweep runs on past 貝's top-left corner to its own tip. 貝's ㇕ starts at that
+// corner, not back along the sweep's tail, and the sweep reaches its tip.
+TEST(StrokeEnds, AStartStaysOnTheStrokeItSpringsFromShortOfAThirdStrokesInk) {
+    const std::optional<RealFit> f = fitRealKanji("費");
+    ASSERT_TRUE(f);
+    const Polyline& sweep = f->fitted.strokes[3];
+    const Polyline& corner = f->fitted.strokes[6];
+    EXPECT_LT(judgedDistance(corner.front(), f->fitted.mapped[6].front()), 20.0)
+        << "貝's ㇕ starts at (" << corner.front().x << ", " << corner.front().y << ")";
+    EXPECT_GT(corner.front().x, sweep.back().x + 40) << "the sweep ends right of where 貝 starts";
+    const RunBack run = openingRunBack(f->fitted.strokes, 7);
+    EXPECT_LT(run.length, RUN_BACK_MIN) << "貝's ㇕ runs back up stroke " << run.along;
+    expectTracerPasses(f->fitted, "費");
+}
+
+// Of the placements that paint all of the skeleton, the one with no stroke failing the tracer
+// is kept: 辶's zigzag neither runs back over its first corner (近, 進, 速) nor starts at it
+// (運), and 激's ノ no longer starts within reach of the next stroke's start.
+TEST(StrokeEnds, AsMuchCoverWithFewerStrokesFailingWins) {
+    expectFittedKanjiPassTheTracers({"近", "進", "速", "運", "激"}, "curriculum-fewer-failing.png", "失敗の少ない置き方", 5);
 }
 
 // The typeface turns some hooks less than KanjiVG, or draws them long: 也's hook runs flat

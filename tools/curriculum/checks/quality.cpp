@@ -323,7 +323,7 @@ QualitySummary writeQualityReport(const std::filesystem::path& file, const std::
     out << JUDGE_MET << ": " << (s.judgeMet() ? "yes" : "no") << "\n";
 
     out << "\nThe tracer presses at KanjiVG's stroke start mapped onto the glyph and carried back to the ink's tip, "
-           "releases at its end carried on to the tip; it passes when the start sum < "
+           "releases at its end carried on to the tip, or on the stroke its ink joins there; it passes when the start sum < "
         << TRACER_START_LIMIT << " and the end sum < " << TRACER_END_LIMIT
         << ". A press at the next stroke's start must fail (sum >= " << layout::START_TOLERANCE
         << ") wherever the two glyph starts lie more than " << WRONG_ORDER_APART
