@@ -357,6 +357,23 @@ TEST(StrokeEnds, AStartStaysOnTheStrokeItSpringsFromShortOfAThirdStrokesInk) {
     expectTracerPasses(f->fitted, "費");
 }
 
+// 毋 in 母, 毎, 海, 毒 and 梅: KanjiVG slants the ㇄'s bottom down into the ㇆, where the
+// typeface draws it flat and on past the ㇆'s side to a tail. The ㇄ runs on across the ㇆ to
+// the tail's tip, right of the whole ㇆ and above its foot.
+TEST(StrokeEnds, AnEndRunsOnAcrossTheStrokeKanjiVgSlantsItOnto) {
+    struct Case { const char* kanji; size_t bend, hook; };
+    for (const Case& c : {Case{"母", 0, 1}, Case{"毎", 2, 3}, Case{"海", 5, 6}, Case{"毒", 4, 5}, Case{"梅", 6, 7}}) {
+        const std::optional<RealFit> f = fitRealKanji(c.kanji);
+        ASSERT_TRUE(f);
+        const Point2 end = f->fitted.strokes[c.bend].back();
+        double hookRight = 0, hookFoot = 0;
+        for (const Point2& p : f->fitted.strokes[c.hook]) hookRight = std::max(hookRight, p.x), hookFoot = std::max(hookFoot, p.y);
+        EXPECT_GT(end.x, hookRight + 20) << c.kanji << " ends at (" << end.x << ", " << end.y << ")";
+        EXPECT_LT(end.y, hookFoot - 20) << c.kanji << " ends at (" << end.x << ", " << end.y << ")";
+        expectTracerPasses(f->fitted, c.kanji);
+    }
+}
+
 // Of the placements that paint all of the skeleton, the one with no stroke failing the tracer
 // is kept: 辶's zigzag neither runs back over its first corner (近, 進, 速) nor starts at it
 // (運), and 激's ノ no longer starts within reach of the next stroke's start.

@@ -374,29 +374,38 @@ CourseEnd courseEnd(const GlyphField& field, const Polyline& course, const Cours
 }
 
 // The last point of the course on the glyph's stroke: back over an overshoot off the ink,
-// and over a short stray run of ink beyond a gap (the next stroke's). None where the course
-// ends off the ink for longer than an overshoot.
+// and over a stray run of ink beyond a gap (another stroke's: short, or on its fitted course).
+// None where the course ends off the ink for longer than an overshoot.
 std::optional<size_t> lastPointOnStroke(const CourseEnd& c) {
     const Polyline& dense = c.dense;
+    auto onOthersCourse = [&](size_t k) { return c.owners && c.owners->fittedOther(dense[k], c.own); };
     size_t i = dense.size() - 1;
-    for (;;) {
+    for (bool lastRun = true;; lastRun = false) {
         double walked = 0;
         while (i > 0 && !c.onInk(i) && walked < OVERSHOOT) walked += length(dense[i] - dense[i - 1]), --i;
         if (!c.onInk(i)) return std::nullopt;
         size_t j = i;
         double run = 0;
-        while (j > 0 && c.onInk(j - 1)) run += length(dense[j] - dense[j - 1]), --j;
+        bool acrossOther = lastRun && onOthersCourse(i);
+        while (j > 0 && c.onInk(j - 1)) {
+            run += length(dense[j] - dense[j - 1]), --j;
+            acrossOther = acrossOther || (lastRun && onOthersCourse(j));
+        }
         // A gap parts two strokes only where the course lies clear of all ink: a course that
         // runs beside its stroke (the fit a little off) goes on and off the ink without one.
         size_t g = j;
         double gap = 0, clear = 0;
-        while (g > 0 && !c.onInk(g - 1) && gap < OVERSHOOT) {
+        while (g > 0 && !c.onInk(g - 1) && gap < (acrossOther ? 2 * OVERSHOOT : OVERSHOOT)) {
             gap += length(dense[g] - dense[g - 1]);
             if (!c.nearInk(g - 1)) clear += length(dense[g] - dense[g - 1]);
             --g;
         }
-        const bool inkBeforeGap = g > 0 && c.onInk(g - 1) && clear >= LEAST_GAP;
-        if (run >= STRAY_RUN || j == 0 || !inkBeforeGap) return i;
+        const bool inkBeforeGap = g > 0 && c.onInk(g - 1) && (clear >= LEAST_GAP || acrossOther);
+        // The course's last ink beyond a gap, where another stroke's fitted course runs through
+        // it, is that stroke's however long the course lies on it (KanjiVG's 母 slants its ㇄
+        // down off the bar onto the ㇆).
+        const bool strayRun = run < STRAY_RUN || (acrossOther && run < 3 * c.field.strokeHalfWidth);
+        if (!strayRun || j == 0 || !inkBeforeGap) return i;
         i = g - 1;
     }
 }
@@ -436,6 +445,15 @@ Point2 middleOfStroke(const GlyphField& field, Point2 from) {
     return middle;
 }
 
+// The length of walk past point `from` over ink deep enough to be a stroke's own body: a walk
+// that runs out of another stroke's ink, or skims along its edge, is on none.
+double ownInkAfter(const GlyphField& field, const std::vector<Point2>& walk, size_t from) {
+    double ownInk = 0;
+    for (size_t k = from + 1; k < walk.size(); ++k)
+        if (field.insideAt(walk[k].x, walk[k].y) >= field.strokeHalfWidth / 2) ownInk += length(walk[k] - walk[k - 1]);
+    return ownInk;
+}
+
 // Whether a walk comes back beside the course short of its end (`lastOnStroke`): it runs up
 // the stroke's own body (out of a hook's tip), not out to a tip. Nor may it come onto another
 // stroke's course: a walk aside has no turn limit to stop it there.
@@ -447,9 +465,21 @@ bool runsBackOverCourse(const CourseEnd& c, size_t lastOnStroke, const std::vect
         for (size_t k = 0; k < walk.size(); k += 2)
             if (length(walk[k] - c.dense[i - 1]) < inkWidthLimit(c.field, BESIDE_COURSE)) return true;
     }
+    // Crossing another stroke's course on to ink of its own beyond, near no other stroke, is
+    // no coming onto it (母's bottom bar past the ㇆ to its tail).
+    size_t onto = 0, last = 0;
     for (size_t k = SET_OUT; c.owners && k < walk.size(); ++k)
-        if (c.owners->onOther(walk[k], c.own, ON_OTHER_COURSE)) return true;
-    return false;
+        if (c.owners->onOther(walk[k], c.own, ON_OTHER_COURSE)) {
+            if (!onto) onto = k;
+            last = k;
+        }
+    if (!onto) return false;
+    double ownInk = 0;
+    for (size_t k = last + 1; k < walk.size(); ++k)
+        if (c.field.insideAt(walk[k].x, walk[k].y) >= c.field.strokeHalfWidth / 2 &&
+            !c.owners->onOther(walk[k], c.own, CourseOwners::REACH) && !c.owners->fittedOther(walk[k], c.own))
+            ownInk += length(walk[k] - walk[k - 1]);
+    return ownInk < 2 * c.field.strokeHalfWidth;
 }
 
 // The way over the glyph's skeleton, which runs along the stroke whatever its slant, straight
@@ -556,15 +586,6 @@ void onToInkTip(const CourseEnd& c, std::vector<Point2>& walk) {
         }
         ahead.push_back(q);
     }
-}
-
-// The length of walk past point `from` over ink deep enough to be a stroke's own body: a walk
-// that runs out of another stroke's ink, or skims along its edge, is on none.
-double ownInkAfter(const GlyphField& field, const std::vector<Point2>& walk, size_t from) {
-    double ownInk = 0;
-    for (size_t k = from + 1; k < walk.size(); ++k)
-        if (field.insideAt(walk[k].x, walk[k].y) >= field.strokeHalfWidth / 2) ownInk += length(walk[k] - walk[k - 1]);
-    return ownInk;
 }
 
 // An end whose walk sets out clear of the other strokes' fitted courses, comes onto one and
