@@ -37,14 +37,18 @@ double longestRetrace(const Polyline& line) {
     const Polyline dense = resampled(line, 1.0);
     if (dense.size() < 3) return 0;
     std::vector<double> arc(dense.size(), 0.0);
-    for (size_t i = 1; i < dense.size(); ++i) arc[i] = arc[i - 1] + length(dense[i] - dense[i - 1]);
+    std::vector<Point2> heading(dense.size());  // of the step into each point
+    for (size_t i = 1; i < dense.size(); ++i) {
+        arc[i] = arc[i - 1] + length(dense[i] - dense[i - 1]);
+        heading[i] = unit(dense[i] - dense[i - 1]);
+    }
     double longest = 0, run = 0;
     for (size_t i = 1; i < dense.size(); ++i) {
-        const Point2 here = unit(dense[i] - dense[i - 1]);
+        const Point2 here = heading[i];
         bool retracing = false;
         for (size_t j = 1; j < i && !retracing; ++j) {
             if (arc[i] - arc[j] < GAP) break;
-            const Point2 there = unit(dense[j] - dense[j - 1]);
+            const Point2 there = heading[j];
             if (here.x * there.x + here.y * there.y > OPPOSED) continue;
             retracing = segmentDistance(dense[i], dense[j - 1], dense[j]) < NEAR;
         }

@@ -46,13 +46,8 @@ constexpr size_t FEWEST_BARS = 3;
 
 class SourcePlacement {
 public:
-    explicit SourcePlacement(const GlyphField& field) : field_(field) {
-        distanceTo(field.skeleton, field.width, field.height, nearestSkeleton_);
-        for (int y = 0; y < field.height; ++y)
-            for (int x = 0; x < field.width; ++x)
-                if (field.skeleton[static_cast<size_t>(y) * field.width + x])
-                    skeletonPoints_.push_back({double(field.left + x), double(field.top + y)});
-    }
+    explicit SourcePlacement(const SkeletonLookup& skeleton)
+        : field_(skeleton.field), nearestSkeleton_(skeleton.nearest), skeletonPoints_(skeleton.points) {}
     AxisFit globalFit(const std::vector<Polyline>& source) const;
     // firstReach: how far the first iterations look for the part's skeleton.
     // fromBox: the fit starts from the part's box matched to the box of the skeleton nearer
@@ -82,8 +77,8 @@ private:
     bool findGlyphBars(SourceBar& bar, const AxisFit& whole) const;
 
     const GlyphField& field_;
-    std::vector<int> nearestSkeleton_;
-    std::vector<Point2> skeletonPoints_;
+    const std::vector<int>& nearestSkeleton_;
+    const std::vector<Point2>& skeletonPoints_;
 };
 
 // The source point whose placement by `fit` lies nearest to q, and its squared distance.
@@ -445,13 +440,21 @@ bool hasEnclosingStroke(const std::vector<Polyline>& sourceStrokes) {
     return partsBesideAnEnclosingStroke(sourceStrokes, all).size() >= 2;
 }
 
-std::vector<AxisFit> placeSourceStrokes(const GlyphField& field, const std::vector<Polyline>& sourceStrokes,
+SkeletonLookup::SkeletonLookup(const GlyphField& glyphField) : field(glyphField) {
+    distanceTo(field.skeleton, field.width, field.height, nearest);
+    for (int y = 0; y < field.height; ++y)
+        for (int x = 0; x < field.width; ++x)
+            if (field.skeleton[static_cast<size_t>(y) * field.width + x])
+                points.push_back({double(field.left + x), double(field.top + y)});
+}
+
+std::vector<AxisFit> placeSourceStrokes(const SkeletonLookup& skeleton, const std::vector<Polyline>& sourceStrokes,
                                         PlacementChoice choice) {
     // A stroke placed on its own beside an enclosing stroke (辶's zigzag, drawn much taller
     // by the typeface) looks farther still.
     constexpr double LONE_STROKE_REACH = 45.0;
     constexpr double INNER_OVERLAP = 16.0;
-    const SourcePlacement placement(field);
+    const SourcePlacement placement(skeleton);
     const AxisFit whole = placement.globalFit(sourceStrokes);
     // Last, each stroke on its own where it lies by then, told from the others as placed.
     auto strokeByStroke = [&](std::vector<AxisFit> fits) {

@@ -42,9 +42,18 @@ struct PlacementChoice {
     bool barWarp = false;
 };
 
-// The fit of each source stroke (result[s] places sourceStrokes[s]). The field needs its
+// The glyph's skeleton as the placements look it up: its pixels, and per pixel of the field
+// the nearest of them. Made once per glyph, for every placement tried. The field needs its
 // skeleton.
-std::vector<AxisFit> placeSourceStrokes(const GlyphField& field, const std::vector<Polyline>& sourceStrokes,
+struct SkeletonLookup {
+    explicit SkeletonLookup(const GlyphField& field);
+    const GlyphField& field;
+    std::vector<int> nearest;     // field index of the nearest skeleton pixel, −1 when none
+    std::vector<Point2> points;   // window pixels, row by row
+};
+
+// The fit of each source stroke (result[s] places sourceStrokes[s]).
+std::vector<AxisFit> placeSourceStrokes(const SkeletonLookup& skeleton, const std::vector<Polyline>& sourceStrokes,
                                         PlacementChoice choice = {});
 
 // Whether the kanji has no parts side by side or one above the other but for a long last

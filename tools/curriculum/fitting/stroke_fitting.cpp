@@ -97,9 +97,10 @@ FittedKanji fitStrokes(const GlyphInk& glyph, const std::vector<Polyline>& sourc
         }
     };
     auto goodEnough = [&] { return result.ok && failing == 0 && painted >= GOOD_ENOUGH * skeleton; };
+    const SkeletonLookup skeletonLookup(field);
     for (const PlacementChoice& choice : choices) {
         if (goodEnough()) break;
-        consider(fitPlaced(field, sourceStrokes, placeSourceStrokes(field, sourceStrokes, choice)));
+        consider(fitPlaced(field, sourceStrokes, placeSourceStrokes(skeletonLookup, sourceStrokes, choice)));
     }
     return result;
 }

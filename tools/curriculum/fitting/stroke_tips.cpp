@@ -88,9 +88,12 @@ CourseOwners courseOwners(const GlyphField& field, const std::vector<Polyline>& 
                     const int x = cx + dx - o.left, y = cy + dy - o.top;
                     if (x < 0 || y < 0 || x >= o.width || y >= o.height) continue;
                     const double ex = cx + dx - dense[i].x, ey = cy + dy - dense[i].y;
-                    if (ex * ex + ey * ey > CourseOwners::REACH * CourseOwners::REACH) continue;
-                    const float d = static_cast<float>(std::sqrt(ex * ex + ey * ey));
+                    const double ee = ex * ex + ey * ey;
+                    if (ee > CourseOwners::REACH * CourseOwners::REACH) continue;
                     const size_t k = static_cast<size_t>(y) * o.width + x;
+                    // Clearly no nearer than the course already found there: no root to take.
+                    if (ee > (o.distance[k] + 0.01) * (o.distance[k] + 0.01)) continue;
+                    const float d = static_cast<float>(std::sqrt(ee));
                     if (d < o.distance[k]) o.distance[k] = d, o.stroke[k] = static_cast<int>(s), o.tangent[k] = t;
                 }
         }
