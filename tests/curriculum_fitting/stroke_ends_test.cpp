@@ -357,6 +357,18 @@ TEST(StrokeEnds, AStartStaysOnTheStrokeItSpringsFromShortOfAThirdStrokesInk) {
     expectTracerPasses(f->fitted, "費");
 }
 
+// 多's first ノ: the typeface draws it on up past where the ㇇ begins beside it, far above
+// KanjiVG's start. The ノ starts at its own top, above the ㇇'s start, so all of it is traced.
+TEST(StrokeEnds, AStartRunsOnPastAStrokeBeginningBesideIt) {
+    const std::optional<RealFit> f = fitRealKanji("多");
+    ASSERT_TRUE(f);
+    const Point2 slash = f->fitted.strokes[0].front(), bend = f->fitted.strokes[1].front();
+    EXPECT_LT(slash.y, bend.y - 20) << "the ノ starts at (" << slash.x << ", " << slash.y << ")";
+    EXPECT_GT(slash.x, bend.x + 10) << "the ノ starts at (" << slash.x << ", " << slash.y << ")";
+    EXPECT_GE(f->coverage(), 0.99);
+    expectTracerPasses(f->fitted, "多");
+}
+
 // 毋 in 母, 毎, 海, 毒 and 梅: KanjiVG slants the ㇄'s bottom down into the ㇆, where the
 // typeface draws it flat and on past the ㇆'s side to a tail. The ㇄ runs on across the ㇆ to
 // the tail's tip, right of the whole ㇆ and above its foot.

@@ -457,6 +457,18 @@ double ownInkAfter(const GlyphField& field, const std::vector<Point2>& walk, siz
     return ownInk;
 }
 
+// As ownInkAfter, counting only ink near no other stroke's course, mapped or fitted: ink of
+// the walk's own stroke past another it crossed.
+double clearOwnInkAfter(const GlyphField& field, const CourseOwners& owners, int own, const std::vector<Point2>& walk,
+                        size_t from) {
+    double ownInk = 0;
+    for (size_t k = from + 1; k < walk.size(); ++k)
+        if (field.insideAt(walk[k].x, walk[k].y) >= field.strokeHalfWidth / 2 &&
+            !owners.onOther(walk[k], own, CourseOwners::REACH) && !owners.fittedOther(walk[k], own))
+            ownInk += length(walk[k] - walk[k - 1]);
+    return ownInk;
+}
+
 // Whether a walk comes back beside the course short of its end (`lastOnStroke`): it runs up
 // the stroke's own body (out of a hook's tip), not out to a tip. Nor may it come onto another
 // stroke's course: a walk aside has no turn limit to stop it there.
@@ -476,13 +488,7 @@ bool runsBackOverCourse(const CourseEnd& c, size_t lastOnStroke, const std::vect
             if (!onto) onto = k;
             last = k;
         }
-    if (!onto) return false;
-    double ownInk = 0;
-    for (size_t k = last + 1; k < walk.size(); ++k)
-        if (c.field.insideAt(walk[k].x, walk[k].y) >= c.field.strokeHalfWidth / 2 &&
-            !c.owners->onOther(walk[k], c.own, CourseOwners::REACH) && !c.owners->fittedOther(walk[k], c.own))
-            ownInk += length(walk[k] - walk[k - 1]);
-    return ownInk < 2 * c.field.strokeHalfWidth;
+    return onto && clearOwnInkAfter(c.field, *c.owners, c.own, walk, last) < 2 * c.field.strokeHalfWidth;
 }
 
 // The way over the glyph's skeleton, which runs along the stroke whatever its slant, straight
@@ -632,6 +638,30 @@ void startShortOfCrossing(const GlyphField& field, const CourseOwners& owners, i
         walk.resize(off);
 }
 
+// A start whose walk back sets out on its own ink, partway along its stroke, and stops where
+// another stroke begins beside it, while its own ink runs on past that stroke far beyond: the
+// typeface draws the stroke longer than KanjiVG (多's first ノ up past where the ㇇ begins),
+// and its start is that ink's tip.
+void startOnPastJoiningStroke(const GlyphField& field, const CourseOwners& owners, int own, std::vector<Point2>& walk) {
+    constexpr double OWN_TIP_HALF_WIDTHS = 3.0;
+    if (walk.empty() || owners.fittedOther(walk.front(), own)) return;
+    const size_t n = walk.size();
+    const Point2 heading = unit(walk.back() - walk[n >= 6 ? n - 6 : 0]);
+    if (n < 2 || length(heading) == 0) return;
+    std::vector<Point2> on = walkToTip(field, walk.back(), heading, 90.0);
+    size_t last = 0;
+    for (size_t i = 1; i < on.size(); ++i)
+        if (owners.fittedOther(on[i], own)) last = i;
+    if (!last) return;
+    // Past the stroke it went by, up to where it would come onto another.
+    size_t end = last + 1;
+    while (end < on.size() && !owners.fittedOther(on[end], own) && !owners.onOther(on[end], own, CourseOwners::REACH))
+        ++end;
+    on.resize(end);
+    if (clearOwnInkAfter(field, owners, own, on, last) >= OWN_TIP_HALF_WIDTHS * field.strokeHalfWidth)
+        walk.insert(walk.end(), on.begin() + 1, on.end());
+}
+
 } // namespace
 
 StrokeTip strokeTip(const GlyphField& field, const Polyline& course, const CourseOwners* owners, int own,
@@ -653,6 +683,7 @@ StrokeTip strokeTip(const GlyphField& field, const Polyline& course, const Cours
     onToStrokeEnd(c, t.walk);
     if (isEnd) onToInkTip(c, t.walk);
     if (owners && isStart) startShortOfCrossing(field, *owners, own, t.walk);
+    if (owners && isStart) startOnPastJoiningStroke(field, *owners, own, t.walk);
     t.tip = t.walk.back();
     return t;
 }
