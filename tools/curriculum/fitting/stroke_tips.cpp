@@ -33,6 +33,7 @@ constexpr double OWN_END = 20.0;        // px of course at its end, where a walk
 constexpr double BESIDE_COURSE = 8.0;   // px: a walk this near the course runs along it
 constexpr size_t SET_OUT = 3;           // steps of a walk still among the strokes it leaves
 constexpr float ON_OTHER_COURSE = 4.0f; // px: a walk this near another's course is on it
+constexpr double OWN_TIP_HALF_WIDTHS = 3.0;  // ink half-widths: a stroke's own tip past another, at most
 
 // The half-width of ink (px) the limits about ink width were set for: the model kanji at
 // weight 600, about 2.5 px less either side than the 13 its strokes measure at 700 (the
@@ -449,24 +450,33 @@ Point2 middleOfStroke(const GlyphField& field, Point2 from) {
 }
 
 // The length of walk past point `from` over ink deep enough to be a stroke's own body: a walk
-// that runs out of another stroke's ink, or skims along its edge, is on none.
-double ownInkAfter(const GlyphField& field, const std::vector<Point2>& walk, size_t from) {
+// that runs out of another stroke's ink, or skims along its edge, is on none. With `clearOf`,
+// only ink near no other stroke's course than `own`, mapped or fitted, counts: the ink of the
+// walk's own stroke past another it crossed.
+double ownInkAfter(const GlyphField& field, const std::vector<Point2>& walk, size_t from,
+                   const CourseOwners* clearOf = nullptr, int own = -1) {
     double ownInk = 0;
-    for (size_t k = from + 1; k < walk.size(); ++k)
-        if (field.insideAt(walk[k].x, walk[k].y) >= field.strokeHalfWidth / 2) ownInk += length(walk[k] - walk[k - 1]);
+    for (size_t k = from + 1; k < walk.size(); ++k) {
+        if (field.insideAt(walk[k].x, walk[k].y) < field.strokeHalfWidth / 2) continue;
+        if (clearOf && (clearOf->onOther(walk[k], own, CourseOwners::REACH) || clearOf->fittedOther(walk[k], own)))
+            continue;
+        ownInk += length(walk[k] - walk[k - 1]);
+    }
     return ownInk;
 }
 
-// As ownInkAfter, counting only ink near no other stroke's course, mapped or fitted: ink of
-// the walk's own stroke past another it crossed.
-double clearOwnInkAfter(const GlyphField& field, const CourseOwners& owners, int own, const std::vector<Point2>& walk,
-                        size_t from) {
-    double ownInk = 0;
-    for (size_t k = from + 1; k < walk.size(); ++k)
-        if (field.insideAt(walk[k].x, walk[k].y) >= field.strokeHalfWidth / 2 &&
-            !owners.onOther(walk[k], own, CourseOwners::REACH) && !owners.fittedOther(walk[k], own))
-            ownInk += length(walk[k] - walk[k - 1]);
-    return ownInk;
+// The first and last steps of a walk on another stroke's fitted course than `own` (0, 0: none).
+struct StepsOnOther {
+    size_t first = 0, last = 0;
+};
+StepsOnOther stepsOnFittedOther(const CourseOwners& owners, int own, const std::vector<Point2>& walk) {
+    StepsOnOther on;
+    for (size_t i = 1; i < walk.size(); ++i)
+        if (owners.fittedOther(walk[i], own)) {
+            if (!on.first) on.first = i;
+            on.last = i;
+        }
+    return on;
 }
 
 // Whether a walk comes back beside the course short of its end (`lastOnStroke`): it runs up
@@ -488,7 +498,7 @@ bool runsBackOverCourse(const CourseEnd& c, size_t lastOnStroke, const std::vect
             if (!onto) onto = k;
             last = k;
         }
-    return onto && clearOwnInkAfter(c.field, *c.owners, c.own, walk, last) < 2 * c.field.strokeHalfWidth;
+    return onto && ownInkAfter(c.field, walk, last, c.owners, c.own) < 2 * c.field.strokeHalfWidth;
 }
 
 // The way over the glyph's skeleton, which runs along the stroke whatever its slant, straight
@@ -606,12 +616,7 @@ void onToInkTip(const CourseEnd& c, std::vector<Point2>& walk) {
 // width (就's ㇕ along its bottom bar), which is never the stroke's own end.
 void endAtJoin(const GlyphField& field, const CourseOwners& owners, int own, bool across, std::vector<Point2>& walk) {
     if (walk.size() < 2 || owners.fittedOther(walk.front(), own)) return;
-    size_t onto = 0, last = 0;
-    for (size_t i = 1; i < walk.size(); ++i)
-        if (owners.fittedOther(walk[i], own)) {
-            if (!onto) onto = i;
-            last = i;
-        }
+    const auto [onto, last] = stepsOnFittedOther(owners, own, walk);
     if (!onto || ownInkAfter(field, walk, last) >= field.strokeHalfWidth) return;
     double onOther = 0;
     for (size_t i = onto + 1; i <= last; ++i) onOther += length(walk[i] - walk[i - 1]);
@@ -630,7 +635,6 @@ void endAtJoin(const GlyphField& field, const CourseOwners& owners, int own, boo
 // the start stays on the stroke it springs from. A stroke's own tip past the one it springs
 // from, a serif or an overshoot (日's left side above its top bar), is shorter.
 void startShortOfCrossing(const GlyphField& field, const CourseOwners& owners, int own, std::vector<Point2>& walk) {
-    constexpr double OWN_TIP_HALF_WIDTHS = 3.0;
     if (walk.size() < 2 || !owners.fittedOther(walk.front(), own)) return;
     size_t off = 1;
     while (off < walk.size() && owners.fittedOther(walk[off], own)) ++off;
@@ -643,22 +647,18 @@ void startShortOfCrossing(const GlyphField& field, const CourseOwners& owners, i
 // typeface draws the stroke longer than KanjiVG (多's first ノ up past where the ㇇ begins),
 // and its start is that ink's tip.
 void startOnPastJoiningStroke(const GlyphField& field, const CourseOwners& owners, int own, std::vector<Point2>& walk) {
-    constexpr double OWN_TIP_HALF_WIDTHS = 3.0;
-    if (walk.empty() || owners.fittedOther(walk.front(), own)) return;
     const size_t n = walk.size();
+    if (n < 2 || owners.fittedOther(walk.front(), own)) return;
     const Point2 heading = unit(walk.back() - walk[n >= 6 ? n - 6 : 0]);
-    if (n < 2 || length(heading) == 0) return;
     std::vector<Point2> on = walkToTip(field, walk.back(), heading, 90.0);
-    size_t last = 0;
-    for (size_t i = 1; i < on.size(); ++i)
-        if (owners.fittedOther(on[i], own)) last = i;
+    const size_t last = stepsOnFittedOther(owners, own, on).last;
     if (!last) return;
     // Past the stroke it went by, up to where it would come onto another.
     size_t end = last + 1;
     while (end < on.size() && !owners.fittedOther(on[end], own) && !owners.onOther(on[end], own, CourseOwners::REACH))
         ++end;
     on.resize(end);
-    if (clearOwnInkAfter(field, owners, own, on, last) >= OWN_TIP_HALF_WIDTHS * field.strokeHalfWidth)
+    if (ownInkAfter(field, on, last, &owners, own) >= OWN_TIP_HALF_WIDTHS * field.strokeHalfWidth)
         walk.insert(walk.end(), on.begin() + 1, on.end());
 }
 
