@@ -214,22 +214,23 @@ FileHandle openInFolder(const Walk& walk, size_t folderNames, const FileHandle& 
     return file;
 }
 
+// A file on a drive, its folders walked name by name; created when `create` and it is missing.
+FileHandle openOnDrive(std::string_view cp932Path, int access, bool create, std::source_location step) {
+    const Walk walk = walkFor(cp932Path, step);
+    const size_t folderNames = walk.names.size() - 1;
+    std::filesystem::path at;
+    const FileHandle folder = walkFolders(walk, folderNames, at, step);
+    return openInFolder(walk, folderNames, folder, at, walk.names.back(), access, create, step);
+}
+
 } // namespace
 
 FileHandle openFileOnDrive(std::string_view cp932Path, int access, std::source_location step) {
-    const Walk walk = walkFor(cp932Path, step);
-    const size_t folderNames = walk.names.size() - 1;
-    std::filesystem::path at;
-    const FileHandle folder = walkFolders(walk, folderNames, at, step);
-    return openInFolder(walk, folderNames, folder, at, walk.names.back(), access, true, step);
+    return openOnDrive(cp932Path, access, true, step);
 }
 
 FileHandle openExistingFileOnDrive(std::string_view cp932Path, int access, std::source_location step) {
-    const Walk walk = walkFor(cp932Path, step);
-    const size_t folderNames = walk.names.size() - 1;
-    std::filesystem::path at;
-    const FileHandle folder = walkFolders(walk, folderNames, at, step);
-    return openInFolder(walk, folderNames, folder, at, walk.names.back(), access, false, step);
+    return openOnDrive(cp932Path, access, false, step);
 }
 
 DriveFolder::DriveFolder(std::string_view cp932FolderPath, std::source_location step)
