@@ -151,39 +151,7 @@ XConnection::~XConnection() {
     if (display_ != nullptr) XCloseDisplay(display_);
 }
 
-std::optional<Window> XConnection::findWindowOf(int pid, Seconds timeout) {
-    const Atom pidAtom = XInternAtom(display_, "_NET_WM_PID", False);
-    const auto deadline = deadlineAfter(timeout);
-    for (;;) {
-        Window root = 0, parent = 0, *children = nullptr;
-        unsigned count = 0;
-        std::optional<Window> found;
-        if (XQueryTree(display_, DefaultRootWindow(display_), &root, &parent, &children, &count)) {
-            for (unsigned i = 0; i < count && !found; ++i) {
-                Atom type = 0;
-                int format = 0;
-                unsigned long items = 0, after = 0;
-                unsigned char* data = nullptr;
-                if (XGetWindowProperty(display_, children[i], pidAtom, 0, 1, False, XA_CARDINAL, &type, &format,
-                                       &items, &after, &data) == Success &&
-                    data != nullptr && items == 1 && format == 32) {
-                    const long windowPid = *reinterpret_cast<long*>(data);
-                    XWindowAttributes attributes{};
-                    if (windowPid == pid && XGetWindowAttributes(display_, children[i], &attributes) &&
-                        attributes.map_state == IsViewable && utf8Caption(children[i]).rfind("Mojitan", 0) == 0)
-                        found = children[i];
-                }
-                if (data != nullptr) XFree(data);
-            }
-            if (children != nullptr) XFree(children);
-        }
-        if (found) return found;
-        if (Clock::now() >= deadline) return std::nullopt;
-        std::this_thread::sleep_for(std::chrono::milliseconds(20));
-    }
-}
-
-std::optional<Window> XConnection::findWindowNamed(const std::string& caption, Seconds timeout) {
+std::optional<Window> XConnection::findViewableWindow(Seconds timeout, const std::function<bool(Window)>& matches) {
     const auto deadline = deadlineAfter(timeout);
     for (;;) {
         Window root = 0, parent = 0, *children = nullptr;
@@ -193,7 +161,7 @@ std::optional<Window> XConnection::findWindowNamed(const std::string& caption, S
             for (unsigned i = 0; i < count && !found; ++i) {
                 XWindowAttributes attributes{};
                 if (XGetWindowAttributes(display_, children[i], &attributes) && attributes.map_state == IsViewable &&
-                    utf8Caption(children[i]) == caption)
+                    matches(children[i]))
                     found = children[i];
             }
             if (children != nullptr) XFree(children);
@@ -202,6 +170,27 @@ std::optional<Window> XConnection::findWindowNamed(const std::string& caption, S
         if (Clock::now() >= deadline) return std::nullopt;
         std::this_thread::sleep_for(std::chrono::milliseconds(20));
     }
+}
+
+std::optional<Window> XConnection::findWindowOf(int pid, Seconds timeout) {
+    const Atom pidAtom = XInternAtom(display_, "_NET_WM_PID", False);
+    return findViewableWindow(timeout, [&](Window window) {
+        Atom type = 0;
+        int format = 0;
+        unsigned long items = 0, after = 0;
+        unsigned char* data = nullptr;
+        bool ours = false;
+        if (XGetWindowProperty(display_, window, pidAtom, 0, 1, False, XA_CARDINAL, &type, &format, &items, &after,
+                               &data) == Success &&
+            data != nullptr && items == 1 && format == 32)
+            ours = *reinterpret_cast<long*>(data) == pid && utf8Caption(window).rfind("Mojitan", 0) == 0;
+        if (data != nullptr) XFree(data);
+        return ours;
+    });
+}
+
+std::optional<Window> XConnection::findWindowNamed(const std::string& caption, Seconds timeout) {
+    return findViewableWindow(timeout, [&](Window window) { return utf8Caption(window) == caption; });
 }
 
 std::string XConnection::utf8Caption(Window window) {

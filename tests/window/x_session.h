@@ -92,6 +92,8 @@ public:
     void moveAndResize(Window window, int width, int height);
 
 private:
+    // A viewable top-level window that `matches`, polled for until it appears.
+    std::optional<Window> findViewableWindow(Seconds timeout, const std::function<bool(Window)>& matches);
     Display* display_ = nullptr;
 };
 
