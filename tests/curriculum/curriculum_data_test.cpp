@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <functional>
 #include <fstream>
 #include <map>
 #include <set>
@@ -68,6 +69,32 @@ protected:
             out.emplace_back(cp932ToUtf8(name), kanji);
         }
         return out;
+    }
+
+    using StrokeLines = std::vector<QualityReportFigures::StrokeLine>;
+    // Every kanji of the lists as the programs load it, with its strokes' lines of the report
+    // (a kanji the report lacks, or has with another stroke count, fails and is skipped).
+    static void forEachReportedKanji(
+        const QualityReportFigures& figures,
+        const std::function<void(const std::string& kanji, const KanjiStrokes& loaded, const StrokeLines& lines)>& visit) {
+        for (const auto& [name, kanji] : lists())
+            for (const std::string& k : kanji) {
+                SCOPED_TRACE(k);
+                KanjiStrokes loaded;
+                loadKanjiStrokes(loaded, toCp932(k));
+                closeAllFiles();
+                const auto lines = figures.strokes.find(k);
+                if (lines == figures.strokes.end()) {
+                    ADD_FAILURE() << "the report has no strokes of " << k;
+                    continue;
+                }
+                if (static_cast<int>(lines->second.size()) != loaded.strokeCount) {
+                    ADD_FAILURE() << "the report has " << lines->second.size() << " strokes of " << k << ", the data "
+                                  << loaded.strokeCount;
+                    continue;
+                }
+                visit(k, loaded, lines->second);
+            }
     }
 
 private:
@@ -247,38 +274,29 @@ TEST_F(CurriculumData, ACorrectTracerPassesEveryStrokeAndAWrongOrderOneFails) {
     const QualityReportFigures figures = readQualityReport(fs::path(MOJITAN_BINARY_DIR) / "data-report.txt");
     int strokes = 0, wrongOrderListed = 0;
     std::set<std::pair<std::string, int>> failing;
-    for (const auto& [name, kanji] : lists())
-        for (const std::string& k : kanji) {
-            SCOPED_TRACE(k);
-            KanjiStrokes loaded;
-            loadKanjiStrokes(loaded, toCp932(k));
-            closeAllFiles();
-            const auto lines = figures.strokes.find(k);
-            ASSERT_NE(lines, figures.strokes.end()) << "the report has no strokes of " << k;
-            ASSERT_EQ(static_cast<int>(lines->second.size()), loaded.strokeCount);
-            for (int s = 1; s <= loaded.strokeCount; ++s) {
-                ++strokes;
-                const Polyline line = loadedStroke(loaded, s);
-                const TracerPoints& tracer = lines->second[static_cast<size_t>(s - 1)].tracer;
-                const bool starts = judgedDistance(tracer.press, line.front()) < TRACER_START_LIMIT;
-                const bool ends = judgedDistance(tracer.release, line.back()) < TRACER_END_LIMIT;
-                const bool retraces =
-                    longestRetrace(line) > lines->second[static_cast<size_t>(s - 1)].sourceRetrace + RETRACE_LIMIT;
-                bool acceptsNext = false;
-                if (s < loaded.strokeCount) {
-                    const Point2 next = lines->second[static_cast<size_t>(s)].tracer.press;
-                    acceptsNext = judgedDistance(tracer.press, next) > WRONG_ORDER_APART &&
-                                  judgedDistance(next, line.front()) < layout::START_TOLERANCE;
-                }
-                if (starts && ends && !retraces && !acceptsNext) continue;
-                if (acceptsNext && isTracerException(k, s)) ++wrongOrderListed;
-                failing.insert({k, s});
-                EXPECT_TRUE(isTracerException(k, s))
-                    << "stroke " << s << (starts ? "" : ": the press at the glyph's start fails")
-                    << (ends ? "" : ": the release at the glyph's end fails") << (retraces ? ": it retraces" : "")
-                    << (acceptsNext ? ": a press at the next stroke's start passes" : "");
+    forEachReportedKanji(figures, [&](const std::string& k, const KanjiStrokes& loaded, const StrokeLines& lines) {
+        for (int s = 1; s <= loaded.strokeCount; ++s) {
+            ++strokes;
+            const Polyline line = loadedStroke(loaded, s);
+            const TracerPoints& tracer = lines[static_cast<size_t>(s - 1)].tracer;
+            const bool starts = judgedDistance(tracer.press, line.front()) < TRACER_START_LIMIT;
+            const bool ends = judgedDistance(tracer.release, line.back()) < TRACER_END_LIMIT;
+            const bool retraces = longestRetrace(line) > lines[static_cast<size_t>(s - 1)].sourceRetrace + RETRACE_LIMIT;
+            bool acceptsNext = false;
+            if (s < loaded.strokeCount) {
+                const Point2 next = lines[static_cast<size_t>(s)].tracer.press;
+                acceptsNext = judgedDistance(tracer.press, next) > WRONG_ORDER_APART &&
+                              judgedDistance(next, line.front()) < layout::START_TOLERANCE;
             }
+            if (starts && ends && !retraces && !acceptsNext) continue;
+            if (acceptsNext && isTracerException(k, s)) ++wrongOrderListed;
+            failing.insert({k, s});
+            EXPECT_TRUE(isTracerException(k, s))
+                << "stroke " << s << (starts ? "" : ": the press at the glyph's start fails")
+                << (ends ? "" : ": the release at the glyph's end fails") << (retraces ? ": it retraces" : "")
+                << (acceptsNext ? ": a press at the next stroke's start passes" : "");
         }
+    });
     EXPECT_EQ(strokes, figures.summary.strokesJudged);
     EXPECT_EQ(figures.summary.tracerFailsUnlisted, 0);
     EXPECT_EQ(figures.summary.wrongOrderAccepted, wrongOrderListed);
@@ -306,36 +324,28 @@ TEST_F(CurriculumData, ASecondJudgeAtKanjiVGsOwnEndsAgrees) {
     int strokes = 0, releaseFails = 0;
     std::set<std::pair<std::string, int>> failing, releasesFailing;
     std::map<std::string, std::vector<Polyline>> data;
-    for (const auto& [name, kanji] : lists())
-        for (const std::string& k : kanji) {
-            SCOPED_TRACE(k);
-            KanjiStrokes loaded;
-            loadKanjiStrokes(loaded, toCp932(k));
-            closeAllFiles();
-            const auto lines = figures.strokes.find(k);
-            ASSERT_NE(lines, figures.strokes.end()) << "the report has no strokes of " << k;
-            ASSERT_EQ(static_cast<int>(lines->second.size()), loaded.strokeCount);
-            std::vector<Polyline>& courses = data[k];
-            for (int s = 1; s <= loaded.strokeCount; ++s) courses.push_back(loadedStroke(loaded, s));
-            for (int s = 1; s <= loaded.strokeCount; ++s) {
-                ++strokes;
-                const Polyline& line = courses[static_cast<size_t>(s - 1)];
-                const TracerPoints& judge = lines->second[static_cast<size_t>(s - 1)].judge;
-                const double press = judgedDistance(judge.press, line.front());
-                const RunBack run = openingRunBack(courses, static_cast<size_t>(s));
-                if (const double release = judgedDistance(judge.release, line.back()); release >= layout::END_TOLERANCE) {
-                    ++releaseFails;
-                    releasesFailing.insert({k, s});
-                    EXPECT_TRUE(isJudgeReleaseException(k, s))
-                        << "stroke " << s << ": release at KanjiVG's end " << release << " from the data's";
-                }
-                if (press < layout::START_TOLERANCE && run.length < RUN_BACK_MIN) continue;
-                failing.insert({k, s});
-                EXPECT_TRUE(isJudgeException(k, s)) << "stroke " << s << ": press at KanjiVG's start " << press
-                                                    << " from the data's, runs back up stroke " << run.along << " for "
-                                                    << run.length << " px";
+    forEachReportedKanji(figures, [&](const std::string& k, const KanjiStrokes& loaded, const StrokeLines& lines) {
+        std::vector<Polyline>& courses = data[k];
+        for (int s = 1; s <= loaded.strokeCount; ++s) courses.push_back(loadedStroke(loaded, s));
+        for (int s = 1; s <= loaded.strokeCount; ++s) {
+            ++strokes;
+            const Polyline& line = courses[static_cast<size_t>(s - 1)];
+            const TracerPoints& judge = lines[static_cast<size_t>(s - 1)].judge;
+            const double press = judgedDistance(judge.press, line.front());
+            const RunBack run = openingRunBack(courses, static_cast<size_t>(s));
+            if (const double release = judgedDistance(judge.release, line.back()); release >= layout::END_TOLERANCE) {
+                ++releaseFails;
+                releasesFailing.insert({k, s});
+                EXPECT_TRUE(isJudgeReleaseException(k, s))
+                    << "stroke " << s << ": release at KanjiVG's end " << release << " from the data's";
             }
+            if (press < layout::START_TOLERANCE && run.length < RUN_BACK_MIN) continue;
+            failing.insert({k, s});
+            EXPECT_TRUE(isJudgeException(k, s)) << "stroke " << s << ": press at KanjiVG's start " << press
+                                                << " from the data's, runs back up stroke " << run.along << " for "
+                                                << run.length << " px";
         }
+    });
     EXPECT_EQ(strokes, figures.summary.judgeStrokes);
     EXPECT_EQ(figures.summary.judgeFailsUnlisted, 0);
     EXPECT_EQ(releaseFails, figures.summary.judgeReleaseFails);
