@@ -39,6 +39,7 @@
 #include "shared/screen/backends/sdl_backend.h"
 #include "shared/screen/surface.h"
 #include "shared/strokes/kanji_strokes.h"
+#include "tests/pupil_window/trial_folder.h"
 #include "tests/window/x_session.h"
 
 namespace mojitan {
@@ -341,12 +342,7 @@ int main(int argc, char** argv) {
         // A folder of its own: one category with 一 and 試, whose first stroke stands on x = 300.
         const fs::path data = fs::current_path();
         fixture = fs::temp_directory_path() / ("mojitan-idle-" + std::to_string(::getpid()));
-        fs::create_directories(fixture / "漢字データ");
-        fs::create_directories(fixture / "drives" / "a");
-        for (const char* f : {"pa1.bmp", "pa2.bmp"}) fs::copy_file(data / f, fixture / f);
-        fs::copy_file(data / "漢字データ" / "一.txt", fixture / "漢字データ" / "一.txt");
-        std::ofstream(fixture / "漢字データ" / "試.txt", std::ios::binary)
-            << "300,150,300,350,*\r\n250,200,450,200,*\r\nz\r\n" << toCp932("試験") << "\r\n" << toCp932("しけん") << "\r\n";
+        mojitan::testing::writeTrialFolder(data, fixture);
         std::ofstream(fixture / "種類.txt", std::ios::binary) << toCp932("試し") << "\r\n\r\n";
         std::ofstream(fixture / "試し.txt", std::ios::binary)
             << toCp932("一") << "\r\n" << toCp932("試") << "\r\n\r\n";

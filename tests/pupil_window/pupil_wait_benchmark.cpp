@@ -22,6 +22,7 @@
 
 #include "shared/files/cp932.h"
 #include "tests/window/external_measures.h"
+#include "tests/pupil_window/trial_folder.h"
 #include "tests/window/x_session.h"
 
 namespace {
@@ -41,12 +42,7 @@ int strokeY(int s) { return 130 + 100 * ((s - 1) / 8); }
 fs::path makeFixture(const fs::path& data) {
     std::random_device random;
     const fs::path fixture = fs::temp_directory_path() / ("mojitan-wait-bench-" + std::to_string(random()));
-    fs::create_directories(fixture / "漢字データ");
-    fs::create_directories(fixture / "drives" / "a");
-    for (const char* f : {"pa1.bmp", "pa2.bmp"}) fs::copy_file(data / f, fixture / f);
-    fs::copy_file(data / "漢字データ" / "一.txt", fixture / "漢字データ" / "一.txt");
-    std::ofstream(fixture / "漢字データ" / "試.txt", std::ios::binary)
-        << "300,150,300,350,*\r\n250,200,450,200,*\r\nz\r\n" << toCp932("試験") << "\r\n" << toCp932("しけん") << "\r\n";
+    mojitan::testing::writeTrialFolder(data, fixture);
     std::ofstream fast(fixture / "漢字データ" / "速.txt", std::ios::binary);
     for (int s = 1; s <= STROKES; ++s)
         fast << strokeX(s) << ',' << strokeY(s) << ',' << strokeX(s) + 5 << ',' << strokeY(s) << ",*\r\n";
