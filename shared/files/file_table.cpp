@@ -1,15 +1,15 @@
 #include "shared/files/file_table.h"
 
 #include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
 
 #include <array>
 #include <optional>
 #include <cerrno>
 #include <cstring>
 
+#include "shared/files/file_io.h"
 #include "shared/files/paths.h"
+#include "shared/files/utf8_path.h"
 
 namespace mojitan {
 
@@ -82,8 +82,12 @@ FailureCode failureForSystemError(int errorNumber) {
     case EIO:
     case ENXIO:
     case ENODEV:
+#ifdef ENOMEDIUM
     case ENOMEDIUM:
+#endif
+#ifdef EHOSTDOWN
     case EHOSTDOWN:
+#endif
     case EHOSTUNREACH:
     case ENETDOWN:
     case ENETUNREACH:
@@ -92,10 +96,14 @@ FailureCode failureForSystemError(int errorNumber) {
     case ECONNRESET:
     case ECONNABORTED:
     case ETIMEDOUT:
+#ifdef ESHUTDOWN
     case ESHUTDOWN:
+#endif
     case ENOTCONN:
     case ENOLINK:
+#ifdef ESTALE
     case ESTALE:
+#endif
         return FailureCode::DRIVE_NOT_READY;
     default:
         return FailureCode::FILE_SYSTEM_ERROR;
@@ -106,13 +114,13 @@ bool TextFile::has(std::size_t i, std::source_location step) {
     while (i >= bytes_.size() && !ended_) {
         const size_t held = bytes_.size();
         bytes_.resize(held + TEXT_PIECE_BYTES);
-        ssize_t got;
+        std::int64_t got;
         do {
-            got = ::read(file_.get(), bytes_.data() + held, TEXT_PIECE_BYTES);
+            got = readSome(file_.get(), bytes_.data() + held, TEXT_PIECE_BYTES);
         } while (got < 0 && errno == EINTR);
         const int error = errno;
         bytes_.resize(held + static_cast<size_t>(got > 0 ? got : 0));
-        if (got < 0) failFromSystem(error, shown_.string(), step);
+        if (got < 0) failFromSystem(error, utf8Of(shown_), step);
         if (got == 0) ended_ = true;
     }
     return i < bytes_.size();
@@ -142,10 +150,10 @@ RecordFile::RecordFile(const DriveFolder& folder, const std::string& name, int r
 std::string RecordFile::read(int n, std::source_location step) const {
     if (n < 1) fail(FailureCode::ARGUMENT_OUT_OF_RANGE, step, "record number below 1");
     std::string record(static_cast<size_t>(recordLength_), '\0');
-    off_t offset = static_cast<off_t>(n - 1) * recordLength_;
-    ssize_t got;
+    const std::int64_t offset = static_cast<std::int64_t>(n - 1) * recordLength_;
+    std::int64_t got;
     do {
-        got = ::pread(file_.get(), record.data(), record.size(), offset);
+        got = readAt(file_.get(), record.data(), record.size(), offset);
     } while (got < 0 && errno == EINTR);
     if (got < 0) failFromSystem(errno, "reading a record", step);
     if (static_cast<size_t>(got) < record.size())
@@ -159,11 +167,11 @@ void RecordFile::write(int n, std::string_view bytes, std::source_location step)
         fail(FailureCode::FIELDS_TOO_LONG, step, "record data longer than the record");
     std::string record(bytes);
     record.resize(static_cast<size_t>(recordLength_), ' ');
-    off_t offset = static_cast<off_t>(n - 1) * recordLength_;
+    const std::int64_t offset = static_cast<std::int64_t>(n - 1) * recordLength_;
     // One write of the whole record, so a reader sees the old record or the new one.
-    ssize_t put;
+    std::int64_t put;
     do {
-        put = ::pwrite(file_.get(), record.data(), record.size(), offset);
+        put = writeAt(file_.get(), record.data(), record.size(), offset);
     } while (put < 0 && errno == EINTR);
     if (put < 0) failFromSystem(errno, "writing a record", step);
     if (static_cast<size_t>(put) != record.size())
@@ -173,7 +181,7 @@ void RecordFile::write(int n, std::string_view bytes, std::source_location step)
 void RecordFile::close(std::source_location step) {
     const int descriptor = file_.release();
     // Not retried on EINTR: the descriptor is released either way.
-    if (descriptor >= 0 && ::close(descriptor) != 0 && errno != EINTR) failFromSystem(errno, "closing", step);
+    if (descriptor >= 0 && closeDescriptor(descriptor) != 0 && errno != EINTR) failFromSystem(errno, "closing", step);
 }
 
 void openTextFile(int number, std::string_view cp932Path, std::source_location step) {

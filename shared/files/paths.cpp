@@ -5,6 +5,7 @@
 
 #include "shared/files/cp932.h"
 #include "shared/files/failure.h"
+#include "shared/files/utf8_path.h"
 #include "shared/settings/settings.h"
 
 namespace mojitan {
@@ -72,7 +73,10 @@ ProgramPath parsed(std::string_view cp932Path, std::source_location step) {
     return path;
 }
 
+// With a root, drive letter L is its folder l (Linux; a test's or a UNC root on Windows);
+// without one the letter is the system's own drive ("Q:\\", Windows).
 std::filesystem::path driveFolderOf(char letter) {
+    if (driveRoot().empty()) return pathFromUtf8(std::string(1, static_cast<char>(letter & ~0x20)) + ":\\");
     return driveRoot() / std::string(1, static_cast<char>(letter | 0x20));
 }
 
@@ -83,11 +87,11 @@ std::filesystem::path mapped(std::string_view cp932Path, bool checkDrive, std::s
         native = driveFolderOf(path.letter);
         std::error_code error;
         if (checkDrive && !std::filesystem::is_directory(native, error))
-            fail(FailureCode::DRIVE_NOT_READY, step, "drive " + std::string(1, path.letter) + ": has no folder " + native.string());
+            fail(FailureCode::DRIVE_NOT_READY, step, "drive " + std::string(1, path.letter) + ": has no folder " + utf8Of(native));
     } else if (path.fromRoot) {
         native = "/";
     }
-    for (const std::string& component : path.components) native /= component;
+    for (const std::string& component : path.components) native /= pathFromUtf8(component);
     return native;
 }
 

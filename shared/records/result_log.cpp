@@ -1,8 +1,6 @@
 #include "shared/records/result_log.h"
 
 #include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
 
 #include <cerrno>
 #include <charconv>
@@ -12,9 +10,11 @@
 
 #include "shared/files/cp932.h"
 #include "shared/files/failure.h"
+#include "shared/files/file_io.h"
 #include "shared/files/file_table.h"
 #include "shared/files/paths.h"
 #include "shared/files/safe_open.h"
+#include "shared/files/utf8_path.h"
 #include "shared/records/result_record.h"
 
 namespace mojitan {
@@ -114,11 +114,11 @@ std::optional<std::vector<int>> parseStrokes(std::string_view text, int strokeCo
 struct Descriptor {
     int fd = -1;
     ~Descriptor() {
-        if (fd >= 0) ::close(fd);
+        if (fd >= 0) closeDescriptor(fd);
     }
     // Closes now and reports what the close reports: a share's client may send the data only now.
     int close() {
-        const int result = ::close(fd);
+        const int result = closeDescriptor(fd);
         fd = -1;
         return result;
     }
@@ -127,8 +127,8 @@ struct Descriptor {
 [[noreturn]] void failFromSystem(int errorNumber, std::string_view cp932Path, const std::filesystem::path& path,
                                  std::source_location step) {
     if ((errorNumber == ENOENT || errorNumber == ENOTDIR) && driveMissing(cp932Path))
-        fail(FailureCode::DRIVE_NOT_READY, step, path.string() + ": the drive's folder is not there");
-    fail(failureForSystemError(errorNumber), step, path.string() + ": " + std::strerror(errorNumber));
+        fail(FailureCode::DRIVE_NOT_READY, step, utf8Of(path) + ": the drive's folder is not there");
+    fail(failureForSystemError(errorNumber), step, utf8Of(path) + ": " + std::strerror(errorNumber));
 }
 
 // The log opened the way of every file on a drive (safe_open.h): no link followed below the
@@ -166,8 +166,7 @@ LogDate LogDate::today() { return LoggedTest::now().date; }
 
 LoggedTest LoggedTest::now() {
     const std::time_t seconds = std::time(nullptr);
-    std::tm local{};
-    ::localtime_r(&seconds, &local);
+    const std::tm local = localCalendarTime(seconds);
     LoggedTest test;
     test.date = {local.tm_year + 1900, local.tm_mon + 1, local.tm_mday};
     test.time = {local.tm_hour, local.tm_min, local.tm_sec};
@@ -247,26 +246,26 @@ void appendResultLog(std::string_view driveLetter, const LoggedTest& test, std::
         fd = openLog(cp932Path, APPEND, step);
     }
     Descriptor log{fd};
-    struct stat status {};
-    if (::fstat(log.fd, &status) != 0) failFromSystem(errno, cp932Path, path, step);
+    const std::int64_t size = fileSizeOf(log.fd);
+    if (size < 0) failFromSystem(errno, cp932Path, path, step);
     std::string bytes;
-    if (status.st_size == 0) {
+    if (size == 0) {
         bytes = resultLogHeader();
     } else {
         // Only this PC appends to its log, so its end does not move under us.
         char last = '\n';
-        if (::pread(log.fd, &last, 1, status.st_size - 1) != 1) failFromSystem(errno, cp932Path, path, step);
+        if (readAt(log.fd, &last, 1, size - 1) != 1) failFromSystem(errno, cp932Path, path, step);
         if (last != '\n') bytes = "\r\n";
     }
     bytes += test.line();
     // One write: a reader sees the line whole or, at worst, a last line cut off.
-    ssize_t put;
+    std::int64_t put;
     do {
-        put = ::write(log.fd, bytes.data(), bytes.size());
+        put = writeSome(log.fd, bytes.data(), bytes.size());
     } while (put < 0 && errno == EINTR);
     if (put < 0) failFromSystem(errno, cp932Path, path, step);
     if (static_cast<std::size_t>(put) != bytes.size())
-        fail(FailureCode::PARTIAL_RECORD, step, path.string() + ": the line was written only in part");
+        fail(FailureCode::PARTIAL_RECORD, step, utf8Of(path) + ": the line was written only in part");
     if (log.close() != 0 && errno != EINTR) failFromSystem(errno, cp932Path, path, step);
 }
 
@@ -285,12 +284,12 @@ std::optional<std::string> readResultLog(std::string_view driveLetter, std::stri
     std::string bytes;
     char buffer[65536];
     for (;;) {
-        const ssize_t got = ::read(log.fd, buffer, sizeof buffer);
+        const std::int64_t got = readSome(log.fd, buffer, sizeof buffer);
         if (got < 0 && errno == EINTR) continue;
         if (got < 0) failFromSystem(errno, cp932Path, path, step);
         if (got == 0) break;
         if (bytes.size() + static_cast<std::size_t>(got) > LOG_READ_LIMIT)
-            fail(FailureCode::FIELDS_TOO_LONG, step, path.string() + ": larger than a log can grow in a school year");
+            fail(FailureCode::FIELDS_TOO_LONG, step, utf8Of(path) + ": larger than a log can grow in a school year");
         bytes.append(buffer, static_cast<std::size_t>(got));
     }
     return bytes;

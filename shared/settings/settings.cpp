@@ -1,9 +1,5 @@
 #include "shared/settings/settings.h"
 
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
-
 #include <cerrno>
 #include <cstdlib>
 #include <cstring>
@@ -11,9 +7,8 @@
 #include <string>
 #include <string_view>
 
-#ifndef MOJITAN_DRIVE_ROOT
-#define MOJITAN_DRIVE_ROOT "/mnt"
-#endif
+#include "shared/files/utf8_path.h"
+#include "shared/settings/settings_file.h"
 
 namespace mojitan {
 
@@ -24,43 +19,9 @@ constexpr std::size_t MAX_FILE_BYTES = 64 * 1024;
 constexpr int PC_COUNT = 40;
 
 [[noreturn]] void refuse(const std::filesystem::path& file, int line, const std::string& why) {
-    std::string where = file.string();
+    std::string where = utf8Of(file);
     if (line > 0) where += ":" + std::to_string(line);
     throw SettingsError(where + ": " + why);
-}
-
-// The file's text, or nothing when it does not exist. Opened without blocking and checked to
-// be a regular file, so a FIFO or a device put there cannot hang or flood the program.
-std::optional<std::string> fileText(const std::filesystem::path& file) {
-    int fd = ::open(file.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC | O_NOCTTY);
-    if (fd < 0) {
-        if (errno == ENOENT) return std::nullopt;
-        refuse(file, 0, std::string("cannot be read: ") + std::strerror(errno));
-    }
-    struct stat status {};
-    if (::fstat(fd, &status) != 0 || !S_ISREG(status.st_mode)) {
-        ::close(fd);
-        refuse(file, 0, "is not a regular file");
-    }
-    std::string text;
-    char buffer[4096];
-    for (;;) {
-        ssize_t got = ::read(fd, buffer, sizeof buffer);
-        if (got < 0 && errno == EINTR) continue;
-        if (got < 0) {
-            int error = errno;
-            ::close(fd);
-            refuse(file, 0, std::string("cannot be read: ") + std::strerror(error));
-        }
-        if (got == 0) break;
-        text.append(buffer, static_cast<std::size_t>(got));
-        if (text.size() > MAX_FILE_BYTES) {
-            ::close(fd);
-            refuse(file, 0, "is longer than " + std::to_string(MAX_FILE_BYTES) + " bytes");
-        }
-    }
-    ::close(fd);
-    return text;
 }
 
 std::string_view trimmed(std::string_view text) {
@@ -78,15 +39,16 @@ std::optional<Judging> judgingNamed(std::string_view name) {
 
 std::filesystem::path absoluteRoot(std::string_view root) {
     std::error_code error;
-    std::filesystem::path absolute = std::filesystem::absolute(std::filesystem::path(root), error);
-    return error ? std::filesystem::path(root) : absolute;
+    std::filesystem::path absolute = std::filesystem::absolute(pathFromUtf8(root), error);
+    return error ? pathFromUtf8(root) : absolute;
 }
 
 void applyLine(Settings& settings, const std::filesystem::path& file, int line, std::string_view key,
                std::string_view value) {
     if (key == "drive_root") {
-        if (value.empty() || value[0] != '/') refuse(file, line, "drive_root must be an absolute folder");
-        settings.driveRoot = std::filesystem::path(value);
+        if (value.empty() || !pathFromUtf8(value).is_absolute())
+            refuse(file, line, "drive_root must be an absolute folder");
+        settings.driveRoot = pathFromUtf8(value);
     } else if (key == "drive") {
         char letter = value.size() == 1 ? value[0] : '\0';
         if (letter >= 'a' && letter <= 'z') letter = static_cast<char>(letter - 'a' + 'A');
@@ -115,9 +77,9 @@ void applyLine(Settings& settings, const std::filesystem::path& file, int line, 
 Settings readSettings(const std::filesystem::path& file,
                       const std::function<const char*(const char*)>& environment) {
     Settings settings;
-    settings.driveRoot = MOJITAN_DRIVE_ROOT;
+    settings.driveRoot = defaultDriveRoot();
 
-    if (std::optional<std::string> text = fileText(file)) {
+    if (std::optional<std::string> text = settingsFileText(file, MAX_FILE_BYTES)) {
         std::set<std::string, std::less<>> seen;
         std::string_view rest = *text;
         for (int line = 1; !rest.empty(); ++line) {
@@ -150,7 +112,7 @@ const Settings& systemSettings() {
     static const Settings settings = [] {
         auto environment = [](const char* name) { return std::getenv(name); };
         const char* file = std::getenv("MOJITAN_CONFIG");
-        return readSettings(file != nullptr && *file != '\0' ? file : SYSTEM_SETTINGS_FILE, environment);
+        return readSettings(file != nullptr && *file != '\0' ? pathFromUtf8(file) : systemSettingsFile(), environment);
     }();
     return settings;
 }

@@ -1,0 +1,26 @@
+#pragma once
+// Where this PC's settings lie and how their file is read: the part of the settings that
+// differs between Linux and Windows.
+
+#include <cstddef>
+#include <filesystem>
+#include <optional>
+#include <string>
+
+namespace mojitan {
+
+// The system's settings file when MOJITAN_CONFIG does not name another:
+// /etc/mojitan/mojitan.conf on Linux, %ProgramData%\Mojitan\mojitan.conf on Windows.
+std::filesystem::path systemSettingsFile();
+
+// The drive root when no setting gives one: the build setting (default /mnt) on Linux; on
+// Windows nothing, since drive letters are the system's own there.
+std::filesystem::path defaultDriveRoot();
+
+// The file's bytes, or nothing when it does not exist. Opened without blocking and taken
+// only when it is a regular file, so a FIFO or a device put there cannot hang or flood the
+// program. Throws SettingsError naming the file when it cannot be read, is not a regular
+// file or is longer than maxBytes.
+std::optional<std::string> settingsFileText(const std::filesystem::path& file, std::size_t maxBytes);
+
+} // namespace mojitan
