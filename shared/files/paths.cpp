@@ -4,6 +4,7 @@
 #include <string>
 
 #include "shared/files/cp932.h"
+#include "shared/files/device_names.h"
 #include "shared/files/failure.h"
 #include "shared/files/utf8_path.h"
 #include "shared/settings/settings.h"
@@ -126,6 +127,7 @@ void checkNameStaysInFolder(std::string_view cp932Name, std::source_location ste
         if (c == '\\' || c == '/' || c == ':') fail(FailureCode::BAD_FILE_NAME, step, "separator in a name: " + utf8);
     }
     if (utf8 == "..") fail(FailureCode::BAD_FILE_NAME, step, "\"..\" as a name");
+    if (isDeviceName(utf8)) fail(FailureCode::BAD_FILE_NAME, step, "a device's name: " + utf8);
 }
 
 } // namespace mojitan

@@ -47,7 +47,7 @@ std::optional<PathOnDrive> splitOnDrive(std::string_view cp932Path,
 
 // A name read from a data file (a category name, a kanji entry) that is about to become part
 // of a file name. Fails with 55 when it could leave its folder: a separator, "..", a drive
-// colon or a control byte.
+// colon or a control byte, or a name the system keeps for a device (Windows' CON, NUL, COM1…).
 void checkNameStaysInFolder(std::string_view cp932Name,
                             std::source_location step = std::source_location::current());
 

@@ -1,0 +1,311 @@
+#include "shared/files/safe_open.h"
+
+#include <fcntl.h>
+#include <io.h>
+#include <windows.h>
+
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "shared/files/failure.h"
+#include "shared/files/file_table.h"
+#include "shared/files/paths.h"
+#include "shared/files/utf8_path.h"
+#include "shared/files/wide_text_windows.h"
+#include "shared/files/windows_errors.h"
+
+// Windows has no openat: a path is reached by its full name. What keeps a walk honest is
+// that every folder on the way is opened as itself (never through a reparse point: symbolic
+// link, junction or mount point), checked, and held open without delete sharing until the
+// file is open, so that no folder on the way can be renamed, removed or replaced by a link
+// in between. The drive's folder itself may be a link or a mapped share, as an administrator
+// sets it up.
+
+namespace mojitan {
+
+FileHandle& FileHandle::operator=(FileHandle&& other) noexcept {
+    if (this != &other) {
+        if (descriptor_ >= 0) ::_close(descriptor_);
+        descriptor_ = other.release();
+    }
+    return *this;
+}
+
+FileHandle::~FileHandle() {
+    if (descriptor_ >= 0) ::_close(descriptor_);
+}
+
+int FileHandle::release() {
+    const int descriptor = descriptor_;
+    descriptor_ = -1;
+    return descriptor;
+}
+
+namespace {
+
+// A handle closed when it goes.
+class OwnedHandle {
+public:
+    OwnedHandle() = default;
+    explicit OwnedHandle(HANDLE handle) : handle_(handle) {}
+    OwnedHandle(OwnedHandle&& other) noexcept : handle_(other.release()) {}
+    OwnedHandle& operator=(OwnedHandle&& other) noexcept {
+        if (this != &other) {
+            reset();
+            handle_ = other.release();
+        }
+        return *this;
+    }
+    OwnedHandle(const OwnedHandle&) = delete;
+    OwnedHandle& operator=(const OwnedHandle&) = delete;
+    ~OwnedHandle() { reset(); }
+
+    HANDLE get() const { return handle_; }
+    explicit operator bool() const { return handle_ != INVALID_HANDLE_VALUE; }
+    HANDLE release() {
+        HANDLE handle = handle_;
+        handle_ = INVALID_HANDLE_VALUE;
+        return handle;
+    }
+
+private:
+    void reset() {
+        if (handle_ != INVALID_HANDLE_VALUE) ::CloseHandle(handle_);
+        handle_ = INVALID_HANDLE_VALUE;
+    }
+    HANDLE handle_ = INVALID_HANDLE_VALUE;
+};
+
+[[noreturn]] void failFromWindows(DWORD error, const std::filesystem::path& path, std::source_location step) {
+    fail(failureForSystemError(errnoForWindowsError(error)), step, utf8Of(path) + ": " + windowsErrorText(error));
+}
+
+[[noreturn]] void failNotAFile(const std::filesystem::path& path, const char* what, std::source_location step) {
+    fail(FailureCode::ACCESS_DENIED, step, utf8Of(path) + ": " + what);
+}
+
+bool missing(DWORD error) {
+    return error == ERROR_FILE_NOT_FOUND || error == ERROR_PATH_NOT_FOUND || error == ERROR_DIRECTORY ||
+           error == ERROR_INVALID_DRIVE;
+}
+
+bool heldByAnother(DWORD error) { return error == ERROR_SHARING_VIOLATION || error == ERROR_LOCK_VIOLATION; }
+
+// Another program holding a file without sharing it (a backup, a virus scanner, an editor
+// on another PC) lets go within moments: such an open is tried again a few times before it
+// is refused.
+constexpr int HELD_ATTEMPTS = 10;
+constexpr DWORD HELD_PAUSE_MS = 20;
+
+// CreateFileW tried again while the file is held by another.
+HANDLE createFile(const std::filesystem::path& path, DWORD access, DWORD share, DWORD disposition, DWORD flags) {
+    for (int attempt = 1;; ++attempt) {
+        HANDLE handle = ::CreateFileW(path.c_str(), access, share, nullptr, disposition, flags, nullptr);
+        if (handle != INVALID_HANDLE_VALUE || !heldByAnother(::GetLastError()) || attempt == HELD_ATTEMPTS)
+            return handle;
+        ::Sleep(HELD_PAUSE_MS);
+    }
+}
+
+constexpr DWORD SHARE_ALL = FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE;
+
+// What an open file is, asked of the handle: a disk file or folder, how many names it has,
+// whether it is a reparse point (opened as itself).
+struct Opened {
+    bool disk = false;
+    bool folder = false;
+    bool reparsePoint = false;
+    DWORD links = 1;
+};
+
+std::optional<Opened> describe(HANDLE handle) {
+    Opened opened;
+    opened.disk = ::GetFileType(handle) == FILE_TYPE_DISK;
+    if (!opened.disk) return opened;
+    BY_HANDLE_FILE_INFORMATION information{};
+    if (!::GetFileInformationByHandle(handle, &information)) return std::nullopt;
+    opened.folder = (information.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) != 0;
+    opened.reparsePoint = (information.dwFileAttributes & FILE_ATTRIBUTE_REPARSE_POINT) != 0;
+    opened.links = information.nNumberOfLinks;
+    return opened;
+}
+
+// The checks every file of the programs passes, whatever opened it.
+void checkFile(HANDLE handle, const std::filesystem::path& path, std::source_location step) {
+    const std::optional<Opened> opened = describe(handle);
+    if (!opened) failFromWindows(::GetLastError(), path, step);
+    if (!opened->disk) failNotAFile(path, "not a regular file (a device or a pipe)", step);
+    if (opened->reparsePoint) failNotAFile(path, "a link, which is not followed", step);
+    if (opened->folder) failNotAFile(path, "a folder", step);
+    // A second name of the file may lie anywhere on the volume, outside the share's folder:
+    // writing through it would change a file that is not the programs'.
+    if (opened->links > 1) failNotAFile(path, "a file with more than one name (a hard link), which is not used", step);
+}
+
+// The descriptor of the programs' file layer for a checked handle.
+FileHandle descriptorFor(OwnedHandle handle, int access, const std::filesystem::path& path, std::source_location step) {
+    int flags = _O_BINARY | _O_NOINHERIT;
+    if ((access & O_ACCMODE) == O_RDONLY) flags |= _O_RDONLY;
+    if ((access & O_APPEND) != 0) flags |= _O_APPEND;
+    const int descriptor = ::_open_osfhandle(reinterpret_cast<intptr_t>(handle.get()), flags);
+    if (descriptor < 0) fail(FailureCode::TOO_MANY_FILES, step, utf8Of(path) + ": no descriptor left");
+    handle.release();  // the descriptor owns it now
+    return FileHandle(descriptor);
+}
+
+// The rights an open asks for. Appending asks for append rights and no write rights: the
+// system then writes every piece at the end of the file in one step, as O_APPEND does.
+DWORD rightsFor(int access) {
+    const int mode = access & O_ACCMODE;
+    DWORD rights = SYNCHRONIZE | FILE_READ_ATTRIBUTES;
+    if (mode == O_RDONLY || mode == O_RDWR) rights |= FILE_GENERIC_READ;
+    if (mode == O_WRONLY || mode == O_RDWR)
+        rights |= (access & O_APPEND) != 0 ? FILE_APPEND_DATA : (FILE_GENERIC_WRITE & ~SYNCHRONIZE);
+    return rights;
+}
+
+// The folders of a walk, each opened as itself and held.
+struct HeldFolders {
+    std::vector<OwnedHandle> held;
+    std::filesystem::path at;
+};
+
+} // namespace
+
+// Where a path is opened from and the names to walk from there.
+struct DriveFolder::Walk {
+    std::filesystem::path start;  // the drive's folder, the root or the current folder
+    std::optional<std::filesystem::path> driveFolder;
+    std::vector<std::string> names;  // UTF-8
+    HeldFolders folders;             // a DriveFolder's, held for its life
+};
+
+namespace {
+
+using Walk = DriveFolder::Walk;
+
+bool driveFolderThere(const std::filesystem::path& folder) {
+    const DWORD attributes = ::GetFileAttributesW(folder.c_str());
+    return attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY) != 0;
+}
+
+Walk walkFor(std::string_view cp932Path, std::source_location step) {
+    Walk walk;
+    if (std::optional<PathOnDrive> onDrive = splitOnDrive(cp932Path, step)) {
+        walk.driveFolder = onDrive->driveFolder;
+        walk.start = onDrive->driveFolder;
+        walk.names = std::move(onDrive->components);
+        if (!driveFolderThere(walk.start)) {
+            const DWORD error = ::GetLastError();
+            if (missing(error) || errnoForWindowsError(error) == EIO || error == ERROR_SUCCESS)
+                fail(FailureCode::DRIVE_NOT_READY, step, utf8Of(walk.start) + ": the drive is not there");
+            failFromWindows(error, walk.start, step);
+        }
+    } else {
+        const std::filesystem::path native = nativePathOnDrive(cp932Path, step);
+        walk.start = native.has_root_path() ? native.root_path() : std::filesystem::path(L".");
+        for (const auto& part : native.relative_path()) walk.names.push_back(utf8Of(part));
+    }
+    if (walk.names.empty()) fail(FailureCode::BAD_FILE_NAME, step, "no file name in the path");
+    return walk;
+}
+
+// A name that is not there: the drive may have gone from under it (72), else the error's code.
+[[noreturn]] void failInWalk(DWORD error, const Walk& walk, const std::filesystem::path& at,
+                             std::source_location step) {
+    if (missing(error) && walk.driveFolder && !driveFolderThere(*walk.driveFolder))
+        fail(FailureCode::DRIVE_NOT_READY, step, utf8Of(*walk.driveFolder) + ": the drive is not there");
+    failFromWindows(error, at, step);
+}
+
+HeldFolders walkFolders(const Walk& walk, size_t count, std::source_location step) {
+    HeldFolders folders;
+    folders.at = walk.start;
+    for (size_t i = 0; i < count; ++i) {
+        folders.at /= pathFromUtf8(walk.names[i]);
+        // No delete sharing: while held, the folder cannot be renamed, removed or swapped.
+        OwnedHandle folder(createFile(folders.at, FILE_READ_ATTRIBUTES | SYNCHRONIZE,
+                                      FILE_SHARE_READ | FILE_SHARE_WRITE, OPEN_EXISTING,
+                                      FILE_FLAG_BACKUP_SEMANTICS | FILE_FLAG_OPEN_REPARSE_POINT));
+        if (!folder) failInWalk(::GetLastError(), walk, folders.at, step);
+        const std::optional<Opened> opened = describe(folder.get());
+        if (!opened) failFromWindows(::GetLastError(), folders.at, step);
+        if (opened->reparsePoint) failNotAFile(folders.at, "a link, which is not followed", step);
+        if (!opened->disk || !opened->folder) failInWalk(ERROR_PATH_NOT_FOUND, walk, folders.at, step);
+        folders.held.push_back(std::move(folder));
+    }
+    return folders;
+}
+
+// Opens `name` in the folder a walk reached; created empty when missing and `create`.
+FileHandle openInFolder(const Walk& walk, const std::filesystem::path& folderAt, const std::string& name, int access,
+                        bool create, std::source_location step) {
+    const std::filesystem::path at = folderAt / pathFromUtf8(name);
+    // Shared for reading, writing and deleting: the teacher's PC reads while a pupil's writes;
+    // there is no lock. Opened as itself when it is a link, so the checks see the link.
+    OwnedHandle file(createFile(at, rightsFor(access), SHARE_ALL, create ? OPEN_ALWAYS : OPEN_EXISTING,
+                                FILE_ATTRIBUTE_NORMAL | FILE_FLAG_OPEN_REPARSE_POINT));
+    if (!file) {
+        const DWORD error = ::GetLastError();
+        if (heldByAnother(error)) failNotAFile(at, "held by another program", step);
+        failInWalk(error, walk, at, step);
+    }
+    checkFile(file.get(), at, step);
+    return descriptorFor(std::move(file), access, at, step);
+}
+
+FileHandle openOnDrive(std::string_view cp932Path, int access, bool create, std::source_location step) {
+    const Walk walk = walkFor(cp932Path, step);
+    const HeldFolders folders = walkFolders(walk, walk.names.size() - 1, step);
+    return openInFolder(walk, folders.at, walk.names.back(), access, create, step);
+}
+
+} // namespace
+
+FileHandle openFileToRead(const std::filesystem::path& path, std::source_location step) {
+    OwnedHandle file(createFile(path, FILE_GENERIC_READ, SHARE_ALL, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL));
+    if (!file) {
+        const DWORD error = ::GetLastError();
+        // A folder cannot be opened as a file: refused as on Linux.
+        const DWORD attributes = ::GetFileAttributesW(path.c_str());
+        if (attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY) != 0)
+            failNotAFile(path, "a folder", step);
+        failFromWindows(error, path, step);
+    }
+    const std::optional<Opened> opened = describe(file.get());
+    if (!opened) failFromWindows(::GetLastError(), path, step);
+    if (!opened->disk) failNotAFile(path, "not a regular file", step);
+    return descriptorFor(std::move(file), O_RDONLY, path, step);
+}
+
+FileHandle openFileOnDrive(std::string_view cp932Path, int access, std::source_location step) {
+    return openOnDrive(cp932Path, access, true, step);
+}
+
+FileHandle openExistingFileOnDrive(std::string_view cp932Path, int access, std::source_location step) {
+    return openOnDrive(cp932Path, access, false, step);
+}
+
+// The folders are walked once and held for the folder's life: on a share every name on the
+// way would cost a round trip per file otherwise.
+DriveFolder::DriveFolder(std::string_view cp932FolderPath, std::source_location step)
+    : walk_(std::make_unique<Walk>(walkFor(cp932FolderPath, step))) {
+    walk_->folders = walkFolders(*walk_, walk_->names.size(), step);
+    at_ = walk_->folders.at;
+}
+
+DriveFolder::~DriveFolder() = default;
+
+FileHandle DriveFolder::openFile(const std::string& name, int access, std::source_location step) const {
+    return openInFolder(*walk_, at_, name, access, true, step);
+}
+
+void createFolderOnDrive(std::string_view cp932Path, std::source_location step) {
+    const Walk walk = walkFor(cp932Path, step);
+    const HeldFolders folders = walkFolders(walk, walk.names.size() - 1, step);
+    const std::filesystem::path at = folders.at / pathFromUtf8(walk.names.back());
+    if (!::CreateDirectoryW(at.c_str(), nullptr)) failInWalk(::GetLastError(), walk, at, step);
+}
+
+} // namespace mojitan
