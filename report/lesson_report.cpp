@@ -29,9 +29,15 @@ std::filesystem::path csvFileFor(const std::filesystem::path& pdfFile) {
     return csv.replace_extension(".csv");
 }
 
-void saveLessonReport(const LessonReport& report, const std::filesystem::path& pdfFile, std::source_location step) {
-    teacher::writeDocumentFile(pdfFile, report.pdf, step);
-    teacher::writeDocumentFile(csvFileFor(pdfFile), report.csv, step);
+std::optional<std::filesystem::path> saveLessonReport(const LessonReport& report, const std::filesystem::path& pdfFile,
+                                                      std::source_location step) {
+    if (teacher::documentTarget(pdfFile, step).stream) {
+        teacher::writeDocumentFiles({{pdfFile, report.pdf}}, step);
+        return std::nullopt;
+    }
+    const std::filesystem::path csvFile = csvFileFor(pdfFile);
+    teacher::writeDocumentFiles({{pdfFile, report.pdf}, {csvFile, report.csv}}, step);
+    return csvFile;
 }
 
 void printLessonReport(const LessonReport& report, teacher::DocumentPrinter& printer, std::source_location step) {
@@ -40,18 +46,24 @@ void printLessonReport(const LessonReport& report, teacher::DocumentPrinter& pri
                           step);
 }
 
-LessonReport writeLessonReport(char driveLetter, const DateRange& range,
-                               const std::optional<std::filesystem::path>& output, teacher::DocumentPrinter& printer,
-                               std::source_location step) {
-    // Without a printer nothing is read: the teacher learns that first.
-    if (!output) printer.connect(step);
-    LessonReport report = makeLessonReport(driveLetter, range, step);
+WrittenReport writeLessonReport(char driveLetter, const DateRange& range,
+                                const std::optional<std::filesystem::path>& output, teacher::DocumentPrinter& printer,
+                                std::source_location step) {
+    // Without a printer nothing is read: the teacher learns that first; a folder in the way
+    // of the output likewise.
     if (output) {
-        saveLessonReport(report, *output, step);
+        teacher::documentTarget(*output, step);
+        if (!teacher::documentTarget(*output, step).stream) teacher::documentTarget(csvFileFor(*output), step);
     } else {
-        printLessonReport(report, printer, step);
+        printer.connect(step);
     }
-    return report;
+    WrittenReport written{makeLessonReport(driveLetter, range, step), std::nullopt};
+    if (output) {
+        written.csvFile = saveLessonReport(written.report, *output, step);
+    } else {
+        printLessonReport(written.report, printer, step);
+    }
+    return written;
 }
 
 } // namespace mojitan::report

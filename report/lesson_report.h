@@ -33,18 +33,23 @@ LessonReport makeLessonReport(char driveLetter, const DateRange& range,
 // "report.pdf" → "report.csv".
 std::filesystem::path csvFileFor(const std::filesystem::path& pdfFile);
 
-// Writes the PDF to pdfFile and the CSV beside it. Each file is written whole under a
-// temporary name and then renamed over the old one, so a failure never leaves half a report
-// in place of an earlier one. Failures are reported with their code (63, 75, …).
-void saveLessonReport(const LessonReport& report, const std::filesystem::path& pdfFile,
-                      std::source_location step = std::source_location::current());
+// Writes the PDF to pdfFile and the CSV beside it, as one document (writeDocumentFiles):
+// both are put in place or neither, and a folder or the like in the way of either is refused
+// (75). A PDF that goes to a device or a pipe (/dev/null, /dev/stdout) goes there alone: no
+// CSV is made beside a device. Returns the CSV's file when one was written.
+std::optional<std::filesystem::path> saveLessonReport(const LessonReport& report, const std::filesystem::path& pdfFile,
+                                                      std::source_location step = std::source_location::current());
 
 // The pages as one job on the default printer, like the teacher's page.
 void printLessonReport(const LessonReport& report, teacher::DocumentPrinter& printer,
                        std::source_location step = std::source_location::current());
 
 // Reads, renders and then saves to `output` or, without one, prints on the printer.
-LessonReport writeLessonReport(char driveLetter, const DateRange& range,
+struct WrittenReport {
+    LessonReport report;
+    std::optional<std::filesystem::path> csvFile;  // when saved with its CSV
+};
+WrittenReport writeLessonReport(char driveLetter, const DateRange& range,
                                const std::optional<std::filesystem::path>& output, teacher::DocumentPrinter& printer,
                                std::source_location step = std::source_location::current());
 

@@ -2,7 +2,9 @@
 // printer (its CSV on standard output) or saved with --output. Run from the curriculum folder,
 // as the launcher does; needs no display. Status 0 done, 1 a failure, 2 a bad command line.
 
+#include <cerrno>
 #include <cstdio>
+#include <cstring>
 #include <cstdlib>
 #include <filesystem>
 #include <exception>
@@ -40,22 +42,31 @@ int main(int argc, char** argv) {
     }
     try {
         teacher::CupsPrinter printer;
-        const LessonReport report = writeLessonReport(options.driveLetter, options.range, options.output, printer);
+        const WrittenReport written = writeLessonReport(options.driveLetter, options.range, options.output, printer);
+        const LessonReport& report = written.report;
         for (const PcNote& note : report.figures.notes)
             if (!note.logFailure.empty())
                 std::fprintf(stderr, "mojitan-report: the log of PC %d was not read: %s\n", note.pc,
                              note.logFailure.c_str());
         const ClassFigures& figures = report.figures;
         if (options.output) {
-            std::fprintf(stderr, "mojitan-report: %d tests from %s to %s: %s and %s written\n", figures.tests,
+            const std::string csv = written.csvFile ? " and " + written.csvFile->string() : std::string(" (no CSV beside a device or pipe)");
+            std::fprintf(stderr, "mojitan-report: %d tests from %s to %s: %s%s written\n", figures.tests,
                          figures.range.from.text().c_str(), figures.range.to.text().c_str(),
-                         options.output->c_str(), csvFileFor(*options.output).c_str());
+                         options.output->c_str(), csv.c_str());
         } else {
-            std::fwrite(report.csv.data(), 1, report.csv.size(), stdout);
+            // The pages are with the printer already; a CSV that cannot be written (a full
+            // disk behind standard output, a closed pipe) is still a failure.
+            const bool written = std::fwrite(report.csv.data(), 1, report.csv.size(), stdout) == report.csv.size();
+            if (!written || std::fflush(stdout) != 0 || std::ferror(stdout)) {
+                std::fprintf(stderr, "mojitan-report: the CSV could not be written to standard output: %s\n",
+                             std::strerror(errno));
+                return 1;
+            }
             std::fprintf(stderr, "mojitan-report: %d tests from %s to %s: sent to the printer\n", figures.tests,
                          figures.range.from.text().c_str(), figures.range.to.text().c_str());
         }
-        return std::fflush(stdout) == 0 ? 0 : 1;
+        return 0;
     } catch (const Failure& failure) {
         std::fprintf(stderr, "mojitan-report: %s\n", failure.what());
         return 1;

@@ -29,7 +29,36 @@ std::filesystem::path saveNewDocumentFiles(const std::filesystem::path& folder, 
                                            const std::vector<DocumentPart>& parts,
                                            std::source_location step = std::source_location::current());
 
-// Writes the bytes to the file, replacing what it held.
+// Where a document named by the teacher goes, and how:
+// - a file that is not there or a regular file: written whole under a temporary name beside
+//   it, then renamed into place (a reader sees the old document or the new one);
+// - a character device or a FIFO (/dev/null, /dev/stdout, a pipe): written into in place, as
+//   any command-line tool does;
+// - a folder, a block device or a socket: refused (75), nothing changed;
+// - a symbolic link: the file it points to, by the rules above; the link itself stays.
+struct DocumentTarget {
+    std::filesystem::path named;    // as the teacher gave it
+    std::filesystem::path resolved; // the links followed
+    bool stream = false;            // a character device or a FIFO
+};
+DocumentTarget documentTarget(const std::filesystem::path& file,
+                              std::source_location step = std::source_location::current());
+
+// One file of a document and what it holds.
+struct DocumentFile {
+    std::filesystem::path file;
+    std::string bytes;
+};
+
+// Writes the files as one: every target is checked first, every file written, and only then
+// are they put in place, so that a failure leaves every target as it was (what was new is
+// removed again); the failure names the file it happened at. Where a file system cannot
+// swap two names the old file of a later target may already be replaced when an earlier
+// one's rename fails, which is then said in the failure.
+void writeDocumentFiles(const std::vector<DocumentFile>& files,
+                        std::source_location step = std::source_location::current());
+
+// Writes the bytes to the file, replacing what it held (writeDocumentFiles of one file).
 void writeDocumentFile(const std::filesystem::path& file, const std::string& bytes,
                        std::source_location step = std::source_location::current());
 

@@ -2,10 +2,14 @@
 // the pagination of blocks, the files the sheets are written to, and the command line.
 
 #include <gtest/gtest.h>
+#include <sys/socket.h>
 #include <sys/stat.h>
+#include <sys/un.h>
+#include <unistd.h>
 
 #include <cmath>
 #include <sstream>
+#include <thread>
 
 #include "print/build_up.h"
 #include "print/command_line.h"
@@ -205,6 +209,89 @@ TEST_F(SheetFiles, AReplacedFileIsReplacedWholeWithItsRightsOrLeftAsItWas) {
     for (const auto& entry : std::filesystem::directory_iterator(folder_.path())) names.push_back(entry.path().filename());
     std::sort(names.begin(), names.end());
     EXPECT_EQ(names, (std::vector<std::string>{"drives", "out.pdf", "taken.pdf"}));
+}
+
+// What stands at the name decides how the document gets there: a link leads to the file it
+// names (the link stays), a FIFO is written into, a folder or socket is refused untouched.
+TEST_F(SheetFiles, ALinkLeadsToItsFileAFifoIsWrittenIntoAndAFolderOrSocketIsRefused) {
+    namespace fs = std::filesystem;
+    fs::create_directories(path("archive"));
+    folder_.write("archive/week.pdf", "last week");
+    fs::create_symlink("archive/week.pdf", path("linked.pdf"));
+    fs::create_symlink(path("archive/new.pdf"), path("dangling.pdf"));
+    fs::create_symlink("linked.pdf", path("chain.pdf"));
+    teacher::writeDocumentFile(path("linked.pdf"), "%PDF-a");
+    EXPECT_TRUE(fs::is_symlink(path("linked.pdf")));
+    EXPECT_EQ(TempFolder::read(path("archive/week.pdf")), "%PDF-a");
+    teacher::writeDocumentFile(path("chain.pdf"), "%PDF-b");
+    EXPECT_TRUE(fs::is_symlink(path("chain.pdf")));
+    EXPECT_EQ(TempFolder::read(path("archive/week.pdf")), "%PDF-b");
+    teacher::writeDocumentFile(path("dangling.pdf"), "%PDF-c");
+    EXPECT_TRUE(fs::is_symlink(path("dangling.pdf")));
+    EXPECT_EQ(TempFolder::read(path("archive/new.pdf")), "%PDF-c");
+
+    ASSERT_EQ(::mkfifo(path("pipe.pdf").c_str(), 0600), 0);
+    std::string received;
+    std::thread reader([&] { received = TempFolder::read(path("pipe.pdf")); });
+    teacher::writeDocumentFile(path("pipe.pdf"), "%PDF-piped");
+    reader.join();
+    EXPECT_EQ(received, "%PDF-piped");
+    EXPECT_TRUE(fs::is_fifo(path("pipe.pdf")));
+
+    const int socket = ::socket(AF_UNIX, SOCK_STREAM, 0);
+    sockaddr_un address{};
+    address.sun_family = AF_UNIX;
+    const std::string socketPath = path("socket.pdf").string();
+    ASSERT_LT(socketPath.size(), sizeof address.sun_path);
+    std::copy(socketPath.begin(), socketPath.end(), address.sun_path);
+    ASSERT_EQ(::bind(socket, reinterpret_cast<const sockaddr*>(&address), sizeof address), 0);
+    fs::create_directories(path("folder.pdf"));
+    fs::create_symlink("folder.pdf", path("to-folder.pdf"));
+    const auto before = [&] {
+        std::vector<std::string> names;
+        for (const auto& entry : fs::recursive_directory_iterator(folder_.path())) names.push_back(entry.path());
+        std::sort(names.begin(), names.end());
+        return names;
+    };
+    const std::vector<std::string> names = before();
+    for (const char* refused : {"socket.pdf", "folder.pdf", "to-folder.pdf"}) {
+        SCOPED_TRACE(refused);
+        EXPECT_FAILURE(teacher::writeDocumentFile(path(refused), "%PDF"), FailureCode::ACCESS_DENIED);
+        // Nor does it go through when it is the second file of a document.
+        EXPECT_FAILURE(teacher::writeDocumentFiles({{path("archive/week.pdf"), "%PDF-d"}, {path(refused), "csv"}}),
+                       FailureCode::ACCESS_DENIED);
+        EXPECT_EQ(TempFolder::read(path("archive/week.pdf")), "%PDF-b");
+        EXPECT_EQ(before(), names);
+    }
+    ::close(socket);
+    EXPECT_TRUE(fs::is_symlink(path("to-folder.pdf")));
+}
+
+// The files of a document are put in place together: when one cannot be written, none is,
+// and what was new is gone again.
+TEST_F(SheetFiles, TheFilesOfADocumentArePlacedTogetherOrNotAtAll) {
+    folder_.write("r.pdf", "old pages");
+    folder_.write("r.csv", "old figures");
+    teacher::writeDocumentFiles({{path("r.pdf"), "%PDF-new"}, {path("r.csv"), "new figures"}});
+    EXPECT_EQ(TempFolder::read(path("r.pdf")), "%PDF-new");
+    EXPECT_EQ(TempFolder::read(path("r.csv")), "new figures");
+
+    // The second file's folder is missing: the first stays as it was, and no file is left over.
+    EXPECT_FAILURE(teacher::writeDocumentFiles({{path("r.pdf"), "%PDF-newer"}, {path("gone/r.csv"), "x"}}),
+                   FailureCode::NOT_FOUND);
+    EXPECT_EQ(TempFolder::read(path("r.pdf")), "%PDF-new");
+    // Nor when the first is new: it is not left there alone.
+    EXPECT_FAILURE(teacher::writeDocumentFiles({{path("s.pdf"), "%PDF"}, {path("gone/s.csv"), "x"}}),
+                   FailureCode::NOT_FOUND);
+    std::vector<std::string> names;
+    for (const auto& entry : std::filesystem::directory_iterator(folder_.path())) names.push_back(entry.path().filename());
+    std::sort(names.begin(), names.end());
+    EXPECT_EQ(names, (std::vector<std::string>{"drives", "r.csv", "r.pdf"}));
+    try {
+        teacher::writeDocumentFiles({{path("r.pdf"), "%PDF"}, {path("gone/r.csv"), "x"}});
+    } catch (const Failure& failure) {
+        EXPECT_NE(std::string(failure.what()).find("gone/r.csv"), std::string::npos) << failure.what();
+    }
 }
 
 TEST_F(SheetFiles, SheetsGoToTheDesktopsDocumentsFolderWhenThereIsOneElseHome) {

@@ -2,6 +2,7 @@
 // teacher's page, through a private CUPS scheduler; the CSV goes to standard output.
 #include <gtest/gtest.h>
 
+#include <fstream>
 #include <sstream>
 
 #include "shared/records/result_log.h"
@@ -43,6 +44,27 @@ TEST(ReportPrinting, WithoutAnOutputFileThePagesArePrintedInTheTypefaceAndTheCsv
     for (std::string line; std::getline(fonts, line);)
         if (line.find(family) != std::string::npos && line.find(" yes ") != std::string::npos) embedded = true;
     EXPECT_TRUE(embedded) << commandOutput({"pdffonts", pdf});
+    fs::remove_all(outputFolder());
+}
+
+// The pages are printed, but a CSV that cannot reach standard output is a failure, not "done".
+TEST(ReportPrinting, ACsvThatCannotBeWrittenToStandardOutputEndsWithStatusOne) {
+    if (auto missing = PrintServer::missingParts()) GTEST_SKIP() << "no private print server: " << *missing;
+    PrintServer server;
+    LessonDrive drive;
+    testOnPc(drive, 7, {{2, {3}}});
+    fs::create_directories(outputFolder());
+    const fs::path errors = outputFolder() / "stderr.txt", settings = outputFolder() / "empty.conf";
+    std::ofstream{settings};
+    const std::string command = "cd '" + (buildFolder() / "data").string() + "' && MOJITAN_CONFIG='" +
+                                settings.string() + "' " +
+                                "MOJITAN_DRIVE_ROOT='" + drive.root().string() + "' '" +
+                                (buildFolder() / "bin" / "mojitan-report").string() + "' --drive Q >/dev/full 2>'" +
+                                errors.string() + "'";
+    EXPECT_EQ(WEXITSTATUS(std::system(command.c_str())), 1);
+    const std::string said = mojitan::testing::TempFolder::read(errors);
+    EXPECT_NE(said.find("the CSV could not be written to standard output"), std::string::npos) << said;
+    EXPECT_EQ(said.find("sent to the printer"), std::string::npos) << said;
     fs::remove_all(outputFolder());
 }
 
