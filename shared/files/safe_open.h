@@ -6,7 +6,9 @@
 //   so that a FIFO or a device answers at once, and taken only when they are regular files.
 // - Files and folders on a drive are reached one name at a time from the drive's folder,
 //   without following a link at any of them: a link planted in mjtn can neither redirect a
-//   save onto another file nor make the teacher create one elsewhere. The drive's folder
+//   save onto another file nor make the teacher create one elsewhere. A file there with a
+//   second name (a hard link, which cannot be told from the original) is refused the same
+//   way: the share's files are the programs' own and have one name each. The drive's folder
 //   itself may be a link (to a mount, as an administrator may set it up).
 // - What the programs create on a drive keeps its group's rights when the folder is shared
 //   with a group (group write on the folder), whatever the umask: a file the teacher created
@@ -50,7 +52,8 @@ FileHandle openFileToRead(const std::filesystem::path& path,
 // A file on a drive ("Q:\mjtn\7.dat", CP932), opened with `access` (O_RDWR, O_WRONLY |
 // O_APPEND …) and created empty when missing, never truncated. 72 when the drive's folder is
 // missing or is an unmounted mount point; 63 when a folder on the way is missing; 75 for a
-// link anywhere below the drive's folder, a file that is not a regular file, or no access.
+// link anywhere below the drive's folder, a file that is not a regular file, a file with more
+// than one name (hard links), or no access.
 FileHandle openFileOnDrive(std::string_view cp932Path, int access,
                            std::source_location step = std::source_location::current());
 

@@ -5,6 +5,7 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <cstdint>
 #include <cstring>
 #include <optional>
 #include <string>
@@ -61,6 +62,17 @@ mode_t fileType(int descriptor) {
         return status.stx_mode & S_IFMT;
     struct stat fallback {};
     return ::fstat(descriptor, &fallback) == 0 ? (fallback.st_mode & S_IFMT) : 0;
+}
+
+// How many names the open file has; asked of the server (another name may have been made
+// there since the client last looked).
+std::uint64_t linkCount(int descriptor) {
+    struct statx status {};
+    if (::statx(descriptor, "", AT_EMPTY_PATH | AT_STATX_SYNC_AS_STAT, STATX_NLINK, &status) == 0 &&
+        (status.stx_mask & STATX_NLINK) != 0)
+        return status.stx_nlink;
+    struct stat fallback {};
+    return ::fstat(descriptor, &fallback) == 0 ? fallback.st_nlink : 1;
 }
 
 bool isLinkIn(int folder, const std::string& name) {
@@ -209,6 +221,9 @@ FileHandle openInFolder(const Walk& walk, size_t folderNames, const FileHandle& 
     const mode_t type = fileType(file.get());
     if (type == S_IFDIR) failNotAFile(at, "a folder", step);
     if (type != S_IFREG) failNotAFile(at, "not a regular file", step);
+    // A hard link looks like the file itself, and a write through it changes a file outside
+    // the share's folder: a file of the share has no second name.
+    if (!created && linkCount(file.get()) > 1) failNotAFile(at, "a file with more than one name (a hard link)", step);
     blockAgain(file.get());
     if (created) keepGroupRights(folder.get(), file.get(), S_IRGRP | S_IWGRP);
     return file;

@@ -1,6 +1,5 @@
 #include "shared/screen/typeface.h"
 
-#include <fontconfig/fontconfig.h>
 #include <ft2build.h>
 #include FT_FREETYPE_H
 #include FT_BITMAP_H
@@ -15,6 +14,8 @@
 #include <string>
 #include <unordered_map>
 #include <filesystem>
+
+#include "shared/screen/font_files.h"
 
 namespace mojitan {
 
@@ -33,44 +34,6 @@ constexpr int CELL_HEIGHT = 18;
 // Rendered glyphs kept at most; a model kanji at 20 × 20 alone takes about 130 kB, and a
 // program run may show hundreds of different ones.
 constexpr std::size_t CACHE_BYTES = 24u << 20;
-
-struct FontFile {
-    std::string family, path;
-    int index = 0;
-};
-
-// Asks fontconfig for a family, and believes the answer only when it really is that
-// family: fontconfig always answers something (DejaVu Sans for a face it does not know).
-std::optional<FontFile> findFamily(const char* family, const char* style) {
-    FcPattern* pattern = FcPatternCreate();
-    FcPatternAddString(pattern, FC_FAMILY, reinterpret_cast<const FcChar8*>(family));
-    FcPatternAddString(pattern, FC_STYLE, reinterpret_cast<const FcChar8*>(style));
-    FcPatternAddBool(pattern, FC_SCALABLE, FcTrue);
-    FcConfigSubstitute(nullptr, pattern, FcMatchPattern);
-    FcDefaultSubstitute(pattern);
-    FcResult result = FcResultNoMatch;
-    FcPattern* match = FcFontMatch(nullptr, pattern, &result);
-    FcPatternDestroy(pattern);
-    if (!match) return std::nullopt;
-
-    std::optional<FontFile> found;
-    bool familyMatches = false;
-    FcChar8* value = nullptr;
-    for (int i = 0; FcPatternGetString(match, FC_FAMILY, i, &value) == FcResultMatch; ++i)
-        if (FcStrCmpIgnoreCase(value, reinterpret_cast<const FcChar8*>(family)) == 0) familyMatches = true;
-    // The matched face must carry the style asked for (not the Regular of the family).
-    bool styleMatches = false;
-    for (int i = 0; FcPatternGetString(match, FC_STYLE, i, &value) == FcResultMatch; ++i)
-        if (FcStrCmpIgnoreCase(value, reinterpret_cast<const FcChar8*>(style)) == 0) styleMatches = true;
-    FcChar8* file = nullptr;
-    int index = 0;
-    if (familyMatches && styleMatches && FcPatternGetString(match, FC_FILE, 0, &file) == FcResultMatch) {
-        FcPatternGetInteger(match, FC_INDEX, 0, &index);
-        found = FontFile{family, reinterpret_cast<const char*>(file), index};
-    }
-    FcPatternDestroy(match);
-    return found;
-}
 
 // Font units to embolden the face's outlines by to bring it to TEXT_WEIGHT.
 FT_Pos emboldeningFor(FT_Face face) {
@@ -221,8 +184,7 @@ void Typeface::chooseProgramTypeface(const TypefaceName& name) {
 Typeface& Typeface::programTypeface() {
     static Typeface typeface = [] {
         const TypefaceName name = chosenName() ? *chosenName() : curriculumTypefaceName(std::filesystem::current_path());
-        if (!FcInit()) throw std::runtime_error("fontconfig cannot be initialised");
-        std::optional<FontFile> file = findFamily(name.family.c_str(), name.style.c_str());
+        std::optional<FontFile> file = findFontFile(name.family, name.style);
         if (!file) {
             const std::string package = name.package.empty() ? typefacePackage(name.family) : name.package;
             throw std::runtime_error("the typeface " + name.family + " " + name.style +
@@ -236,7 +198,7 @@ Typeface& Typeface::programTypeface() {
         impl->style = name.style;
         impl->package = name.package;
         if (FT_Init_FreeType(&impl->library) != 0) throw std::runtime_error("FreeType cannot be initialised");
-        if (FT_New_Face(impl->library, file->path.c_str(), file->index, &impl->face) != 0)
+        if (openFontFace(impl->library, file->path, file->index, &impl->face) != 0)
             throw std::runtime_error("cannot open the typeface file " + file->path);
         FT_Select_Charmap(impl->face, FT_ENCODING_UNICODE);
         // The cell's baseline comes from the typographic metrics of the OS/2 table; the

@@ -4,6 +4,8 @@
 #include <stdexcept>
 #include <system_error>
 
+#include "shared/files/utf8_path.h"
+
 namespace mojitan {
 
 namespace {
@@ -23,7 +25,7 @@ std::string typefacePackage(const std::string& family) { return family == "Klee 
 
 TypefaceName readTypefaceFile(const std::filesystem::path& file) {
     std::ifstream in(file, std::ios::binary);
-    if (!in) throw std::runtime_error("cannot read the typeface file " + file.string());
+    if (!in) throw std::runtime_error("cannot read the typeface file " + utf8Of(file));
     TypefaceName name;
     int lineNumber = 0;
     for (std::string line; std::getline(in, line);) {
@@ -31,7 +33,7 @@ TypefaceName readTypefaceFile(const std::filesystem::path& file) {
         const std::string text = trimmed(line);
         if (text.empty() || text.front() == '#') continue;
         auto bad = [&](const std::string& problem) {
-            return std::runtime_error("the typeface file " + file.string() + ", line " + std::to_string(lineNumber) +
+            return std::runtime_error("the typeface file " + utf8Of(file) + ", line " + std::to_string(lineNumber) +
                                       ": " + problem);
         };
         const std::size_t equals = text.find('=');
@@ -43,9 +45,9 @@ TypefaceName readTypefaceFile(const std::filesystem::path& file) {
         if (!field->empty()) throw bad(key + " given twice");
         *field = value;
     }
-    if (in.bad()) throw std::runtime_error("cannot read the typeface file " + file.string());
+    if (in.bad()) throw std::runtime_error("cannot read the typeface file " + utf8Of(file));
     if (name.family.empty() || name.style.empty())
-        throw std::runtime_error("the typeface file " + file.string() + " names no " +
+        throw std::runtime_error("the typeface file " + utf8Of(file) + " names no " +
                                  (name.family.empty() ? "family" : "style"));
     return name;
 }

@@ -1,8 +1,6 @@
 #include "shared/screen/backends/sdl_backend.h"
 
 #include <SDL.h>
-#include <SDL_syswm.h>
-#include <poll.h>
 
 #include <algorithm>
 #include <chrono>
@@ -10,6 +8,7 @@
 #include <string>
 
 #include "shared/files/cp932.h"
+#include "shared/screen/backends/display_wait.h"
 #include "shared/screen/backends/termination_signals.h"
 #include "shared/screen/surface.h"
 
@@ -18,10 +17,6 @@ namespace mojitan {
 namespace {
 
 static_assert(sizeof(Rgb) == 3, "the surface's pixels are handed to SDL as packed RGB24");
-
-// Without a display connection to wait on, waits are cut into slices this long, so that a
-// termination signal is still seen at once.
-constexpr std::int64_t WAIT_SLICE_MICROS = 10'000;
 
 [[noreturn]] void sdlFailure(const std::string& what) {
     throw std::runtime_error(what + ": " + SDL_GetError());
@@ -63,6 +58,7 @@ public:
     }
 
     ~SdlBackend() override {
+        displayWait_.reset();  // lets go of the window before it goes
         if (frame_ != nullptr) SDL_FreeSurface(frame_);
         if (window_ != nullptr) SDL_DestroyWindow(window_);
         SDL_QuitSubSystem(SDL_INIT_VIDEO);
@@ -83,14 +79,7 @@ public:
         frame_ = SDL_CreateRGBSurfaceWithFormat(0, DRAWING_WIDTH, DRAWING_HEIGHT, 32, windowSurface->format->format);
         if (frame_ == nullptr) sdlFailure("cannot hold the picture");
         SDL_SetSurfaceBlendMode(frame_, SDL_BLENDMODE_NONE);
-#if defined(SDL_VIDEO_DRIVER_X11)
-        SDL_SysWMinfo info;
-        SDL_VERSION(&info.version);
-        if (SDL_GetWindowWMInfo(window_, &info) == SDL_TRUE && info.subsystem == SDL_SYSWM_X11) {
-            display_ = info.info.x11.display;
-            displayFd_ = ConnectionNumber(display_);
-        }
-#endif
+        displayWait_ = std::make_unique<DisplayWait>(window_);
         present(surface);
     }
 
@@ -102,7 +91,7 @@ public:
             SDL_Event sdlEvent;
             int got = takeQueued(sdlEvent);
             if (!got && remaining > 0) {
-                waitForInput(remaining);
+                displayWait_->wait(remaining, !terminationDelivered_);
                 if (takeTermination(event)) return true;
                 got = SDL_PollEvent(&sdlEvent);
                 if (!got && nowMicros() < deadline) continue;
@@ -137,7 +126,7 @@ public:
             const std::int64_t remaining = deadlineMicros - nowMicros();
             if (remaining <= 0) return true;
             // Serve only window events; input stays queued in order for after the pause.
-            if (displayMayHaveEvents()) SDL_PumpEvents();
+            if (displayWait_->displayMayHaveEvents()) SDL_PumpEvents();
             SDL_Event sdlEvent;
             while (SDL_PeepEvents(&sdlEvent, 1, SDL_GETEVENT, SDL_WINDOWEVENT, SDL_WINDOWEVENT) > 0) {
                 if (sdlEvent.window.event == SDL_WINDOWEVENT_CLOSE)
@@ -147,7 +136,7 @@ public:
             }
             // Until the deadline, or earlier when the display sends something (an uncovered
             // window is repainted at once) or a termination signal comes.
-            waitOnFds(remaining);
+            displayWait_->pause(remaining, !terminationDelivered_);
         }
     }
 
@@ -169,50 +158,8 @@ private:
     // pumping SDL's event sources each time is most of what an idle loop costs.
     int takeQueued(SDL_Event& sdlEvent) {
         if (SDL_PeepEvents(&sdlEvent, 1, SDL_GETEVENT, SDL_FIRSTEVENT, SDL_LASTEVENT) > 0) return 1;
-        if (!displayMayHaveEvents()) return 0;
+        if (!displayWait_->displayMayHaveEvents()) return 0;
         return SDL_PollEvent(&sdlEvent);
-    }
-
-    // Whether the display has sent anything not yet turned into SDL events: events already
-    // read into Xlib's queue, or bytes waiting on the connection. Without a known X
-    // connection, always.
-    bool displayMayHaveEvents() {
-#if defined(SDL_VIDEO_DRIVER_X11)
-        if (display_ != nullptr) {
-            if (XEventsQueued(display_, QueuedAlready) > 0) return true;
-            pollfd p{displayFd_, POLLIN, 0};
-            return poll(&p, 1, 0) > 0;
-        }
-#endif
-        return true;
-    }
-
-    // Blocks until the display connection has something to read, a termination signal has
-    // come, or the time is up. On X11 this waits on the connection itself:
-    // SDL_WaitEventTimeout wakes itself with a message to the window from a second
-    // connection, which can reach the server after the window is gone when the program ends
-    // on a close, and Xlib then ends the process with status 1.
-    void waitForInput(std::int64_t micros) {
-        if (displayFd_ >= 0) {
-            waitOnFds(micros);
-        } else {
-            // No connection to wait on: SDL's own wait, in slices, watching for a signal.
-            const std::int64_t slice = std::min(micros, WAIT_SLICE_MICROS);
-            SDL_WaitEventTimeout(nullptr, static_cast<int>((slice + 999) / 1000));
-        }
-    }
-
-    // Waits up to micros for the display connection (when there is one) or the signal pipe
-    // (until its CLOSE has been handed on) to become readable.
-    void waitOnFds(std::int64_t micros) {
-        pollfd fds[2];
-        nfds_t count = 0;
-        if (displayFd_ >= 0) fds[count++] = pollfd{displayFd_, POLLIN, 0};
-        if (!terminationDelivered_ && TerminationSignals::fd() >= 0)
-            fds[count++] = pollfd{TerminationSignals::fd(), POLLIN, 0};
-        if (displayFd_ < 0) micros = std::min(micros, WAIT_SLICE_MICROS);
-        const timespec timeout{static_cast<time_t>(micros / 1'000'000), static_cast<long>(micros % 1'000'000) * 1000};
-        ppoll(fds, count, &timeout, nullptr);
     }
 
     // A termination signal becomes one CLOSE event, ahead of any queued input.
@@ -305,10 +252,7 @@ private:
     SDL_Surface* frame_ = nullptr;
     bool closeSeenInPause_ = false;
     bool terminationDelivered_ = false;
-    int displayFd_ = -1;  // the X connection, when SDL runs on X11
-#if defined(SDL_VIDEO_DRIVER_X11)
-    Display* display_ = nullptr;
-#endif
+    std::unique_ptr<DisplayWait> displayWait_;
     std::chrono::steady_clock::time_point start_ = std::chrono::steady_clock::now();
 };
 
