@@ -1,6 +1,6 @@
 // What stands in the class folder where a PC's file belongs, when it is not that PC's own
 // regular file: a link (to a file outside the share, to another PC's file, to nowhere, to a
-// device), a FIFO, a device node, or a class folder that is itself a link. A save and a
+// device), a hard link (to a file outside the share, to another PC's file), a FIFO, a device node, or a class folder that is itself a link. A save and a
 // teacher's read both fail with 75, promptly; nothing is written or created outside the
 // folder, and nothing of another PC is taken for this one.
 
@@ -60,6 +60,10 @@ TEST(ForeignFiles, APcFileThatIsNotItsOwnRegularFileIsRefused) {
         {"a dangling link out of the share",
          [](const Room& r) { fs::create_symlink(r.outside / "made.txt", r.mjtn / "7.dat"); }, false},
         {"a link to /dev/null", [](const Room& r) { fs::create_symlink("/dev/null", r.mjtn / "7.dat"); }, false},
+        {"a hard link to a file outside the share",
+         [](const Room& r) { fs::create_hard_link(r.outside / "victim.txt", r.mjtn / "7.dat"); }, false},
+        {"a hard link to another PC's file", [](const Room& r) { fs::create_hard_link(r.mjtn / "8.dat", r.mjtn / "7.dat"); },
+         false},
         {"a FIFO", [](const Room& r) { ASSERT_EQ(::mkfifo((r.mjtn / "7.dat").c_str(), 0666), 0); }, false},
         {"a block device",
          [](const Room& r) { ASSERT_EQ(::mknod((r.mjtn / "7.dat").c_str(), S_IFBLK | 0666, makedev(7, 200)), 0); }, true},
@@ -77,7 +81,8 @@ TEST(ForeignFiles, APcFileThatIsNotItsOwnRegularFileIsRefused) {
         EXPECT_FALSE(fs::exists(room.outside / "made.txt"));
         EXPECT_EQ(TempFolder::read(room.mjtn / "8.dat"), recordFor("右"_sj, 5).bytes());
         EXPECT_TRUE(fs::is_symlink(fs::symlink_status(room.mjtn / "7.dat")) ||
-                    !fs::is_regular_file(fs::symlink_status(room.mjtn / "7.dat")));  // left as it was
+                    !fs::is_regular_file(fs::symlink_status(room.mjtn / "7.dat")) ||
+                    fs::hard_link_count(room.mjtn / "7.dat") == 2);  // left as it was
     }
 }
 

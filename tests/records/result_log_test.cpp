@@ -155,6 +155,13 @@ TEST_F(ResultLogOnDrive, RefusesWhatIsNotAPlainFileAndReportsAMissingDrive) {
     EXPECT_FAILURE(readResultLog("Q", "7"), FailureCode::ACCESS_DENIED);
     EXPECT_EQ(TempFolder::read(elsewhere), "kept");
 
+    // A second name of a file outside the share: neither appended to nor read.
+    const fs::path linked = log.parent_path() / "9.csv";
+    fs::create_hard_link(elsewhere, linked);
+    EXPECT_FAILURE(appendResultLog("Q", testOf(9, "右", 5, {})), FailureCode::ACCESS_DENIED);
+    EXPECT_FAILURE(readResultLog("Q", "9"), FailureCode::ACCESS_DENIED);
+    EXPECT_EQ(TempFolder::read(elsewhere), "kept");
+
     const fs::path fifo = log.parent_path() / "8.csv";
     ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
     EXPECT_FAILURE(readResultLog("Q", "8"), FailureCode::ACCESS_DENIED);

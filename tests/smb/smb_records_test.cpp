@@ -21,6 +21,7 @@
 #include "shared/files/cp932.h"
 #include "shared/files/file_table.h"
 #include "shared/files/paths.h"
+#include "shared/records/result_log.h"
 #include "shared/records/result_record.h"
 #include "tests/smb/smb_share.h"
 #include "tests/support/failure_matchers.h"
@@ -142,6 +143,41 @@ TEST_F(SmbRecords, LinksAndFifosOnTheServerNeitherLeadOutNorHang) {
     EXPECT_EQ(std::string(std::istreambuf_iterator<char>(in), {}), "outside");
     fs::remove(share.server / "11.dat");
     fs::remove(share.server / "12.dat");
+    fs::remove(outside);
+}
+
+// A second name on the server of a file outside the share is refused through the share as on
+// a local disk: the outside file keeps its bytes. This needs a client that passes the
+// server's link count on (the kernel's cifs does); one that reports every file with one link
+// (the FUSE client of the rig) cannot tell a hard link from a file, and the case is skipped
+// with that said.
+TEST_F(SmbRecords, HardLinksOnTheServerAreRefused) {
+    const fs::path outside = share.server.parent_path().parent_path() / "precious.txt";
+    std::ofstream(outside) << "precious";
+    fs::create_directories(share.server / "log");
+    fs::create_hard_link(outside, share.server / "13.dat");
+    fs::create_hard_link(outside, share.server / "log" / "13.csv");
+    const fs::path seen = share.pupilRoot / "q" / "mjtn" / "13.dat";
+    if (fs::hard_link_count(seen) == 1) {
+        fs::remove(share.server / "13.dat");
+        fs::remove(share.server / "log" / "13.csv");
+        fs::remove(outside);
+        GTEST_SKIP() << "this SMB client reports one link for a file with two on the server";
+    }
+    share.asPupil();
+    EXPECT_FAILURE(writeResultRecord("Q", "13", recordFor("右"_sj, 1)), FailureCode::ACCESS_DENIED);
+    LoggedTest test = LoggedTest::now();
+    test.pc = 13;
+    test.kanji = "右"_sj;
+    test.strokeCount = 5;
+    EXPECT_FAILURE(appendResultLog("Q", test), FailureCode::ACCESS_DENIED);
+    share.asTeacher();
+    EXPECT_FAILURE(readResultRecord("Q", "13"), FailureCode::ACCESS_DENIED);
+    EXPECT_FAILURE(readResultLog("Q", "13"), FailureCode::ACCESS_DENIED);
+    std::ifstream in(outside);
+    EXPECT_EQ(std::string(std::istreambuf_iterator<char>(in), {}), "precious");
+    fs::remove(share.server / "13.dat");
+    fs::remove(share.server / "log" / "13.csv");
     fs::remove(outside);
 }
 
