@@ -1,8 +1,13 @@
 #pragma once
-// The window's record of the mouse, and the one armed left-press handler. Both are plain
-// state machines fed by the Screen at its step boundaries.
+// The window's record of the mouse, the keeper of short clicks in front of it, and the one
+// armed left-press handler. All are plain state machines fed by the Screen at its step
+// boundaries.
 
+#include <deque>
 #include <functional>
+#include <optional>
+
+#include "shared/screen/backend.h"
 
 namespace mojitan {
 
@@ -22,6 +27,56 @@ public:
 private:
     int x_ = 0, y_ = 0;
     bool leftDown_ = false;
+};
+
+// The button is a level the programs look at in polling loops, so a press and its release
+// that both arrive between two looks would leave it up at both: a tap on a touchpad, a pen's
+// tap, an assistive switch or `xdotool click` would be lost. The keeper stands between the
+// backend's events and MouseState and holds back what would bring the button up again while
+// the press has not been looked at yet, together with everything after it:
+//   - the press is seen at the next look at the button, at the position it was made (when the
+//     release is already queued behind the press, the movements between them wait too);
+//   - the rest goes on to MouseState at the first poll, after that look, that ends a round of
+//     the same operations as the round before (the program is going round a polling loop
+//     again): a wait for the release sees it at its next look, the tracing's drag loop sees a
+//     dab end where it ended, and a screen that goes on to draw first sees the release only
+//     once it waits again.
+// Two things end a hold early, so that nothing waits on what cannot come: a loop that polls
+// only the pointer (it waits for the pointer to move, which the hold would keep from it), and
+// the next press (the armed handler reads the pointer where that press was made; polling sees
+// the newer click). A press that stays down until the program has looked passes as before.
+class ShortClickKeeper {
+public:
+    // Off: every event passes at once (the plain polling, for comparisons).
+    void setEnabled(bool on) { enabled_ = on; }
+    bool enabled() const { return enabled_; }
+
+    // What the step taking the events in is.
+    struct Step {
+        bool pointerPoll = false;  // pointerX
+        bool pollingLoop = false;  // a poll that ends a round like the one before it
+    };
+
+    // A pointer or button event from the backend, in arrival order.
+    void queue(const BackendEvent& event);
+    // The next event that may reach MouseState at this step, or nothing.
+    std::optional<BackendEvent> next(Step step);
+    // Whether next(step) has an event for MouseState (a poll need not wait for input).
+    bool ready(Step step) const;
+    // A look at the button has taken the level as it is now.
+    void buttonLooked() { pressUnseen_ = false; }
+
+    bool holding() const { return holding_; }
+
+private:
+    static bool bringsTheButtonUp(const BackendEvent& event);
+    bool releaseQueued() const;
+    bool holdEnds(Step step) const { return step.pollingLoop && (!pressUnseen_ || step.pointerPoll); }
+
+    std::deque<BackendEvent> queue_;
+    bool enabled_ = true;
+    bool pressUnseen_ = false;  // a press reached MouseState and no look at the button since
+    bool holding_ = false;      // the front of the queue waits (see above)
 };
 
 // Disarmed: presses are ignored. Armed: a press makes it pending. Pending: it runs at the

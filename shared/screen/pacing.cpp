@@ -91,6 +91,12 @@ bool Pacing::isPureWait(const Round& round, Step step, std::uint64_t eventsTaken
            presents_ == round.presentsAtPoll && !round.pendingAtPoll && !presentPending();
 }
 
+bool Pacing::pollRepeatsItsRound(Step step) {
+    if (step != Step::BUTTON_POLL && step != Step::POINTER_X) return false;
+    const Round& round = roundOf(step);
+    return withOperation(round.operations, step) == round.previousOperations;
+}
+
 std::int64_t Pacing::waitBefore(Step step, std::uint64_t eventsTaken) {
     if (step != Step::BUTTON_POLL && step != Step::POINTER_X) return 0;
     const Round& round = roundOf(step);

@@ -66,6 +66,9 @@ public:
     std::int64_t waitBefore(Step step, std::uint64_t eventsTaken);
     // After the step has taken its input in.
     void stepDone(Step step, std::uint64_t eventsTaken);
+    // Whether this poll (button or pointer x) ends a round of the same operations as the round
+    // before it: the program is going round a polling loop, whatever input came meanwhile.
+    bool pollRepeatsItsRound(Step step);
     // A pause ran: it was the loop's wait, so the next polls do not wait, unless the round
     // turns out to be a pure wait and quiet waits are on.
     void paused() { buttonRound_.paused = pointerRound_.paused = true; }

@@ -48,18 +48,49 @@ void Screen::stepBoundary(Pacing::Step kind, Handler handler) {
     backend_->stepTick();
     std::int64_t waitMicros = pacing_.waitBefore(kind, eventsTaken_);
     if (waitMicros > 0 && pacing_.presentPending()) waitMicros = std::min(waitMicros, pacing_.untilPresentDue());
-    takeInEvents(waitMicros);
+    takeInEvents(waitMicros, kind);
+    if (kind == Pacing::Step::BUTTON_POLL) clicks_.buttonLooked();
     pacing_.stepDone(kind, eventsTaken_);
     if (closed_) throw WindowClosed{};
     pacing_.presentIfDue(kind);
     if (handler == Handler::RUN) handler_.runIfPending();
 }
 
-void Screen::takeInEvents(std::int64_t waitMicros) {
+void Screen::takeInEvents(std::int64_t waitMicros, Pacing::Step kind) {
+    const ShortClickKeeper::Step step{.pointerPoll = kind == Pacing::Step::POINTER_X,
+                                      .pollingLoop = pacing_.pollRepeatsItsRound(kind)};
+    // Input held back for this very poll is there already: no waiting for more.
+    if (clicks_.ready(step)) waitMicros = 0;
     BackendEvent event;
-    if (!backend_->nextEvent(event, waitMicros)) return;
-    apply(event);
-    while (backend_->nextEvent(event, 0)) apply(event);
+    if (backend_->nextEvent(event, waitMicros)) {
+        intake(event);
+        while (backend_->nextEvent(event, 0)) intake(event);
+    }
+    while (const std::optional<BackendEvent> next = clicks_.next(step)) apply(*next);
+}
+
+// Keys and the close request count at once; a press makes the armed handler pending when it
+// arrives, whenever MouseState takes it; pointer and button events go through the keeper of
+// short clicks, in order.
+void Screen::intake(const BackendEvent& event) {
+    switch (event.type) {
+    case BackendEvent::Type::KEY_PRESS:
+        ++eventsTaken_;
+        keyPressed_ = true;
+        break;
+    case BackendEvent::Type::CLOSE:
+        ++eventsTaken_;
+        closed_ = true;
+        break;
+    case BackendEvent::Type::LEFT_PRESS:
+        if (event.inside) handler_.notePress();
+        clicks_.queue(event);
+        break;
+    case BackendEvent::Type::POINTER_MOVE:
+    case BackendEvent::Type::LEFT_RELEASE:
+        clicks_.queue(event);
+        break;
+    }
 }
 
 void Screen::apply(const BackendEvent& event) {
@@ -70,16 +101,12 @@ void Screen::apply(const BackendEvent& event) {
         break;
     case BackendEvent::Type::LEFT_PRESS:
         mouse_.leftPressed(event.inside);
-        if (event.inside) handler_.notePress();
         break;
     case BackendEvent::Type::LEFT_RELEASE:
         mouse_.leftReleased(event.inside);
         break;
     case BackendEvent::Type::KEY_PRESS:
-        keyPressed_ = true;
-        break;
     case BackendEvent::Type::CLOSE:
-        closed_ = true;
         break;
     }
 }

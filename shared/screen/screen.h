@@ -69,8 +69,9 @@ public:
     Image loadImage(std::string_view cp932Path, Step step = Step::current());
     void showImage(const Image& image, double x, double y, Step step = Step::current());
 
-    // Mouse. Levels as recorded in MouseState at this moment; a press and release between
-    // two readings are not seen. A poll may wait for the next input event (see Pacing).
+    // Mouse. Levels as recorded in MouseState at this moment. A press and its release that
+    // both come between two looks are still seen, one after the other (ShortClickKeeper). A
+    // poll may wait for the next input event (see Pacing).
     bool leftButtonDown(Step step = Step::current());
     int pointerX(Step step = Step::current());
     int pointerY(Step step = Step::current());
@@ -102,11 +103,14 @@ public:
     Backend& backend() { return *backend_; }
     // Quiet waits (see Pacing) are on unless a test or benchmark turns them off to compare.
     void setQuietWaits(bool on) { pacing_.setQuietWaits(on); }
+    // Short clicks are kept (ShortClickKeeper) unless a test turns it off to compare.
+    void setShortClicksKept(bool on) { clicks_.setEnabled(on); }
 
 private:
     enum class Handler { RUN, HOLD };
     void stepBoundary(Pacing::Step kind, Handler handler = Handler::RUN);
-    void takeInEvents(std::int64_t waitMicros);
+    void takeInEvents(std::int64_t waitMicros, Pacing::Step kind = Pacing::Step::OTHER);
+    void intake(const BackendEvent& event);
     void apply(const BackendEvent& event);
     void requireOpen() const;
 
@@ -115,6 +119,7 @@ private:
     Pacing pacing_;
     Typeface* typeface_ = nullptr;
     MouseState mouse_;
+    ShortClickKeeper clicks_;
     LeftPressHandler handler_;
     TextGrid textGrid_;
     bool open_ = false;

@@ -170,7 +170,8 @@ struct ManualTestTwoKanji {
     PupilScript pupil;
     double praised = 0, afterSecond = 0;
 
-    ManualTestTwoKanji() {
+    explicit ManualTestTwoKanji(double clickHold = 50) {
+        pupil.clickHold = clickHold;
         folder.oneCategory("三字", THREE);
         folder.addDrive('Q');
         pupil.skipOpening().chooseManualTest().chooseDrive('Q').choosePc(10).chooseCategory(1);
@@ -273,7 +274,8 @@ struct MenuPressedWhileReadingWaits {
     PupilScript pupil;
     double waitingForRead = 0, restarted = 0, driveAgain = 0;
 
-    MenuPressedWhileReadingWaits() {
+    explicit MenuPressedWhileReadingWaits(double clickHold = 50) {
+        pupil.clickHold = clickHold;
         folder.oneCategory("三字", THREE);
         folder.addDrive('Q');
         pupil.skipOpening().chooseManualTest().chooseDrive('Q').choosePc(3).chooseCategory(1);
@@ -363,22 +365,61 @@ struct FailureNoticeAcknowledged {
     }
 };
 
-// Each whole run twice, in a folder of its own each time: with the waits polling as the
-// program's loops read, then sleeping until input comes.
+// Each whole run four times, in a folder of its own each time: with the waits polling as the
+// program's loops read or sleeping until input comes, and with short clicks kept or not. The
+// plain polling (neither) is the reference: its clicks are held longer than a look, so keeping
+// short ones changes nothing in them.
 template <class WholeRun>
 void expectTheSamePicturesWithQuietWaits(const std::string& name) {
-    std::vector<PresentedFrame> frames[2];
+    std::vector<PresentedFrame> frames[2][2];
     for (const bool quiet : {false, true}) {
-        WholeRun session;
-        PupilRun run(session.pupil, ScriptedOptions{.stepMicros = 1, .recordFrames = true});
-        run.screen().setQuietWaits(quiet);
-        ::testing::internal::CaptureStderr();  // the failure report's copy for the administrator
-        const Ending ending = run.run();
-        ::testing::internal::GetCapturedStderr();
-        EXPECT_NE(ending, Ending::SCRIPT_EXHAUSTED) << name;
-        frames[quiet] = run.backend().frames();
+        for (const bool keep : {false, true}) {
+            WholeRun session;
+            PupilRun run(session.pupil, ScriptedOptions{.stepMicros = 1, .recordFrames = true});
+            run.screen().setQuietWaits(quiet);
+            run.screen().setShortClicksKept(keep);
+            ::testing::internal::CaptureStderr();  // the failure report's copy for the administrator
+            const Ending ending = run.run();
+            ::testing::internal::GetCapturedStderr();
+            EXPECT_NE(ending, Ending::SCRIPT_EXHAUSTED) << name;
+            frames[quiet][keep] = run.backend().frames();
+        }
     }
-    mojitan::testing::expectSameFrames(frames[0], frames[1], name);
+    mojitan::testing::expectSameFrames(frames[0][0], frames[0][1], name + ", short clicks kept");
+    mojitan::testing::expectSameFrames(frames[0][0], frames[1][0], name + ", quiet waits");
+    mojitan::testing::expectSameFrames(frames[0][0], frames[1][1], name + ", quiet waits and short clicks kept");
+}
+
+// Clicks whose press and release reach the program in one batch of input (a tap, a pen, a
+// switch): every screen of a whole test run takes them, and so does the menu button; with
+// short clicks not kept the same run is stuck on the first screen.
+TEST(ShortClicks, AManualTestRunOfTapsLeavesTheSameRecordAsOneOfHeldClicks) {
+    for (const bool keep : {true, false}) {
+        SCOPED_TRACE(keep ? "kept" : "not kept");
+        ManualTestTwoKanji session(0);
+        PupilRun run(session.pupil, ScriptedOptions{.stepMicros = 1});
+        run.screen().setShortClicksKept(keep);
+        ASSERT_EQ(run.run(), Ending::WINDOW_CLOSED);
+        const fs::path file = session.folder.path() / "drives" / "q" / "mjtn" / "10.dat";
+        if (!keep) {
+            EXPECT_FALSE(fs::exists(file));
+            EXPECT_TRUE(run.state().driveLetter.empty()) << "no choice reached the program";
+            continue;
+        }
+        ASSERT_TRUE(fs::exists(file));
+        const std::string kanji = "右"_sj;
+        EXPECT_EQ(session.folder.read(file), std::string({char(0x20), char(0), char(0), kanji[0], kanji[1]}));
+    }
+}
+
+TEST(ShortClicks, ATapOnTheMenuButtonRestartsAtTheOpeningScreen) {
+    MenuPressedWhileReadingWaits session(0);
+    PupilRun run(session.pupil, ScriptedOptions{.stepMicros = 1});
+    run.probe(session.driveAgain - 50, "drive-after-restart-tapped");
+    ASSERT_EQ(run.run(), Ending::WINDOW_CLOSED);
+    EXPECT_GT(countColour(run.picture("drive-after-restart-tapped"), 61, 131, 99, 169, 10), 500);
+    EXPECT_TRUE(run.state().driveLetter.empty());
+    EXPECT_FALSE(fs::exists(session.folder.path() / "drives" / "q" / "mjtn"));
 }
 
 TEST(QuietWaits, EveryWholeRunShowsTheSamePicturesAtTheSameMomentsAsPolledWaits) {

@@ -72,10 +72,11 @@ class PupilScript {
 public:
     Script script;
     double t = 100;  // virtual ms of the next action
+    double clickHold = 50;  // 0: press and release reach the program together, as a tap's do
 
     PupilScript& after(double ms) { t += ms; return *this; }
     PupilScript& clickAt(int x, int y, double gap = 300) {
-        script.at(t).moveTo(x, y).click(50);
+        script.at(t).moveTo(x, y).click(clickHold);
         t = script.cursorMs() + gap;
         return *this;
     }

@@ -158,6 +158,32 @@ TEST(Tracing, AVerticalFirstSegmentWaitsForThePointerToLeaveTheStartColumnBefore
     EXPECT_EQ(tracing.run.state().repeatFlags[1], 0);
 }
 
+// A dab: press, movement and release reach the program in one batch of input. The press is
+// judged where it was made and the release where it was let go, as for a slow stroke; a
+// release at the press point fails the end test like a slow one would.
+TEST(Tracing, ADabIsJudgedAtItsPressAndItsReleaseAsASlowStrokeIs) {
+    struct Case {
+        const char* name;
+        int releaseX;
+        bool passes;
+    };
+    for (const Case& c : {Case{"along the stroke", 450, true}, Case{"let go where pressed", 251, false}}) {
+        SCOPED_TRACE(c.name);
+        ProgramFolder folder(false);
+        folder.strokeFile("試", strokeData({{250.5f, 200.5f, 450.5f, 200.5f}}));
+        PupilScript pupil;
+        pupil.script.at(pupil.t).moveTo(250, 200).press().moveTo(c.releaseX, 200).release();
+        pupil.script.wait(100).moveTo(c.releaseX + 1, 210);
+        pupil.t = pupil.script.cursorMs() + 300;
+        if (!c.passes) pupil.drag(250, 200, 450, 200);  // the stroke again, held as usual
+        pupil.after(100).close();
+        TracingRun tracing(pupil, "試");
+        ASSERT_TRUE(tracing.trace());
+        EXPECT_EQ(tracing.run.state().repeatFlags[1], c.passes ? 0 : 1);
+        EXPECT_EQ(tracing.run.state().attemptCount, c.passes ? 1 : 2);
+    }
+}
+
 TEST(Tracing, APressReleasedBeforeTheDragLoopLetsTheNextDragBeJudgedByItsReleaseOnly) {
     ProgramFolder folder(false);
     folder.strokeFile("試", strokeData({{250.5f, 200.5f, 450.5f, 200.5f}}));

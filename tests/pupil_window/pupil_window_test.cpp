@@ -79,20 +79,24 @@ std::vector<std::string> dragThrough(const std::string& id, const std::vector<St
 }
 
 // From the opening screen: the typing skipped, ManualTest on drive Q as PC 5, the first
-// category, its n-th kanji, 読み: the program waits for the first stroke.
-void reachTracing(ProgramWindow& program, int n) {
+// category, its n-th kanji, 読み: the program waits for the first stroke. Clicks pressed and
+// let go as a hand does, or with taps: `xdotool click 1`, press and release at once.
+void reachTracing(ProgramWindow& program, int n, bool taps = false) {
     testing::XConnection& x = program.x();
     const Window window = program.window();
     const std::string id = std::to_string(window);
     program.xdotool({"mousemove", "--window", id, "300", "250", "click", "1"});
     ASSERT_TRUE(x.waitForPixel(window, 105, 580, rgbOf(10), Seconds(3))) << "a click skips the typing";
-    // 手動, pressed and let go as a hand does.
-    program.xdotool({"mousemove", "--window", id, "500", "450", "mousedown", "1", "sleep", "0.1", "mouseup", "1"});
-    ASSERT_TRUE(x.waitForPixel(window, 62, 132, rgbOf(10), Seconds(5))) << "the drive screen";
     auto clickAt = [&](int px, int py) {
-        program.xdotool({"mousemove", "--window", id, std::to_string(px), std::to_string(py), "mousedown", "1",
-                         "sleep", "0.08", "mouseup", "1", "sleep", "0.3"});
+        if (taps)
+            program.xdotool({"mousemove", "--window", id, std::to_string(px), std::to_string(py), "sleep", "0.05",
+                             "click", "1", "sleep", "0.3"});
+        else
+            program.xdotool({"mousemove", "--window", id, std::to_string(px), std::to_string(py), "mousedown", "1",
+                             "sleep", "0.08", "mouseup", "1", "sleep", "0.3"});
     };
+    clickAt(500, 450);  // 手動
+    ASSERT_TRUE(x.waitForPixel(window, 62, 132, rgbOf(10), Seconds(5))) << "the drive screen";
     clickAt(200, 270);  // Q:
     ASSERT_TRUE(x.waitForPixel(window, 62, 132, rgbOf(4), Seconds(5))) << "the PC-number screen";
     clickAt(240, 150);  // 5
@@ -118,7 +122,7 @@ std::vector<StrokePoint> straightWay(const KanjiStrokes& strokes, int s) {
 // the window and hands back that kanji and the record it left.
 void testFirstKanji(const std::vector<std::string>& environment,
                     const std::function<void(const Xdotool&, const std::string&, const KanjiStrokes&)>& trace,
-                    std::string& kanji, std::string& record) {
+                    std::string& kanji, std::string& record, bool taps = false) {
     namespace fs = std::filesystem;
     const fs::path drives = fs::temp_directory_path() / ("mojitan-pupil-window-" + std::to_string(::getpid()));
     for (char letter = 'a'; letter <= 'z'; ++letter) fs::create_directories(drives / std::string(1, letter));
@@ -140,7 +144,7 @@ void testFirstKanji(const std::vector<std::string>& environment,
     const std::string id = std::to_string(window);
     // A pupil tests the first kanji of the first category on drive Q as PC 5: the record
     // appears in the drive's mjtn folder.
-    reachTracing(program, 1);
+    reachTracing(program, 1, taps);
     ASSERT_FALSE(::testing::Test::HasFatalFailure());
 
     kanji = kanjiOfFirstCategory(ProgramWindow::dataFolder());
@@ -172,6 +176,17 @@ TEST(PupilWindow, OpensSkipsTheTypingReachesTheDriveScreenAndRecordsAKanjiTested
         xdotool(dragThrough(id, bowOfStroke1(strokes)));
         for (int s = 2; s <= strokes.strokeCount; ++s) xdotool(dragThrough(id, straightWay(strokes, s)));
     }, kanji, record);
+    EXPECT_EQ(record, std::string({0, 0, 0, kanji[kanji.size() - 2], kanji[kanji.size() - 1]}));
+}
+
+// Taps, as a touchpad, a pen or a switch sends them (`xdotool click 1`: press and release
+// together, shorter than one look of the program), on the mode screen, the drive, PC-number
+// and category screens, the kanji table and 読み.
+TEST(PupilWindow, TapsChooseOnEveryScreenUpToTheTracing) {
+    std::string kanji, record;
+    testFirstKanji({}, [](const Xdotool& xdotool, const std::string& id, const KanjiStrokes& strokes) {
+        for (int s = 1; s <= strokes.strokeCount; ++s) xdotool(dragThrough(id, straightWay(strokes, s)));
+    }, kanji, record, true);
     EXPECT_EQ(record, std::string({0, 0, 0, kanji[kanji.size() - 2], kanji[kanji.size() - 1]}));
 }
 

@@ -1,4 +1,4 @@
-// The armed left-press handler: pending on a press (also one that polling never sees),
+// The armed left-press handler: pending on a press (also one inside a pause),
 // run between steps, one remembered press while it runs, dropped by disarming, and free
 // to throw (the pupil program restarts through it). Closing the window ends the program
 // at the next step boundary.
@@ -17,7 +17,7 @@ using testing::openScripted;
 
 struct Restart {};
 
-TEST(LeftPressHandler, PressAndReleaseInsideOnePauseAreInvisibleToPollingButMakeItPending) {
+TEST(LeftPressHandler, PressAndReleaseInsideOnePauseAreSeenByPollingAndMakeItPendingOnce) {
     for (bool armed : {true, false}) {
         SCOPED_TRACE(armed ? "armed" : "disarmed");
         Script script;
@@ -28,9 +28,11 @@ TEST(LeftPressHandler, PressAndReleaseInsideOnePauseAreInvisibleToPollingButMake
         if (armed) screen.armLeftPress([&] { seenX.push_back(screen.pointerX()); });
         screen.pause(10);  // 100 ms: the whole click happens inside
         EXPECT_TRUE(seenX.empty()) << "nothing is taken in during a pause";
-        EXPECT_FALSE(screen.leftButtonDown());
+        EXPECT_TRUE(screen.leftButtonDown()) << "the press, kept for the next look";
         EXPECT_EQ(seenX, armed ? std::vector<int>{500} : std::vector<int>{});
-        for (int i = 0; i < 20; ++i) screen.leftButtonDown();
+        bool released = false;
+        for (int i = 0; i < 20; ++i) released = released || !screen.leftButtonDown();
+        EXPECT_TRUE(released) << "then the release";
         EXPECT_EQ(seenX.size(), armed ? 1u : 0u) << "one press, one run";
         EXPECT_EQ(screen.leftPressState(), armed ? LeftPressHandler::State::ARMED : LeftPressHandler::State::DISARMED);
     }

@@ -1,6 +1,6 @@
 // MouseState as the programs see it through the Screen: only what happens inside the
 // drawing area counts, a button held while leaving stays down, the button is also taken
-// from the flags of every movement inside.
+// from the flags of every movement inside; a click shorter than one look is still seen.
 
 #include <gtest/gtest.h>
 
@@ -32,6 +32,9 @@ TEST_P(MouseModel, StateAfterTheEvents) {
     c.events(script);
     auto run = openScripted(std::move(script));
     run->screen.pause(60);
+    // As a waiting loop settles: a press and release that came together are seen one after
+    // the other (ShortClicks below), the level the loop ends on is that of the last event.
+    for (int look = 0; look < 3; ++look) run->screen.leftButtonDown();
     EXPECT_EQ(run->screen.leftButtonDown(), c.down);
     EXPECT_EQ(run->screen.pointerX(), c.x);
     EXPECT_EQ(run->screen.pointerY(), c.y);
@@ -96,6 +99,101 @@ TEST(MouseModel, DragIsFollowedByAPollingLoop) {
     EXPECT_GE(passes, 30);  // the drag moves every 10 ms for 300 ms
     EXPECT_THROW(testing::waitForPress(screen), WindowClosed);
     EXPECT_EQ(screen.surface().pixel(450, 300), (Rgb{255, 0, 0}));
+}
+
+// A click whose press and release come between two looks, in the loops the programs wait
+// in. Each loop records what it saw at each look; the press is seen at its own position
+// before the release is, and nothing after the click is lost.
+struct ShortClickCase {
+    std::string name;
+    std::function<void(Script&)> events;  // at 100 ms, all at one instant
+    std::function<std::vector<std::string>(Screen&)> loop;
+    std::vector<std::string> kept, notKept;  // what the loop saw
+};
+
+void PrintTo(const ShortClickCase& c, std::ostream* os) { *os << c.name; }
+
+std::string at(Screen& screen) {
+    const int x = screen.pointerX();
+    return std::to_string(x) + "," + std::to_string(screen.pointerY());
+}
+
+// `while (!leftButtonDown()) pause(1);`, then the position, then the release waited for.
+std::vector<std::string> pressThenRelease(Screen& screen) {
+    for (int i = 0; i < 100 && !screen.leftButtonDown(); ++i) screen.pause(1);
+    std::vector<std::string> seen{"down " + at(screen)};
+    int looks = 0;
+    while (screen.leftButtonDown() && looks < 100) ++looks;
+    seen.push_back((looks < 100 ? "up " : "still down ") + at(screen));
+    return seen;
+}
+
+// The tracing's shape: the press waited for, the position read, a drag loop that draws.
+std::vector<std::string> dragLoop(Screen& screen) {
+    for (int i = 0; i < 100 && !screen.leftButtonDown(); ++i) screen.pause(1);
+    std::vector<std::string> seen{"down " + at(screen)};
+    for (int pass = 0; pass < 1000 && screen.leftButtonDown(); ++pass) {
+        screen.drawEllipse(screen.pointerX(), screen.pointerY(), 5, 1, 1, Fill::FILLED, DrawOp::XOR);
+        screen.drawEllipse(screen.pointerX(), screen.pointerY(), 5, 1, 1, Fill::FILLED, DrawOp::XOR);
+    }
+    seen.push_back("up " + at(screen));
+    return seen;
+}
+
+class ShortClicks : public ::testing::TestWithParam<ShortClickCase> {};
+
+TEST_P(ShortClicks, AreSeenInTheLoopsThatWaitForThem) {
+    const ShortClickCase& c = GetParam();
+    for (const bool keep : {true, false}) {
+        SCOPED_TRACE(keep ? "kept" : "not kept");
+        Script script;
+        script.at(10).moveTo(20, 20).at(100);
+        c.events(script);
+        script.at(2000).close();
+        auto run = openScripted(std::move(script));
+        run->screen.setShortClicksKept(keep);
+        std::vector<std::string> seen;
+        try {
+            seen = c.loop(run->screen);
+        } catch (const WindowClosed&) {
+            seen.push_back("closed");
+        }
+        EXPECT_EQ(seen, keep ? c.kept : c.notKept);
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, ShortClicks,
+    ::testing::Values(
+        ShortClickCase{"AClickAtOnePoint", [](Script& s) { s.moveTo(300, 200).click(0); }, pressThenRelease,
+                       {"down 300,200", "up 300,200"}, {"closed"}},
+        ShortClickCase{"ADabIsPressedWhereItBeganAndReleasedWhereItEnded",
+                       [](Script& s) { s.moveTo(300, 200).press().moveTo(340, 210).release(); }, dragLoop,
+                       {"down 300,200", "up 340,210"}, {"closed"}},
+        ShortClickCase{"MovementsAfterTheReleaseFollowIt",
+                       [](Script& s) { s.moveTo(300, 200).click(0).moveTo(500, 400); }, pressThenRelease,
+                       {"down 300,200", "up 500,400"}, {"closed"}},
+        ShortClickCase{"OfTwoClicksTogetherTheFirstIsSeenWhereItWasMade",
+                       [](Script& s) { s.moveTo(300, 200).click(0).moveTo(600, 100).click(0); }, pressThenRelease,
+                       {"down 300,200", "up 600,100"}, {"closed"}},
+        ShortClickCase{"AHeldPressIsSeenAsBefore",
+                       [](Script& s) { s.moveTo(300, 200).press().wait(30).moveTo(310, 200).wait(30).release(); },
+                       pressThenRelease, {"down 300,200", "up 310,200"}, {"down 300,200", "up 310,200"}}),
+    [](const ::testing::TestParamInfo<ShortClickCase>& info) { return info.param.name; });
+
+// A loop that reads only the pointer (waiting for it to leave a column) is not kept from the
+// movements behind a click it never looks at the button for.
+TEST(ShortClicks, APointerLoopStillSeesThePointerMove) {
+    Script script;
+    script.at(10).moveTo(300, 200).at(100).click(0).at(200).moveTo(320, 200).at(2000).close();
+    auto run = openScripted(std::move(script));
+    Screen& screen = run->screen;
+    screen.pause(5);
+    int x = screen.pointerX();
+    ASSERT_EQ(x, 300);
+    while (x == 300) x = screen.pointerX();
+    EXPECT_EQ(x, 320);
+    EXPECT_FALSE(screen.leftButtonDown()) << "the click was over before the loop left";
 }
 
 } // namespace

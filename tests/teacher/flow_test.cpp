@@ -43,6 +43,33 @@ TEST(TeacherFlow, APressAnywhereOnTheTableReadsTheRecordsAgain) {
     EXPECT_EQ(countColour(*after, 13 + 18 * 7, 51, 29 + 18 * 7, 549, LIGHT_GREY), 0);
 }
 
+// Taps (press and release together) on the drive, category and kanji screens, on the table
+// and on the correct order's button are taken as held clicks are; not kept, the first tap
+// is already lost.
+TEST(TeacherFlow, TapsWorkEveryScreenAsHeldClicksDo) {
+    for (const bool keep : {true, false}) {
+        SCOPED_TRACE(keep ? "kept" : "not kept");
+        ClassFolder share({{"右", 5}});
+        Script script;
+        pickKanji(script, 100, 1, 0).at(2000).moveTo(400, 300).click(0).at(2500).moveTo(570, 15).click(0);
+        script.at(3500).close();
+        TeacherRun run(std::move(script));
+        run.screen->setShortClicksKept(keep);
+        run.backend->at(1500, [&] { share.writeRecord(7, "右", {2}); });
+        auto table = run.backend->pictureAt(1400), refreshed = run.backend->pictureAt(2400),
+             order = run.backend->pictureAt(3400);
+        KeptPagesPrinter printer;
+        EXPECT_EQ(run.run(printer), std::nullopt);
+        if (!keep) {
+            EXPECT_EQ(countColour(*table, 13 + 18 * 7, 51, 29 + 18 * 7, 549, LIGHT_GREY), 0) << "no table";
+            continue;
+        }
+        EXPECT_EQ(countColour(*table, 13 + 18 * 7, 51, 29 + 18 * 7, 549, LIGHT_GREY), 17 * 499) << "the table";
+        EXPECT_EQ(markPixels(*refreshed, 7, 2, YELLOW), MARK_CELL) << "read again on the tap";
+        EXPECT_GT(countColour(*order, 200, 100, 560, 460, GREY), 1000) << "the correct order's model kanji";
+    }
+}
+
 TEST(TeacherFlow, AHeldButtonRefreshesOverAndOver) {
     ClassFolder share({{"右", 5}});
     Script script;
@@ -420,7 +447,7 @@ TEST(TeacherFailures, AShareWithoutWriteAccessIsReportedWithItsCode) {
     std::filesystem::permissions(share.recordFolder(), std::filesystem::perms::all);
 }
 
-// Whole runs, each twice on a class folder of its own: with the waits polling as the
+// Whole runs, each on a class folder of its own: with the waits polling as the
 // program's loops read, then sleeping until input comes.
 TEST(TeacherQuietWaits, EveryWholeRunShowsTheSamePicturesAtTheSameMomentsAsPolledWaits) {
     struct WholeRun {
@@ -465,6 +492,23 @@ TEST(TeacherQuietWaits, EveryWholeRunShowsTheSamePicturesAtTheSameMomentsAsPolle
             frames[quiet] = run.backend->frames();
         }
         expectSameFrames(frames[0], frames[1], wholeRun.name);
+        // The same run with short clicks not kept (the plain polling): its clicks are all held
+        // longer than a look, so keeping short ones changes none of its pictures.
+        {
+            ClassFolder share({{wholeRun.kanji, wholeRun.strokes}});
+            share.writeRecord(2, wholeRun.kanji, {2});
+            if (wholeRun.withoutStrokeData)
+                std::filesystem::remove(share.folder().path() / "漢字データ" / (std::string(wholeRun.kanji) + ".txt"));
+            Script script;
+            wholeRun.script(script);
+            TeacherRun run(std::move(script), ScriptedOptions{.recordFrames = true});
+            run.screen->setShortClicksKept(false);
+            KeptPagesPrinter printer;
+            ::testing::internal::CaptureStderr();
+            run.run(printer);
+            ::testing::internal::GetCapturedStderr();
+            expectSameFrames(run.backend->frames(), frames[1], std::string(wholeRun.name) + ", short clicks not kept");
+        }
     }
 }
 

@@ -101,6 +101,33 @@ TEST_F(TeacherWindow, APupilsRecordShowsInItsColumnAfterTheNextClick) {
     EXPECT_EQ(program_->close(), std::optional<int>(0));
 }
 
+// Taps (`xdotool click 1`: press and release at once, shorter than one look of the program)
+// choose the drive, the category and the kanji, and read the table again.
+TEST_F(TeacherWindow, TapsChooseOnEveryScreenAndRefreshTheTable) {
+    testing::XConnection& x = program_->x();
+    const Window window = program_->window();
+    auto tap = [&](int px, int py) {
+        program_->xdotool({"mousemove", "--window", std::to_string(window), std::to_string(px), std::to_string(py),
+                           "sleep", "0.05", "click", "1", "sleep", "0.2"});
+    };
+    ASSERT_TRUE(x.waitForPixel(window, 5, 5, TEAL, WINDOW_PATIENCE)) << "the drive screen";
+    tap(250, 270);  // Q:
+    ASSERT_TRUE(x.waitForPixel(window, 150, 230, BLUE, WINDOW_PATIENCE)) << "the category screen";
+    tap(250, 175);  // 1年生
+    ASSERT_TRUE(x.waitForPixel(window, 390, 515, DARK_GREEN, WINDOW_PATIENCE)) << "the kanji screen";
+    tap(302 + 12, 105 + 25 * 7 + 12);  // 川
+    ASSERT_TRUE(x.waitForPixel(window, 600, 20, DARK_GREEN, WINDOW_PATIENCE)) << "the table";
+    ASSERT_TRUE(x.waitForPixel(window, 13 + 18 * 40 + 8, 300, LIGHT_GREY, WINDOW_PATIENCE));
+    ResultRecord record;
+    record.setMistaken(2);
+    record.setKanji("川"_sj);
+    setDriveRoot(drives_);
+    writeResultRecord("Q", "7", record);
+    tap(400, 300);
+    EXPECT_TRUE(x.waitForPixel(window, 13 + 18 * 7 + 8, 551 - 40 + 9, YELLOW, WINDOW_PATIENCE)) << "read again";
+    EXPECT_EQ(program_->close(), std::optional<int>(0));
+}
+
 // SIGTERM, SIGHUP and SIGINT end the program as closing its window does, at each of its
 // waits with the mouse at rest: the drive screen, the table, the correct-order view.
 TEST_F(TeacherWindow, EachTerminationSignalEndsItAtAWaitWithStatusZero) {

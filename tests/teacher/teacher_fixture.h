@@ -94,12 +94,13 @@ private:
 };
 
 // Presses that pick drive Q, the first category and kanji n of its table, from time `ms` on;
-// the table is up about 300 ms later.
-inline Script& pickKanji(Script& script, double ms, int n) {
+// the table is up about 300 ms later. clickHold 0: each press comes with its release, as a
+// tap's does.
+inline Script& pickKanji(Script& script, double ms, int n, double clickHold = 50) {
     const int c = (n - 1) % 7, r = (n - 1) / 7;
-    return script.at(ms).moveTo(250, 270).click()                // Q: on the second row of drives
-        .wait(150).moveTo(250, 175).click()                       // the first category cell
-        .wait(150).moveTo(302 + 25 * c + 12, 105 + 25 * r + 12).click();
+    return script.at(ms).moveTo(250, 270).click(clickHold)       // Q: on the second row of drives
+        .wait(150).moveTo(250, 175).click(clickHold)              // the first category cell
+        .wait(150).moveTo(302 + 25 * c + 12, 105 + 25 * r + 12).click(clickHold);
 }
 
 // Palette colours the table uses.
