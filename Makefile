@@ -29,7 +29,10 @@ setup:
 	  fi; \
 	  mkdir -p $(BUILD)/sources && cp setup/package.json setup/package-lock.json $(BUILD)/sources/ && \
 	  if [ ! -f $(BUILD)/sources/node_modules/.package-lock.json ] || ! cmp -s setup/package-lock.json $(BUILD)/sources/.installed-lock.json; then \
-	    (cd $(BUILD)/sources && npm ci --no-audit --no-fund --loglevel=error) && cp setup/package-lock.json $(BUILD)/sources/.installed-lock.json || exit 1; \
+	    (cd $(BUILD)/sources && timeout 600 npm ci --no-audit --no-fund --loglevel=error \
+	      --fetch-timeout=60000 --fetch-retries=2 --fetch-retry-mintimeout=10000 --fetch-retry-maxtimeout=30000) \
+	      || { echo "setup: npm ci failed or took over 10 minutes: is the npm registry reachable (a proxy: see README.md)?"; exit 1; }; \
+	    cp setup/package-lock.json $(BUILD)/sources/.installed-lock.json || exit 1; \
 	  fi; \
 	fi
 
@@ -86,6 +89,12 @@ teacher: build drives
 # The practice sheets of the bundled curriculum.
 print: build
 	cd $(BUILD)/data && ../bin/mojitan-print
+
+# The static Windows libraries of the mingw-w64 cross-build (SDL2, FreeType, libpng, zlib,
+# pixman, cairo, googletest), built once from Debian's source packages; reused while current.
+.PHONY: windows-deps
+windows-deps: setup
+	setup/windows/build_dependencies.sh $(CURDIR)/$(BUILD)/windows-deps
 
 clean:
 	@if [ -d $(BUILD)/install-test/root ]; then tests/install/clean_root.sh down $(BUILD)/install-test/root; fi

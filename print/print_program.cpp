@@ -161,7 +161,8 @@ int runPrintProgram(Screen& screen, teacher::DocumentPrinter& printer, std::opti
     for (;;) {
         PrintState state;
         try {
-            teacher::chooseCategory(screen, state);
+            // The teacher's category screen, in the words of someone printing sheets.
+            teacher::chooseCategoryHeaded(screen, state, "プリントする種類をクリックしてください"_sj);
         } catch (const Failure& failure) {
             teacher::reportFailure(screen, failure, PRINT_PROGRAM);
             return 1;

@@ -33,7 +33,9 @@ void CupsPrinter::connect(std::source_location step) {
     if (name == nullptr || *name == '\0') {
         const std::string why = cupsLastError() == IPP_STATUS_OK || cupsLastError() == IPP_STATUS_ERROR_NOT_FOUND
                                     ? "no default printer is set up"
-                                    : "the print service cannot be reached: " + lastCupsError();
+                                    : "the print service (CUPS) does not answer: is its scheduler, package "
+                                      "cups-daemon, installed and running? (" +
+                                          lastCupsError() + ")";
         fail(FailureCode::DRIVE_NOT_READY, step, why);
     }
     // A default may name an instance of a queue ("queue/instance"); jobs go to the queue.

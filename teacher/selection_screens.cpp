@@ -62,9 +62,13 @@ void chooseDataDrive(Screen& screen, SelectionState& state, Step step) {
 }
 
 void chooseCategory(Screen& screen, SelectionState& state, Step step) {
+    chooseCategoryHeaded(screen, state, "挑戦する種類をクリックしてください"_sj, step);
+}
+
+void chooseCategoryHeaded(Screen& screen, SelectionState& state, std::string_view cp932Heading, Step step) {
     screen.fillBox(0, 0, 799, 599, 2, DrawOp::COPY, step);
     screen.fillBox(100, 150, 700, 550, 3, DrawOp::COPY, step);
-    screen.drawText(80, 60, "挑戦する種類をクリックしてください"_sj, 2, 2, 13, step);
+    screen.drawText(80, 60, cp932Heading, 2, 2, 13, step);
     for (int i = 0; i <= 8; ++i) screen.drawLine(100, 150 + 50 * i, 700, 150 + 50 * i, 15, LineStyle::SOLID, step);
     for (int i = 0; i <= 2; ++i) screen.drawLine(100 + 300 * i, 150, 100 + 300 * i, 550, 15, LineStyle::SOLID, step);
 

@@ -15,6 +15,9 @@ void chooseDataDrive(Screen& screen, SelectionState& state, Step step = Step::cu
 // Reads "種類.txt" into categoryNames, drawing each name into its cell of the 2 × 8 grid,
 // and sets categoryName to the cell picked. A list of more than 30 names fails with 9.
 void chooseCategory(Screen& screen, SelectionState& state, Step step = Step::current());
+// The same screen under another heading (CP932), for the practice-sheet program.
+void chooseCategoryHeaded(Screen& screen, SelectionState& state, std::string_view cp932Heading,
+                          Step step = Step::current());
 
 // Reads the kanji list of categoryName into kanjiList and kanjiCount, drawing each kanji into
 // its cell of the 7-column table. A list of more than 200 kanji fails with 9.

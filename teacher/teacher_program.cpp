@@ -50,8 +50,8 @@ void runMainLoop(Screen& screen, TeacherState& state, PrinterChannel& printer) {
 
 void reportFailure(Screen& screen, const Failure& failure, const ReportingProgram& program) {
     // The detail (which file, which system error) for whoever looks after the PC.
-    std::fprintf(stderr, "%s: failure %d at step %d: %s\n", program.name, failure.number(), failure.stepLine(),
-                 failure.what());
+    // One line: the failure's own text names its code and step ("failure 72 at file:line: …").
+    std::fprintf(stderr, "%s: %s\n", program.name, failure.what());
     screen.setTextPosition(10, 10);
     screen.setTextColour(15);
     screen.printLine({PrintItem::number(failure.number(), PrintContinuation::NEXT_ZONE),

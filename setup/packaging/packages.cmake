@@ -85,7 +85,9 @@ set(CPACK_DEBIAN_TEACHER_DESCRIPTION "kanji stroke-order trainer for school comp
 The teacher's view of the class: a live table of which pupil got which
 stroke of a kanji wrong, read from the class share on every click, the
 correct stroke order stroke by stroke, and the table printed on the
-default printer; mojitan-report, the command that prints the lesson report
-of the pupils' test logs.")
+default printer; mojitan-print, the practice sheets of a category or one
+kanji (printed or saved as PDF, from its window or the command line); and
+mojitan-report, the command that prints the lesson report of the pupils'
+test logs.")
 
 include(CPack)
