@@ -2,10 +2,11 @@
 # Starts one of the Mojitan programs on the installed curriculum. Installed in bin under each
 # program's name; the program itself lies in libexec/mojitan, the curriculum in share/mojitan.
 #
-# Started from the desktop menu, a program's stderr would go nowhere anyone can read it, so
-# when stderr is not a terminal it goes to the system journal (identifier: the program's
-# name; `journalctl -t mojitan`) where one runs, else to the log file
-# ~/.local/state/mojitan/<program>.log of the account.
+# Started from the desktop menu (its entry passes --from-menu, which the launcher takes off),
+# a program's stderr would go nowhere anyone can read it, so it goes to the system journal
+# (identifier: the program's name; `journalctl -t mojitan`) where one runs, else to the log
+# file ~/.local/state/mojitan/<program>.log of the account. Started any other way (a shell, a
+# script, cron) stderr stays where the caller sent it.
 here=$(dirname "$(readlink -f "$0")")
 program=$(basename "$0")
 # A file named on the command line (mojitan-report --output) is meant where the caller stands.
@@ -15,9 +16,28 @@ MOJITAN_CURRICULUM=${MOJITAN_CURRICULUM:-$here/../share/mojitan}
 export MOJITAN_CURRICULUM
 binary=$here/../libexec/mojitan/$program
 
-# Only a program with a menu entry is started where nobody sees stderr; a command keeps its
-# stderr wherever its caller sent it.
-if [ ! -t 2 ] && [ -f "$here/../share/applications/$program.desktop" ]; then
+from_menu=no
+if [ "${1:-}" = --from-menu ]; then
+    from_menu=yes
+    shift
+fi
+
+# The start-up message box draws its text in the character set of the locale: without a
+# UTF-8 one (LANG unset, C, POSIX) its Japanese lines would be blank. C.UTF-8 is always there.
+case $(locale charmap 2>/dev/null) in
+UTF-8) ;;
+*)
+    if [ -n "${LC_ALL:-}" ]; then
+        LANG=$LC_ALL
+        export LANG
+        unset LC_ALL
+    fi
+    LC_CTYPE=C.UTF-8
+    export LC_CTYPE
+    ;;
+esac
+
+if [ "$from_menu" = yes ]; then
     log_folder=${XDG_STATE_HOME:-${HOME:-/nonexistent}/.local/state}/mojitan
     if [ -S /run/systemd/journal/stdout ] && command -v systemd-cat >/dev/null 2>&1; then
         journal=yes
