@@ -1,0 +1,315 @@
+#!/usr/bin/env bash
+# Builds the libraries of the Windows programs as static mingw-w64 libraries, from Debian 12's
+# own source packages (the versions and security fixes the Linux build links against), into
+# CACHE_DIR/prefix: include, lib, lib/pkgconfig, lib/cmake/GTest.
+#
+#   setup/windows/build_dependencies.sh CACHE_DIR        (make windows-deps: build/windows-deps)
+#
+# The sources come through a private apt configuration in CACHE_DIR/apt: deb-src entries made
+# from the machine's own sources (its bookworm suites), its own lists and cache, so the
+# machine's apt state is never touched. The cache is trusted only through CACHE_DIR/stamp,
+# written last: it holds a digest of this script, of the toolchain files and of the exact
+# source packages (.dsc names and SHA-256), and a digest of what the prefix held when it was
+# complete. A missing or different stamp wipes the prefix and builds everything again.
+#
+# Costs on 15 cores from an empty cache: 75-100 s, half of it SDL2 (its CMake checks run one
+# by one) and a quarter cairo; 56 MB of sources. A run on a complete cache refreshes the source
+# index (under a second) and builds nothing; without a network it keeps the index it has.
+set -euo pipefail
+
+SUITE=bookworm
+PACKAGES=(zlib libpng1.6 freetype libsdl2 pixman cairo)
+# Source packages whose Debian changes may be left out when only they cannot be fetched (the
+# archive has lost pixman 0.42.2-1's .diff.gz; its changes are Debian packaging only).
+ORIG_ONLY_FALLBACK=(pixman)
+GOOGLETEST_SOURCE=/usr/src/googletest
+TRIPLE=x86_64-w64-mingw32
+
+die() { echo "build_dependencies: $*" >&2; exit 1; }
+
+[ $# -eq 1 ] || die "usage: $0 CACHE_DIR"
+mkdir -p "$1"
+CACHE=$(cd "$1" && pwd)
+HERE=$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)
+SCRIPT=$HERE/$(basename "${BASH_SOURCE[0]}")
+TOOLCHAIN=$HERE/mingw-toolchain.cmake
+PREFIX=$CACHE/prefix
+STAMP=$CACHE/stamp
+JOBS=$(nproc)
+
+CC=$TRIPLE-gcc-posix
+CXX=$TRIPLE-g++-posix
+for tool in "$CC" "$CXX" "$TRIPLE-windres" "$TRIPLE-ar" cmake ninja make patch pkg-config apt-get \
+            dpkg-source dpkg-query sha256sum flock; do
+  command -v "$tool" >/dev/null || die "$tool is missing (make setup installs setup/debian-packages.txt)"
+done
+[ -f "$GOOGLETEST_SOURCE/CMakeLists.txt" ] || die "$GOOGLETEST_SOURCE is missing (Debian package googletest)"
+
+# One build at a time per cache: a second `make windows-deps` waits, then finds it complete.
+exec 9>"$CACHE/lock"
+flock 9
+
+# --- the private apt configuration ---------------------------------------------------------
+
+APT_DIR=$CACHE/apt
+DOWNLOADS=$CACHE/downloads
+mkdir -p "$APT_DIR/sources.list.d" "$APT_DIR/lists/partial" "$APT_DIR/cache/archives/partial" "$DOWNLOADS"
+: > "$APT_DIR/sources.list"
+APT_OPTIONS=(-o "Dir::Etc::SourceList=$APT_DIR/sources.list"
+             -o "Dir::Etc::SourceParts=$APT_DIR/sources.list.d"
+             -o "Dir::State::Lists=$APT_DIR/lists"
+             -o "Dir::Cache=$APT_DIR/cache")
+# apt downloads as its own unprivileged user when run as root: let it write here.
+if [ "$(id -u)" = 0 ] && id _apt >/dev/null 2>&1; then
+  chown _apt "$APT_DIR/lists/partial" "$APT_DIR/cache/archives/partial" "$DOWNLOADS"
+fi
+
+# deb-src entries for the machine's own archives, limited to the suites of $SUITE
+# (bookworm, bookworm-updates, bookworm-security); the rest of each entry (URIs, components,
+# Signed-By, including an inline key) is kept as it stands.
+deb822_sources() {
+  awk -v suite="$SUITE" '
+    function keep(s) { return s == suite || index(s, suite "-") == 1 }
+    function flush(   i, n, parts, kept) {
+      if (nlines > 0 && enabled && has_deb) {
+        n = split(suites, parts, /[ \t]+/); kept = ""
+        for (i = 1; i <= n; i++) if (parts[i] != "" && keep(parts[i])) kept = kept " " parts[i]
+        if (kept != "") {
+          print "Types: deb-src"; print "Suites:" kept
+          for (i = 1; i <= nlines; i++) print lines[i]
+          print ""
+        }
+      }
+      nlines = 0; enabled = 1; has_deb = 0; suites = ""; field = ""
+    }
+    BEGIN { nlines = 0; enabled = 1 }
+    /^[ \t]*#/ { next }
+    /^[ \t]*$/ { flush(); next }
+    /^[ \t]/ { if (field == "suites") suites = suites " " $0; else if (field != "types") lines[++nlines] = $0; next }
+    {
+      name = tolower(substr($0, 1, index($0, ":") - 1)); value = substr($0, index($0, ":") + 1)
+      field = name
+      if (name == "types") { if (value ~ /(^|[ \t])deb([ \t]|$)/) has_deb = 1; next }
+      if (name == "suites") { suites = value; next }
+      if (name == "enabled" && value ~ /[Nn][Oo]/) enabled = 0
+      lines[++nlines] = $0
+    }
+    END { flush() }' "$@"
+}
+one_line_sources() {
+  awk -v suite="$SUITE" '
+    $1 == "deb" {
+      i = 2; options = ""
+      if ($2 ~ /^\[/) { while (i <= NF && $i !~ /\]$/) { options = options " " $i; i++ } options = options " " $i; i++ }
+      if ($(i + 1) == suite || index($(i + 1), suite "-") == 1) {
+        line = "deb-src" options
+        for (; i <= NF; i++) line = line " " $i
+        print line
+      }
+    }' "$@"
+}
+shopt -s nullglob
+deb822_files=(/etc/apt/sources.list.d/*.sources)
+list_files=(/etc/apt/sources.list /etc/apt/sources.list.d/*.list)
+shopt -u nullglob
+existing_lists=()
+for f in "${list_files[@]}"; do [ -f "$f" ] && existing_lists+=("$f"); done
+: > "$APT_DIR/sources.list.d/debian-src.sources"
+[ ${#deb822_files[@]} -eq 0 ] || deb822_sources "${deb822_files[@]}" > "$APT_DIR/sources.list.d/debian-src.sources"
+[ ${#existing_lists[@]} -eq 0 ] || one_line_sources "${existing_lists[@]}" > "$APT_DIR/sources.list"
+if [ ! -s "$APT_DIR/sources.list.d/debian-src.sources" ] && [ ! -s "$APT_DIR/sources.list" ]; then
+  die "the machine's apt sources (/etc/apt/sources.list, /etc/apt/sources.list.d) name no $SUITE suite"
+fi
+
+echo "windows-deps: refreshing the $SUITE source index"
+if ! apt-get "${APT_OPTIONS[@]}" -q update > "$APT_DIR/update.log" 2>&1 \
+   || grep -qE '^(E:|Err:|W: (Failed to fetch|Some index files))' "$APT_DIR/update.log"; then
+  if compgen -G "$APT_DIR/lists/*Sources*" >/dev/null; then
+    echo "windows-deps: WARNING: could not refresh the source index (see $APT_DIR/update.log);" \
+         "going on with the one fetched before" >&2
+  else
+    sed 's/^/  /' "$APT_DIR/update.log" >&2
+    die "could not fetch the $SUITE source index with the machine's apt sources (log: $APT_DIR/update.log)"
+  fi
+fi
+
+# The exact source packages apt would fetch now: name, size and SHA-256 of each .dsc (which
+# holds the digests of the rest).
+declare -A DSC
+for package in "${PACKAGES[@]}"; do
+  uris=$(apt-get "${APT_OPTIONS[@]}" -qq source --print-uris "$package" 2>&1) \
+    || die "no source package $package in the $SUITE index: $uris"
+  line=$(printf '%s\n' "$uris" | awk '$2 ~ /\.dsc$/ { print $2, $3, $4; exit }')
+  [ -n "$line" ] || die "apt names no .dsc for $package: $uris"
+  DSC[$package]=$line
+done
+
+# --- the cache stamp -----------------------------------------------------------------------
+
+manifest() {  # what the prefix holds: every file with its size
+  (cd "$PREFIX" && find . -type f -printf '%P %s\n' | LC_ALL=C sort) | sha256sum | cut -d' ' -f1
+}
+wanted=$(
+  echo "prefix $PREFIX"
+  sha256sum "$SCRIPT" "$TOOLCHAIN" "$HERE/mingw-static-rules.cmake" "$HERE"/patches/* | sed "s|$HERE/||"
+  for package in "${PACKAGES[@]}"; do echo "source $package ${DSC[$package]}"; done
+  echo "googletest $(dpkg-query -W -f='${Version}' googletest 2>/dev/null || echo unpackaged)" \
+       "$(cd "$GOOGLETEST_SOURCE" && find . -type f -printf '%P %s\n' | LC_ALL=C sort | sha256sum | cut -d' ' -f1)"
+  echo "compiler $("$CXX" --version | head -1) / $(cmake --version | head -1)"
+)
+if [ -f "$STAMP" ] && [ -d "$PREFIX" ] \
+   && [ "$(sed '$d' "$STAMP")" = "$wanted" ] && [ "$(tail -1 "$STAMP")" = "manifest $(manifest)" ]; then
+  echo "windows-deps: $PREFIX is complete and current"
+  exit 0
+fi
+[ -f "$STAMP" ] && echo "windows-deps: the cache is stale or incomplete: building it again" \
+                || echo "windows-deps: building the static Windows libraries into $PREFIX"
+
+# --- fetching and unpacking ----------------------------------------------------------------
+
+rm -f "$STAMP"
+rm -rf "${PREFIX:?}" "${CACHE:?}/src" "$CACHE/build" "$CACHE/logs" "$CACHE/bin"
+mkdir -p "$PREFIX/include" "$PREFIX/lib/pkgconfig" "$CACHE/src" "$CACHE/build" "$CACHE/logs" "$CACHE/bin"
+LOGS=$CACHE/logs
+
+# Unpacks one source package into src/PACKAGE with Debian's changes applied.
+fetch() {
+  local package=$1 dsc log=$LOGS/$1.fetch.log
+  dsc=${DSC[$package]%% *}
+  if ! (cd "$DOWNLOADS" && apt-get "${APT_OPTIONS[@]}" -q source --download-only "$package") > "$log" 2>&1; then
+    if [[ " ${ORIG_ONLY_FALLBACK[*]} " == *" $package "* ]] && orig_only "$package" "$dsc" >> "$log" 2>&1; then
+      echo "windows-deps: WARNING: $package: Debian's changes could not be fetched; built from the" \
+           "upstream tarball its .dsc names (log: $log)" >&2
+      return
+    fi
+    sed 's/^/  /' "$log" >&2
+    die "could not fetch the source package $package (${DSC[$package]%% *}); log: $log"
+  fi
+  dpkg-source -x "$DOWNLOADS/$dsc" "$CACHE/src/$package" >> "$log" 2>&1 \
+    || { tail -20 "$log" >&2; die "dpkg-source could not unpack $dsc; log: $log"; }
+}
+# The upstream tarball alone, checked against the SHA-256 the .dsc gives for it.
+orig_only() {
+  local package=$1 dsc=$2 orig sum
+  [ -f "$DOWNLOADS/$dsc" ] || return 1
+  read -r sum orig < <(awk '/^Checksums-Sha256:/ { on = 1; next } /^[^ ]/ { on = 0 }
+                            on && $3 ~ /\.orig\.tar\./ { print $1, $3; exit }' "$DOWNLOADS/$dsc")
+  [ -n "${orig:-}" ] && [ -f "$DOWNLOADS/$orig" ] || return 1
+  echo "$sum  $DOWNLOADS/$orig" | sha256sum -c - || return 1
+  mkdir -p "$CACHE/src/$package"
+  tar -xf "$DOWNLOADS/$orig" -C "$CACHE/src/$package" --strip-components=1
+}
+
+# --- building ------------------------------------------------------------------------------
+
+CMAKE_CROSS=(-G Ninja -DCMAKE_TOOLCHAIN_FILE="$TOOLCHAIN" -DMOJITAN_WINDOWS_DEPS="$PREFIX"
+             -DCMAKE_BUILD_TYPE=Release -DCMAKE_INSTALL_PREFIX="$PREFIX" -DBUILD_SHARED_LIBS=OFF)
+
+# pkg-config for the autotools builds: only the prefix's .pc files, static link lines (their
+# configure checks link against what pkg-config names).
+cat > "$CACHE/bin/pkg-config" <<EOF
+#!/bin/sh
+PKG_CONFIG_LIBDIR='$PREFIX/lib/pkgconfig' PKG_CONFIG_PATH= exec pkg-config --static "\$@"
+EOF
+chmod +x "$CACHE/bin/pkg-config"
+# No debug information, as in the CMake builds (Release).
+AUTOTOOLS_ENV=(CC="$CC" CXX="$CXX" AR="$TRIPLE-ar" RANLIB="$TRIPLE-ranlib" PKG_CONFIG="$CACHE/bin/pkg-config"
+               CFLAGS=-O2 CPPFLAGS="-I$PREFIX/include" LDFLAGS="-L$PREFIX/lib")
+
+build_zlib() {
+  # The +dfsg tarball lacks win32/zlib1.rc, which only the DLL needs: build the static target
+  # alone and install it under the name everyone links (-lz).
+  cmake -S "$1" -B "$2" "${CMAKE_CROSS[@]}"
+  cmake --build "$2" -j "$JOBS" --target zlibstatic
+  install -m 644 "$2/libzlibstatic.a" "$PREFIX/lib/libz.a"
+  install -m 644 "$1/zlib.h" "$2/zconf.h" "$PREFIX/include/"
+  install -m 644 "$2/zlib.pc" "$PREFIX/lib/pkgconfig/"
+}
+build_libpng() {
+  cmake -S "$1" -B "$2" "${CMAKE_CROSS[@]}" -DPNG_SHARED=OFF -DPNG_STATIC=ON -DPNG_TESTS=OFF \
+        -DPNG_EXECUTABLES=OFF -Dld-version-script=OFF
+  cmake --build "$2" -j "$JOBS" --target install
+}
+build_freetype() {
+  # The typefaces are TrueType/OpenType outlines; zlib for compressed fonts and PNG for
+  # bitmap glyphs as in Debian's build, no HarfBuzz, bzip2 or Brotli.
+  cmake -S "$1" -B "$2" "${CMAKE_CROSS[@]}" -DFT_REQUIRE_ZLIB=ON -DFT_REQUIRE_PNG=ON \
+        -DFT_DISABLE_HARFBUZZ=ON -DFT_DISABLE_BZIP2=ON -DFT_DISABLE_BROTLI=ON
+  cmake --build "$2" -j "$JOBS" --target install
+}
+build_libsdl2() {
+  # Video, events, timers, threads, message boxes and the rest the programs use; no sound,
+  # game controllers, haptics, sensors or battery status.
+  cmake -S "$1" -B "$2" "${CMAKE_CROSS[@]}" -DSDL_SHARED=OFF -DSDL_STATIC=ON -DSDL_TEST=OFF \
+        -DSDL_AUDIO=OFF -DSDL_JOYSTICK=OFF -DSDL_HAPTIC=OFF -DSDL_HIDAPI=OFF -DSDL_SENSOR=OFF \
+        -DSDL_POWER=OFF
+  cmake --build "$2" -j "$JOBS" --target install
+}
+build_pixman() {
+  (cd "$2" && env "${AUTOTOOLS_ENV[@]}" "$1/configure" --host="$TRIPLE" --prefix="$PREFIX" \
+     --disable-shared --enable-static --disable-gtk --disable-libpng --disable-openmp)
+  make -C "$2/pixman" -j "$JOBS" install
+  make -C "$2" install-pkgconfigDATA
+}
+build_cairo() {
+  # Debian's patches touch configure.ac and Makefile.am, which would make make rerun automake
+  # and autoconf (absent here, and unneeded: the patches that matter change C sources): mark
+  # every generated file newer than its inputs.
+  (cd "$1" && touch aclocal.m4 && touch configure && find . -name Makefile.in -exec touch {} + \
+     && touch config.h.in)
+  patch -p1 -d "$1" < "$HERE/patches/cairo-ft-mutex-initialize.patch"
+  # CAIRO_WIN32_STATIC_BUILD: no DllMain; the mutexes are set up by the first surface,
+  # pattern or font face, and (our patch) by cairo-ft, which a program may call first. Its
+  # warning flags include _FORTIFY_SOURCE, whose checks live in libssp on mingw-w64: cairo.pc
+  # names it.
+  (cd "$2" && env "${AUTOTOOLS_ENV[@]}" CPPFLAGS="-I$PREFIX/include -DCAIRO_WIN32_STATIC_BUILD" \
+     "$1/configure" --host="$TRIPLE" --prefix="$PREFIX" --disable-shared --enable-static \
+     --enable-win32 --enable-win32-font --enable-pdf --enable-ps --enable-png --enable-ft \
+     --disable-fc --disable-svg --disable-xlib --disable-xcb --disable-xlib-xrender --disable-quartz \
+     --disable-gl --disable-glesv2 --disable-egl --disable-glx --disable-wgl --disable-script \
+     --disable-interpreter --disable-trace --disable-gobject --disable-symbol-lookup \
+     --disable-full-testing --disable-valgrind --disable-gtk-doc --without-x)
+  make -C "$2/src" -j "$JOBS" install
+  sed -i -e '/^Libs.private:/ s/$/ -lssp/' -e '/^Cflags:/ s/$/ -DCAIRO_WIN32_STATIC_BUILD/' \
+    "$PREFIX/lib/pkgconfig/cairo.pc"
+}
+build_googletest() {
+  cmake -S "$1" -B "$2" "${CMAKE_CROSS[@]}" -DBUILD_GMOCK=ON -DINSTALL_GTEST=ON
+  cmake --build "$2" -j "$JOBS" --target install
+}
+
+# Runs one build with its output in logs/NAME.log and prints one line with its time.
+step() {
+  local name=$1 version=$2 source=$3 start=$EPOCHREALTIME
+  mkdir -p "$CACHE/build/$name"
+  if ! "build_$name" "$source" "$CACHE/build/$name" > "$LOGS/$name.log" 2>&1; then
+    tail -30 "$LOGS/$name.log" | sed 's/^/  /' >&2
+    die "building $name failed; log: $LOGS/$name.log"
+  fi
+  awk -v name="$name" -v version="$version" -v s="$start" -v e="$EPOCHREALTIME" \
+    'BEGIN { printf "windows-deps: %-10s %-26s %6.1f s\n", name, version, e - s }'
+}
+
+total_start=$EPOCHREALTIME
+for package in "${PACKAGES[@]}"; do fetch "$package"; done
+awk -v s="$total_start" -v e="$EPOCHREALTIME" \
+  'BEGIN { printf "windows-deps: %-37s %6.1f s\n", "sources fetched and unpacked", e - s }'
+for package in "${PACKAGES[@]}"; do
+  version=$(awk '/^Version:/ { print $2; exit }' "$DOWNLOADS/${DSC[$package]%% *}")
+  name=$package; [ "$name" = libpng1.6 ] && name=libpng
+  step "$name" "$version" "$CACHE/src/$package"
+done
+step googletest "$(dpkg-query -W -f='${Version}' googletest 2>/dev/null || echo '?')" "$GOOGLETEST_SOURCE"
+
+# Nothing in the prefix may be a DLL or an import library: every program links statically.
+leftovers=$(cd "$PREFIX" && find . \( -name '*.dll' -o -name '*.dll.a' -o -name '*.la' \) -print)
+if [ -n "$leftovers" ]; then
+  (cd "$PREFIX" && find . -name '*.la' -delete)
+  leftovers=$(cd "$PREFIX" && find . \( -name '*.dll' -o -name '*.dll.a' \) -print)
+  [ -z "$leftovers" ] || die "the prefix holds DLLs or import libraries: $leftovers"
+fi
+
+{ echo "$wanted"; echo "manifest $(manifest)"; } > "$STAMP.new"
+mv "$STAMP.new" "$STAMP"
+awk -v s="$total_start" -v e="$EPOCHREALTIME" \
+  'BEGIN { printf "windows-deps: %-37s %6.1f s\n", "all built", e - s }'
