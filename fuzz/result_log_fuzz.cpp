@@ -1,7 +1,8 @@
 // Fuzz target: the lesson log reader. The first byte gives the PC (1–40), the rest is that
 // PC's log as read from the share. Every test taken is this PC's, its wrong strokes ascend
 // within its stroke count, and its line, written again, reads back as the same test; every
-// line is accounted for (a test, cut off, unreadable, or the header or a blank line skipped).
+// line is accounted for (a test, cut off, unreadable, or the header or a blank line skipped);
+// a line ends at LF, CR LF or a CR alone.
 
 #include <cstdint>
 #include <cstdlib>
@@ -19,14 +20,17 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     const std::string_view log = bytes.substr(1);
     const ParsedLog parsed = parseResultLog(log, pc);
 
+    // Line ends: LF, CR LF, or a CR alone.
     std::size_t lines = 0;
-    for (char c : log) lines += c == '\n';
-    const bool unended = !log.empty() && log.back() != '\n';
+    for (std::size_t i = 0; i < log.size(); ++i)
+        lines += log[i] == '\n' || (log[i] == '\r' && (i + 1 == log.size() || log[i + 1] != '\n'));
+    const bool unended = !log.empty() && log.back() != '\n' && log.back() != '\r';
     if (parsed.cutOffLines != (unended ? 1 : 0)) std::abort();
     if (parsed.tests.size() + static_cast<std::size_t>(parsed.unreadableLines) > lines) std::abort();
 
     for (const LoggedTest& test : parsed.tests) {
-        if (test.pc != pc || test.kanji.empty() || test.strokeCount < 0 || test.strokeCount > 24) std::abort();
+        if (test.pc != pc || test.kanji.size() != 2 || test.strokeCount < 1 || test.strokeCount > 24) std::abort();
+        if (test.unloggedBefore < 0 || test.unloggedBefore > MOST_UNLOGGED_BEFORE) std::abort();
         int previous = 0;
         for (int s : test.wrongStrokes) {
             if (s <= previous || s > test.strokeCount) std::abort();

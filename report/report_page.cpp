@@ -4,6 +4,7 @@
 #include <cairo.h>
 
 #include <algorithm>
+#include <cstdint>
 #include <cstdio>
 #include <optional>
 #include <stdexcept>
@@ -48,7 +49,7 @@ std::string utf8Of(std::string_view cp932) {
     }
 }
 
-std::string count(int n, const char* unit) { return std::to_string(n) + unit; }
+std::string count(std::int64_t n, const char* unit) { return std::to_string(n) + unit; }
 
 class Pages {
 public:
@@ -216,8 +217,15 @@ std::vector<std::string> drawMostMissed(Pages& pages, const ClassFigures& figure
 }
 
 void drawNotes(Pages& pages, const ClassFigures& figures, const std::vector<std::string>& withoutPicture) {
-    if (figures.notes.empty() && withoutPicture.empty()) return;
+    if (figures.notes.empty() && withoutPicture.empty() && figures.logFolderFailureCode == 0 &&
+        figures.sharedPcNumbers.empty())
+        return;
     pages.heading("注意");
+    if (figures.logFolderFailureCode != 0)
+        pages.flow({"ログのフォルダー（mjtn\\log）を使えません（番号 " + std::to_string(figures.logFolderFailureCode) +
+                        "）：どのパソコンの検査も読めません"},
+                   MARGIN);
+    for (const SharedPcNumber& shared : figures.sharedPcNumbers) pages.flow({sharedPcNumberWarning(shared)}, MARGIN);
     for (const PcNote& note : figures.notes) {
         std::vector<std::string> words{utf8Of(pcLabel(note.pc))};
         if (note.unloggedTests > 0)
@@ -225,6 +233,8 @@ void drawNotes(Pages& pages, const ClassFigures& figures, const std::vector<std:
         if (note.cutOffLines > 0) words.push_back(utf8Of(cutOffLinesLabel()) + " " + count(note.cutOffLines, "行"));
         if (note.unreadableLines > 0)
             words.push_back(utf8Of(unreadableLinesLabel()) + " " + count(note.unreadableLines, "行"));
+        if (note.undatedLines > 0)
+            words.push_back(utf8Of(undatedLinesLabel()) + " " + count(note.undatedLines, "行"));
         if (note.logFailureCode != 0)
             words.push_back("ログを読めません（番号 " + std::to_string(note.logFailureCode) + "）");
         pages.flow(words, MARGIN);

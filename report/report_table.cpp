@@ -26,6 +26,15 @@ std::string unloggedTestsLabel() { return "記録できなかった検査"_sj; }
 std::string cutOffLinesLabel() { return "途中で切れた行"_sj; }
 std::string unreadableLinesLabel() { return "読めない行"_sj; }
 std::string unreadableLogLabel() { return "読めないログ（番号）"_sj; }
+std::string undatedLinesLabel() { return "日付の読めない行"_sj; }
+std::string unreadableLogFolderLabel() { return "ログのフォルダーを使えません（番号）"_sj; }
+
+std::string sharedPcNumberWarning(const SharedPcNumber& shared) {
+    std::string hosts;
+    for (const std::string& host : shared.hosts) hosts += (hosts.empty() ? "" : "、") + host;
+    return std::to_string(shared.pc) + "番を" + std::to_string(shared.hosts.size()) + "台のパソコンで使っています（" +
+           hosts + "）";
+}
 
 std::string figuresCsv(const ClassFigures& figures) {
     std::string csv = row({"筆順のまとめ"_sj, figures.range.from.text(), figures.range.to.text(),
@@ -63,8 +72,14 @@ std::string figuresCsv(const ClassFigures& figures) {
         if (note.unloggedTests > 0) csv += row({unloggedTestsLabel(), pc, std::to_string(note.unloggedTests)});
         if (note.cutOffLines > 0) csv += row({cutOffLinesLabel(), pc, std::to_string(note.cutOffLines)});
         if (note.unreadableLines > 0) csv += row({unreadableLinesLabel(), pc, std::to_string(note.unreadableLines)});
+        if (note.undatedLines > 0) csv += row({undatedLinesLabel(), pc, std::to_string(note.undatedLines)});
         if (note.logFailureCode != 0) csv += row({unreadableLogLabel(), pc, std::to_string(note.logFailureCode)});
     }
+    if (figures.logFolderFailureCode != 0)
+        csv += row({unreadableLogFolderLabel(), "", std::to_string(figures.logFolderFailureCode)});
+    for (const SharedPcNumber& shared : figures.sharedPcNumbers)
+        csv += row({"同じ番号のパソコン"_sj, std::to_string(shared.pc), std::to_string(shared.hosts.size()),
+                    toCp932(sharedPcNumberWarning(shared))});
     return csv;
 }
 

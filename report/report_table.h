@@ -18,5 +18,12 @@ std::string unloggedTestsLabel();
 std::string cutOffLinesLabel();
 std::string unreadableLinesLabel();
 std::string unreadableLogLabel();
+std::string undatedLinesLabel();
+std::string unreadableLogFolderLabel();
+
+// The warning of a PC number that more than one machine used in the range (UTF-8), as the page,
+// the table and the practice-sheet program's summary give it:
+// "7番のパソコンを2台で使っています（PC-A, PC-B）".
+std::string sharedPcNumberWarning(const SharedPcNumber& shared);
 
 } // namespace mojitan::report

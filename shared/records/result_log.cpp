@@ -2,6 +2,9 @@
 
 #include <fcntl.h>
 
+#include <algorithm>
+#include <array>
+#include <atomic>
 #include <cerrno>
 #include <charconv>
 #include <cstdio>
@@ -15,6 +18,7 @@
 #include "shared/files/paths.h"
 #include "shared/files/safe_open.h"
 #include "shared/files/utf8_path.h"
+#include "shared/records/host_name.h"
 #include "shared/records/result_record.h"
 
 namespace mojitan {
@@ -47,8 +51,11 @@ std::optional<int> fixedNumber(std::string_view text, std::size_t digits) {
 std::optional<int> plainNumber(std::string_view text, int low, int high) {
     if (text.empty() || text.size() > 9 || (text.size() > 1 && text[0] == '0')) return std::nullopt;
     int value = 0;
-    const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), value);
-    if (error != std::errc{} || end != text.data() + text.size() || value < low || value > high) return std::nullopt;
+    for (char c : text) {
+        if (c < '0' || c > '9') return std::nullopt;
+        value = value * 10 + (c - '0');  // nine digits at most: no overflow
+    }
+    if (value < low || value > high) return std::nullopt;
     return value;
 }
 
@@ -94,21 +101,6 @@ std::optional<LogTime> parseTime(std::string_view text) {
                second = fixedNumber(text.substr(6, 2), 2);
     if (!hour || !minute || !second || *hour > 23 || *minute > 59 || *second > 60) return std::nullopt;
     return LogTime{*hour, *minute, *second};
-}
-
-std::optional<std::vector<int>> parseStrokes(std::string_view text, int strokeCount) {
-    std::vector<int> strokes;
-    std::size_t start = 0;
-    while (start < text.size()) {
-        std::size_t end = text.find(' ', start);
-        if (end == std::string_view::npos) end = text.size();
-        const auto stroke = plainNumber(text.substr(start, end - start), 1, strokeCount);
-        if (!stroke || (!strokes.empty() && *stroke <= strokes.back())) return std::nullopt;
-        strokes.push_back(*stroke);
-        start = end + 1;
-        if (end + 1 == text.size()) return std::nullopt;  // a trailing blank
-    }
-    return strokes;
 }
 
 struct Descriptor {
@@ -170,6 +162,7 @@ LoggedTest LoggedTest::now() {
     LoggedTest test;
     test.date = {local.tm_year + 1900, local.tm_mon + 1, local.tm_mday};
     test.time = {local.tm_hour, local.tm_min, local.tm_sec};
+    test.host = thisHostName();
     return test;
 }
 
@@ -178,32 +171,158 @@ std::string LoggedTest::line() const {
     for (int s : wrongStrokes) strokes += (strokes.empty() ? "" : " ") + std::to_string(s);
     return date.text() + " " + twoDigits(time.hour) + ":" + twoDigits(time.minute) + ":" + twoDigits(time.second) +
            "," + std::to_string(pc) + "," + csvField(kanji) + "," + std::to_string(strokeCount) + "," + strokes + "," +
-           std::to_string(unloggedBefore) + "\r\n";
+           std::to_string(std::clamp(unloggedBefore, 0, MOST_UNLOGGED_BEFORE)) + (host.empty() ? "" : "," + host) +
+           "\r\n";
+}
+
+namespace {
+
+// A field of a line, and where the next one starts; fields of a test are never quoted (none of
+// them can hold a comma, a quote or a line break), so a quote makes the line one to read the
+// slow way (a spreadsheet may quote what it saves).
+struct Splitter {
+    std::string_view rest;
+    bool done = false;
+    std::string_view next() {
+        const std::size_t comma = rest.find(',');
+        std::string_view field = rest.substr(0, comma);
+        if (comma == std::string_view::npos) {
+            done = true;
+            rest = {};
+        } else {
+            rest.remove_prefix(comma + 1);
+        }
+        return field;
+    }
+};
+
+// A host name as the column holds it.
+bool isHostName(std::string_view name) {
+    if (name.empty() || name.size() > HOST_NAME_LIMIT) return false;
+    for (char c : name)
+        if (!((c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '-' || c == '_' ||
+              c == '.'))
+            return false;
+    return true;
+}
+
+// Exactly one double-byte CP932 character that decodes.
+std::optional<unsigned> kanjiCode(std::string_view field) {
+    if (field.size() != 2) return std::nullopt;
+    const auto lead = static_cast<unsigned char>(field[0]), trail = static_cast<unsigned char>(field[1]);
+    if (!isLeadByte(lead) || trail < 0x40 || trail == 0x7F || trail > 0xFC) return std::nullopt;
+    const unsigned code = (lead << 8) | trail;
+    // Whether it decodes is asked once per code.
+    static std::array<std::atomic<signed char>, 0x10000> known{};  // 0 not asked, 1 yes, -1 no
+    signed char answer = known[code].load(std::memory_order_relaxed);
+    if (answer == 0) {
+        try {
+            cp932ToUtf8(field);
+            answer = 1;
+        } catch (const std::invalid_argument&) {
+            answer = -1;
+        }
+        known[code].store(answer, std::memory_order_relaxed);
+    }
+    if (answer < 0) return std::nullopt;
+    return code;
+}
+
+std::optional<LogLine> parseFields(std::string_view stamp, std::string_view pcField, std::string_view kanjiField,
+                                   std::string_view countField, std::string_view strokesField,
+                                   std::string_view unloggedField, std::optional<std::string_view> hostField) {
+    if (stamp.size() != 19 || stamp[10] != ' ') return std::nullopt;
+    const auto date = LogDate::parse(stamp.substr(0, 10));
+    const auto time = parseTime(stamp.substr(11));
+    const auto pc = plainNumber(pcField, 1, HIGHEST_PC);
+    const auto code = kanjiCode(kanjiField);
+    const auto strokeCount = plainNumber(countField, 1, HIGHEST_STROKE);
+    const auto unlogged = plainNumber(unloggedField, 0, MOST_UNLOGGED_BEFORE);
+    if (!date || !time || !pc || !code || !strokeCount || !unlogged) return std::nullopt;
+    if (hostField && !isHostName(*hostField)) return std::nullopt;
+    LogLine line;
+    // The wrong strokes: ascending, within the stroke count.
+    int previous = 0;
+    std::size_t at = 0;
+    while (at < strokesField.size()) {
+        std::size_t blank = strokesField.find(' ', at);
+        if (blank == std::string_view::npos) blank = strokesField.size();
+        const auto stroke = plainNumber(strokesField.substr(at, blank - at), 1, *strokeCount);
+        if (!stroke || *stroke <= previous) return std::nullopt;
+        if (blank + 1 == strokesField.size()) return std::nullopt;  // a trailing blank
+        line.wrongStrokes |= std::uint32_t{1} << *stroke;
+        previous = *stroke;
+        at = blank + 1;
+    }
+    line.date = *date;
+    line.time = *time;
+    line.pc = *pc;
+    line.kanjiCode = *code;
+    line.strokeCount = *strokeCount;
+    line.unloggedBefore = *unlogged;
+    if (hostField) line.host = *hostField;
+    return line;
+}
+
+} // namespace
+
+std::optional<LogLine> parseLogLine(std::string_view line) {
+    if (line.find('"') != std::string_view::npos) {
+        // Quoted fields: their text may not be a view into the line, so the host column (the
+        // one text a LogLine keeps) must stand unquoted; a quoted host makes the line damaged.
+        const auto fields = csvFields(line);
+        if (!fields || (fields->size() != COLUMNS && fields->size() != COLUMNS + 1)) return std::nullopt;
+        const auto& f = *fields;
+        std::optional<std::string_view> host;
+        if (f.size() == COLUMNS + 1) {
+            const std::size_t last = line.rfind(',');
+            host = line.substr(last + 1);
+            if (*host != f[COLUMNS]) return std::nullopt;
+        }
+        return parseFields(f[0], f[1], f[2], f[3], f[4], f[5], host);
+    }
+    Splitter split{line};
+    std::string_view fields[COLUMNS + 1];
+    std::size_t count = 0;
+    while (!split.done) {
+        if (count == COLUMNS + 1) return std::nullopt;
+        fields[count++] = split.next();
+    }
+    if (count != COLUMNS && count != COLUMNS + 1) return std::nullopt;
+    return parseFields(fields[0], fields[1], fields[2], fields[3], fields[4], fields[5],
+                       count == COLUMNS + 1 ? std::optional<std::string_view>(fields[COLUMNS]) : std::nullopt);
+}
+
+std::optional<LogDate> dateOfLine(std::string_view line) {
+    if (line.size() < 10) return std::nullopt;
+    if (line.size() > 10 && line[10] != ' ' && line[10] != ',') return std::nullopt;
+    return LogDate::parse(line.substr(0, 10));
 }
 
 std::optional<LoggedTest> LoggedTest::parse(std::string_view line) {
     if (!line.empty() && line.back() == '\r') line.remove_suffix(1);
-    const auto fields = csvFields(line);
-    if (!fields || fields->size() != COLUMNS) return std::nullopt;
-    const std::string& stamp = (*fields)[0];
-    if (stamp.size() != 19 || stamp[10] != ' ') return std::nullopt;
+    const auto parsed = parseLogLine(line);
+    if (!parsed) return std::nullopt;
     LoggedTest test;
-    const auto date = LogDate::parse(std::string_view(stamp).substr(0, 10));
-    const auto time = parseTime(std::string_view(stamp).substr(11));
-    const auto pc = plainNumber((*fields)[1], 1, HIGHEST_PC);
-    const auto strokeCount = plainNumber((*fields)[3], 0, HIGHEST_STROKE);
-    const auto unlogged = plainNumber((*fields)[5], 0, 999'999'999);
-    if (!date || !time || !pc || !strokeCount || !unlogged || (*fields)[2].empty()) return std::nullopt;
-    const auto strokes = parseStrokes((*fields)[4], *strokeCount);
-    if (!strokes) return std::nullopt;
-    test.date = *date;
-    test.time = *time;
-    test.pc = *pc;
-    test.kanji = (*fields)[2];
-    test.strokeCount = *strokeCount;
-    test.wrongStrokes = *strokes;
-    test.unloggedBefore = *unlogged;
+    test.date = parsed->date;
+    test.time = parsed->time;
+    test.pc = parsed->pc;
+    test.kanji = {static_cast<char>(parsed->kanjiCode >> 8), static_cast<char>(parsed->kanjiCode & 0xFF)};
+    test.strokeCount = parsed->strokeCount;
+    for (int s = 1; s <= parsed->strokeCount; ++s)
+        if ((parsed->wrongStrokes >> s) & 1u) test.wrongStrokes.push_back(s);
+    test.unloggedBefore = parsed->unloggedBefore;
+    test.host = std::string(parsed->host);
     return test;
+}
+
+std::string hostNameColumn(std::string_view systemName) {
+    std::string name(systemName.substr(0, HOST_NAME_LIMIT));
+    for (char& c : name)
+        if (!((c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '-' || c == '_' ||
+              c == '.'))
+            c = '_';
+    return name;
 }
 
 std::string csvField(std::string_view text) {
@@ -217,8 +336,19 @@ std::string csvField(std::string_view text) {
 }
 
 const std::string& resultLogHeader() {
+    static const std::string header = "日時,PC,漢字,画数,まちがえた画,記録もれ,パソコン名\r\n"_sj;
+    return header;
+}
+
+const std::string& resultLogHeaderWithoutHost() {
     static const std::string header = "日時,PC,漢字,画数,まちがえた画,記録もれ\r\n"_sj;
     return header;
+}
+
+bool isResultLogHeader(std::string_view line) {
+    for (const std::string* header : {&resultLogHeader(), &resultLogHeaderWithoutHost()})
+        if (line == std::string_view(*header).substr(0, header->size() - 2)) return true;
+    return false;
 }
 
 std::string resultLogFolderPath(std::string_view driveLetter, std::source_location step) {
@@ -229,6 +359,26 @@ std::string resultLogPath(std::string_view driveLetter, std::string_view pcNumbe
     // The record's name checks the PC number: "1" to "40", nothing that could leave the folder.
     resultFilePath(driveLetter, pcNumber, step);
     return resultLogFolderPath(driveLetter, step) + "\\" + std::string(pcNumber) + ".csv";
+}
+
+std::optional<Failure> resultLogFolderProblem(std::string_view driveLetter, std::source_location step) {
+    const std::string folderPath = resultLogFolderPath(driveLetter, step);
+    try {
+        DriveFolder folder(folderPath, step);
+        return std::nullopt;
+    } catch (const Failure& failure) {
+        if (failure.code() == FailureCode::DRIVE_NOT_READY) throw;
+        if (failure.code() != FailureCode::NOT_FOUND) return failure;  // a link of that name
+    }
+    try {
+        openExistingFileOnDrive(folderPath, O_RDONLY, step);
+    } catch (const Failure& failure) {
+        if (failure.code() == FailureCode::DRIVE_NOT_READY) throw;
+        if (failure.code() == FailureCode::NOT_FOUND) return std::nullopt;  // simply not made yet
+        return failure;  // a device or the like
+    }
+    return Failure(FailureCode::ACCESS_DENIED, step,
+                   utf8Of(nativePathOnDrive(folderPath, step)) + ": a file, not the log folder");
 }
 
 void appendResultLog(std::string_view driveLetter, const LoggedTest& test, std::source_location step) {
@@ -243,7 +393,14 @@ void appendResultLog(std::string_view driveLetter, const LoggedTest& test, std::
         if (failure.code() != FailureCode::NOT_FOUND) throw;
         createFolderIfMissing(resultFolderPath(driveLetter, step), step);
         createFolderIfMissing(resultLogFolderPath(driveLetter, step), step);
-        fd = openLog(cp932Path, APPEND, step);
+        try {
+            fd = openLog(cp932Path, APPEND, step);
+        } catch (const Failure& again) {
+            // Still not found with the folders made: something else has the log folder's name.
+            if (again.code() != FailureCode::NOT_FOUND) throw;
+            if (std::optional<Failure> wrong = resultLogFolderProblem(driveLetter, step)) throw *wrong;
+            throw;
+        }
     }
     Descriptor log{fd};
     const std::int64_t size = fileSizeOf(log.fd);
@@ -255,7 +412,9 @@ void appendResultLog(std::string_view driveLetter, const LoggedTest& test, std::
         // Only this PC appends to its log, so its end does not move under us.
         char last = '\n';
         if (readAt(log.fd, &last, 1, size - 1) != 1) failFromSystem(errno, cp932Path, path, step);
-        if (last != '\n') bytes = "\r\n";
+        // Cut right after its CR, the line needs only its LF.
+        if (last == '\r') bytes = "\n";
+        else if (last != '\n') bytes = "\r\n";
     }
     bytes += test.line();
     // One write: a reader sees the line whole or, at worst, a last line cut off.
@@ -295,30 +454,60 @@ std::optional<std::string> readResultLog(std::string_view driveLetter, std::stri
     return bytes;
 }
 
+bool readResultLogLines(std::string_view driveLetter, std::string_view pcNumber,
+                        const std::function<void(const LogLineSplitter::Line&)>& onLine, std::source_location step) {
+    const std::string cp932Path = resultLogPath(driveLetter, pcNumber, step);
+    const std::filesystem::path path = nativePathOnDrive(cp932Path, step);
+    int fd;
+    try {
+        fd = openExistingFileOnDrive(cp932Path, O_RDONLY, step).release();
+    } catch (const Failure& failure) {
+        if (failure.code() == FailureCode::NOT_FOUND) return false;
+        throw;
+    }
+    Descriptor log{fd};
+    const std::int64_t size = fileSizeOf(log.fd);
+    if (size < 0) failFromSystem(errno, cp932Path, path, step);
+    if (static_cast<std::uint64_t>(size) > LOG_READ_LIMIT)
+        fail(FailureCode::FIELDS_TOO_LONG, step, utf8Of(path) + ": larger than a log can grow in a school year");
+    LogLineSplitter splitter;
+    std::vector<char> buffer(256 * 1024);
+    std::int64_t left = size;
+    while (left > 0) {
+        const std::int64_t got =
+            readSome(log.fd, buffer.data(), static_cast<std::size_t>(std::min<std::int64_t>(left, static_cast<std::int64_t>(buffer.size()))));
+        if (got < 0 && errno == EINTR) continue;
+        if (got < 0) failFromSystem(errno, cp932Path, path, step);
+        if (got == 0) break;  // shortened meanwhile (nothing does that; a server may)
+        left -= got;
+        splitter.feed(std::string_view(buffer.data(), static_cast<std::size_t>(got)), onLine);
+    }
+    splitter.finish(onLine);
+    return true;
+}
+
 ParsedLog parseResultLog(std::string_view bytes, int pc) {
     ParsedLog parsed;
-    std::size_t start = 0;
+    LogLineSplitter splitter;
     bool first = true;
-    while (start < bytes.size()) {
-        const std::size_t end = bytes.find('\n', start);
-        if (end == std::string_view::npos) {
-            ++parsed.cutOffLines;
-            break;
-        }
-        const std::string_view line = bytes.substr(start, end - start);
-        start = end + 1;
-        std::string_view headerLine = resultLogHeader();
-        headerLine.remove_suffix(2);  // CR LF
-        const bool header = first && (line == headerLine || (line.ends_with('\r') && line.substr(0, line.size() - 1) == headerLine));
+    const auto take = [&](const LogLineSplitter::Line& line) {
+        const bool header = first && !line.tooLong && isResultLogHeader(line.text);
         first = false;
-        if (header || line.empty() || line == "\r") continue;
-        auto test = LoggedTest::parse(line);
+        if (header || (line.text.empty() && !line.tooLong)) return;
+        if (line.cutOff) {
+            ++parsed.cutOffLines;
+            return;
+        }
+        std::optional<LoggedTest> test;
+        if (!line.tooLong) test = LoggedTest::parse(line.text);
         if (test && test->pc == pc) {
             parsed.tests.push_back(std::move(*test));
         } else {
             ++parsed.unreadableLines;
         }
-    }
+    };
+    splitter.feed(bytes, take);
+    splitter.finish(take);
     return parsed;
 }
 

@@ -28,6 +28,11 @@ LoggedTest testOf(int pc, const std::string& utf8Kanji, int strokeCount, std::ve
     return test;
 }
 
+LoggedTest withHost(LoggedTest test, std::string host) {
+    test.host = std::move(host);
+    return test;
+}
+
 TEST(ResultLogLine, IsTheCsvLineASpreadsheetOpensAndReadsBackWhole) {
     struct Case {
         LoggedTest test;
@@ -37,8 +42,8 @@ TEST(ResultLogLine, IsTheCsvLineASpreadsheetOpensAndReadsBackWhole) {
         {testOf(7, "右", 5, {}), "2026-12-18 09:41:07,7,右,5,,0\r\n"},
         {testOf(12, "雨", 8, {2, 5}), "2026-12-18 09:41:07,12,雨,8,2 5,0\r\n"},
         {testOf(40, "議", 20, {1, 10, 20}, 3), "2026-12-18 09:41:07,40,議,20,1 10 20,3\r\n"},
-        // Texts of a list that a spreadsheet would split are quoted.
-        {testOf(1, "a,\"b", 0, {}), "2026-12-18 09:41:07,1,\"a,\"\"b\",0,,0\r\n"},
+        // The machine that wrote it, in the last column.
+        {withHost(testOf(7, "右", 5, {2}, 99999), "pc-room2.local"), "2026-12-18 09:41:07,7,右,5,2,99999,pc-room2.local\r\n"},
     };
     for (const Case& c : cases) {
         const std::string line = c.test.line();
@@ -49,6 +54,15 @@ TEST(ResultLogLine, IsTheCsvLineASpreadsheetOpensAndReadsBackWhole) {
     }
     // 表's trail byte is a backslash, 十's too: the kanji's bytes stand as they are.
     EXPECT_EQ(testOf(3, "表", 8, {}).line(), "2026-12-18 09:41:07,3,"_sj + "表"_sj + ",8,,0\r\n");
+    // A spreadsheet that saves the log again may quote a field: it reads the same.
+    const auto quoted = LoggedTest::parse(toCp932("2026-12-18 09:41:07,\"7\",\"右\",5,\"2 3\",0"));
+    ASSERT_TRUE(quoted);
+    EXPECT_EQ(quoted->line(), testOf(7, "右", 5, {2, 3}).line());
+    // A count of unlogged tests past the column's bound is written as the bound, so the line stays readable.
+    const std::string many = testOf(7, "右", 5, {}, 2'000'000'000).line();
+    const auto bounded = LoggedTest::parse(std::string_view(many).substr(0, many.size() - 2));
+    ASSERT_TRUE(bounded);
+    EXPECT_EQ(bounded->unloggedBefore, MOST_UNLOGGED_BEFORE);
 }
 
 TEST(ResultLogLine, ALineThatIsNotATestIsNotTaken) {
@@ -58,7 +72,17 @@ TEST(ResultLogLine, ALineThatIsNotATestIsNotTaken) {
         "2026-12-18 09:41:07,7,右,5",            // cut off earlier
         "2026-12-18 09:4",                       // cut off in the time
         "2026-12-18 09:41:07,7,\"右,5,,0",        // an unclosed quote
-        "2026-12-18 09:41:07,7,右,5,,0,9",        // a column too many
+        "2026-12-18 09:41:07,7,右,5,,0,pc,9",     // a column too many
+        "2026-12-18 09:41:07,7,右,5,,0,",         // an empty host name
+        "2026-12-18 09:41:07,7,右,5,,0,pc one",   // not a host name
+        "2026-12-18 09:41:07,7,右,5,,0,ｐｃ",
+        "2026-12-18 09:41:07,7,右右,5,,0",        // two kanji
+        "2026-12-18 09:41:07,7,a,5,,0",
+        "2026-12-18 09:41:07,7,ab,5,,0",
+        "2026-12-18 09:41:07,7,ｱｲ,5,,0",          // two half-width kana: single bytes
+        "2026-12-18 09:41:07,7,右,0,,0",          // no strokes
+        "2026-12-18 09:41:07,7,右,5,,100000",     // past 記録もれ's bound
+        "2026-12-18 09:41:07,7,右,5,,999999999",
         "2026-02-30 09:41:07,7,右,5,,0",          // no such date
         "2026-12-18 24:00:00,7,右,5,,0",
         "2026-12-18T09:41:07,7,右,5,,0",
@@ -74,7 +98,15 @@ TEST(ResultLogLine, ALineThatIsNotATestIsNotTaken) {
         "日時,PC,漢字,画数,まちがえた画,記録もれ",
     };
     for (const char* line : lines) EXPECT_FALSE(LoggedTest::parse(toCp932(line))) << line;
+    // Kanji fields that are not one valid CP932 character: a lone lead byte, bytes CP932 has no
+    // character for, a NUL, control bytes, UTF-8.
+    const std::string kanjiFields[] = {"\x81", std::string("\x81\0", 2), std::string("\0\0", 2), "\xff\xfe",
+                                       "\x85\x40", "\x81\x7f", "\x01\x02", "\x81\x20", "\xe5\x8f\xb3"};
+    for (const std::string& kanji : kanjiFields)
+        EXPECT_FALSE(LoggedTest::parse("2026-12-18 09:41:07,7," + kanji + ",5,,0")) << ::testing::PrintToString(kanji);
 }
+
+std::string cp932Of(const char* utf8) { return toCp932(utf8); }
 
 TEST(ResultLogParsing, TakesEveryWholeLineAndLeavesOutACutOffLastLine) {
     const std::string header = resultLogHeader();
@@ -92,7 +124,14 @@ TEST(ResultLogParsing, TakesEveryWholeLineAndLeavesOutACutOffLastLine) {
         {"LF line ends, as an editor may save them", "日時,PC,漢字,画数,まちがえた画,記録もれ\n"_sj +
                                                         one.substr(0, one.size() - 2) + "\n", 1, 0, 0},
         {"the last line cut in the middle", header + one + two.substr(0, 17), 1, 1, 0},
-        {"the last line without its LF", header + one + two.substr(0, two.size() - 1), 1, 1, 0},
+        {"the last line without its LF (its CR ends it)", header + one + two.substr(0, two.size() - 1), 2, 0, 0},
+        {"the last line without its CR LF", header + one + two.substr(0, two.size() - 2), 1, 1, 0},
+        {"CR line ends only", cp932Of("日時,PC,漢字,画数,まちがえた画,記録もれ\r") + one.substr(0, one.size() - 1) +
+                                  two.substr(0, two.size() - 1), 2, 0, 0},
+        {"a line cut after its CR, ended by the next append", header + one.substr(0, one.size() - 1) + "\n" + two, 2, 0, 0},
+        {"the header with the host name column", resultLogHeader() + one + two, 2, 0, 0},
+        {"the header of before", resultLogHeaderWithoutHost() + one + two, 2, 0, 0},
+        {"a line too long for the log", header + std::string(100000, '7') + "\r\n" + one, 1, 0, 1},
         {"a cut line ended by the next append", header + one.substr(0, 20) + "\r\n" + two, 1, 0, 1},
         {"another PC's line", header + testOf(8, "右", 5, {}).line() + two, 1, 0, 1},
         {"a header that is not the first line", header + one + header, 1, 0, 1},
@@ -144,6 +183,13 @@ TEST_F(ResultLogOnDrive, ALogWhoseLastLineWasCutOffGetsThatLineEndedBeforeTheNew
     ASSERT_EQ(parsed.tests.size(), 1u);
     EXPECT_EQ(parsed.tests[0].line(), two.line());
     EXPECT_EQ(parsed.unreadableLines, 1);
+
+    // Cut right after its CR: the line gets its LF and stays a test.
+    const std::string atCr = resultLogHeader() + one.line().substr(0, one.line().size() - 1);
+    folder.write(log.lexically_relative(folder.path()), atCr);
+    appendResultLog("Q", two);
+    EXPECT_EQ(TempFolder::read(log), atCr + "\n" + two.line());
+    EXPECT_EQ(parseResultLog(TempFolder::read(log), 7).tests.size(), 2u);
 }
 
 TEST_F(ResultLogOnDrive, RefusesWhatIsNotAPlainFileAndReportsAMissingDrive) {

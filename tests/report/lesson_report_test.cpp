@@ -160,9 +160,18 @@ TEST(LessonReport, ByDefaultTakesTodayAndNotesCutOffLinesUnreadableLinesAndLogsI
     const std::string first = loggedTest(today, 10, 3, "一", 1, {}).line(), cut = loggedTest(today, 10, 3, "右", 5, {2}).line();
     // PC 3: yesterday's 雨, today's 一, and a last line cut off in the middle by a failed write.
     writeLog(drive, 3, resultLogHeader() + yesterday + first + cut.substr(0, cut.size() / 2));
-    // PC 4: a line damaged by hand among two good ones.
-    writeLog(drive, 4, resultLogHeader() + loggedTest(today, 10, 4, "右", 5, {2}).line() + "2026-12-18 10:00,4,右\r\n" +
-                           loggedTest(today, 10, 4, "右", 5, {}).line());
+    // PC 4: a line of today damaged by hand among two good ones; damaged lines of another day
+    // (not this range's) and one without a readable date (noted in every range, apart).
+    writeLog(drive, 4, resultLogHeader() + loggedTest(today, 10, 4, "右", 5, {2}).line() + today.text() +
+                           " 10:00,4,右\r\n" + "2026-12-18 10:00,4,右\r\n" + dayBefore(today).text() + " 10:00:00,4\r\n" +
+                           "?? damaged\r\n" + loggedTest(today, 10, 4, "右", 5, {}).line());
+    // PC 6: kanji fields that are no kanji of the curriculum: bytes that are no CP932
+    // character, a NUL, a log saved again as UTF-8 (右 as three bytes, 荳 as CP932 reads
+    // part of 一), and a 記録もれ past its bound; none is a test, each a damaged line of today.
+    const std::string stamp = today.text() + " 10:00:00,6,";
+    writeLog(drive, 6, resultLogHeader() + stamp + "\x81,5,,0\r\n" + stamp + "\xff\xfe,5,,0\r\n" + stamp +
+                           std::string("\0\0", 2) + ",5,,0\r\n" + stamp + "\xe5\x8f\xb3,5,,0\r\n" + stamp + "荳"_sj +
+                           ",5,,0\r\n" + stamp + "右"_sj + ",5,,999999999\r\n");
     // PC 5: its log is a link, which the report does not follow.
     fs::create_directories(drive.log(5).parent_path());
     fs::create_symlink(drive.log(3), drive.log(5));
@@ -173,10 +182,15 @@ TEST(LessonReport, ByDefaultTakesTodayAndNotesCutOffLinesUnreadableLinesAndLogsI
     // PC 4 tested 右 twice: it counts once, as missing stroke 2, and not as clean.
     EXPECT_EQ(csvBlock(report.csv, "漢字"), (Rows{kanjiRow("一", 1, 1, 1, 1, {}), kanjiRow("右", 5, 1, 0, 2, {{2, 1}})}));
     EXPECT_EQ(csvBlock(report.csv, "注意"),
-              (Rows{{"途中で切れた行", "3", "1"}, {"読めない行", "4", "1"}, {"読めないログ（番号）", "5", "75"}}));
+              (Rows{{"途中で切れた行", "3", "1"},
+                    {"読めない行", "4", "1"},
+                    {"日付の読めない行", "4", "1"},
+                    {"読めないログ（番号）", "5", "75"},
+                    {"読めない行", "6", "6"}}));
     EXPECT_EQ(firstColumn(csvBlock(report.csv, "検査のないパソコン")), untestedBut({3, 4}));
     const std::string page = withoutBlanks(report.pageText);
-    for (const char* text : {"3番途中で切れた行1行", "4番読めない行1行", "5番ログを読めません（番号75）"})
+    EXPECT_EQ(page.find("\xEF\xBF\xBD"), std::string::npos) << "no U+FFFD on the page";
+    for (const char* text : {"3番途中で切れた行1行", "4番読めない行1行日付の読めない行1行", "5番ログを読めません（番号75）", "6番読めない行6行"})
         EXPECT_NE(page.find(text), std::string::npos) << text << "\n" << report.pageText;
     EXPECT_NE(report.errors.find("the log of PC 5 was not read"), std::string::npos) << report.errors;
     fs::remove_all(outputFolder("notes"));

@@ -6,6 +6,7 @@
 
 #include "report/class_figures.h"
 #include "report/report_options.h"
+#include "report/report_table.h"
 #include "shared/files/cp932.h"
 #include "tests/support/logged_test.h"
 
@@ -107,9 +108,76 @@ TEST(ClassFigures, APcCountsOncePerKanjiAndTheMostMissedAreRankedByPcsThenLesson
     EXPECT_EQ(figures.untestedPcs.front(), 4);
 
     ASSERT_EQ(figures.notes.size(), 3u);
-    EXPECT_EQ((std::vector<int>{figures.notes[0].pc, figures.notes[0].unloggedTests}), (std::vector<int>{1, 3}));
+    EXPECT_EQ(figures.notes[0].pc, 1);
+    EXPECT_EQ(figures.notes[0].unloggedTests, 3);
     EXPECT_EQ((std::vector<int>{figures.notes[1].pc, figures.notes[1].cutOffLines}), (std::vector<int>{4, 1}));
     EXPECT_EQ((std::vector<int>{figures.notes[2].pc, figures.notes[2].unreadableLines}), (std::vector<int>{5, 2}));
+}
+
+// Lines as the counter reads them from a log: fed in pieces of every length, the figures are
+// the same; kanji outside the curriculum, damaged lines and their dates, the sums of 記録もれ,
+// and the machines behind a PC number.
+TEST(FiguresCounter, CountsLineByLineWithinTheCurriculumAndNotesDamageUnderItsDay) {
+    const auto line = [](int pc, const char* kanji, int unlogged, const char* host, const char* day = "2026-12-18") {
+        std::string text = std::string(day) + " 09:00:00," + std::to_string(pc) + "," + toCp932(kanji) + ",5,2," +
+                           std::to_string(unlogged);
+        if (*host) text += std::string(",") + host;
+        return text + "\r\n";
+    };
+    std::string pc7 = resultLogHeader();
+    for (int i = 0; i < 40; ++i) pc7 += line(7, "右", 99999, "pc-a");  // 記録もれ at its bound, summed
+    pc7 += line(7, "雨", 0, "pc-b");
+    pc7 += line(7, "荳", 0, "pc-a");                 // mojibake: not of the curriculum
+    pc7 += line(7, "右", 0, "", "2026-12-17");       // another day's test
+    pc7 += "2026-12-17 09:00,7,x\r\n";             // another day's damage: not this range's
+    pc7 += "2026-12-18 09:00,7,x\r\n";             // this day's damage
+    pc7 += std::string("\0\0garbage\r\n", 11);   // no date: noted apart
+    pc7 += line(7, "右", 0, "pc-a").substr(0, 25);    // cut off
+    const std::string pc8 = resultLogHeaderWithoutHost() + line(8, "右", 0, "") + line(8, "右", 0, "");
+
+    std::vector<std::string> csvs;
+    for (std::size_t piece : {std::size_t{1}, std::size_t{2}, std::size_t{7}, std::size_t{4096}}) {
+        FiguresCounter counter(DateRange{TODAY, TODAY}, KanjiSet({"右"_sj, "雨"_sj}));
+        for (auto [pc, log] : {std::pair<int, const std::string&>{7, pc7}, {8, pc8}}) {
+            counter.beginLog(pc);
+            LogLineSplitter splitter;
+            const auto onLine = [&](const LogLineSplitter::Line& l) { counter.line(l); };
+            for (std::size_t at = 0; at < log.size(); at += piece) splitter.feed(std::string_view(log).substr(at, piece), onLine);
+            splitter.finish(onLine);
+            counter.endLog();
+        }
+        const ClassFigures figures = counter.figures('Q');
+        SCOPED_TRACE("pieces of " + std::to_string(piece));
+        EXPECT_EQ(figures.tests, 43);
+        ASSERT_EQ(figures.kanji.size(), 2u);
+        EXPECT_EQ(figures.kanji[0].kanji, "右"_sj);
+        EXPECT_EQ(figures.kanji[0].tests, 42);
+        EXPECT_EQ(figures.kanji[0].pcsTested, 2);
+        EXPECT_EQ(figures.kanji[0].missedBy[2], 2);
+        ASSERT_EQ(figures.notes.size(), 1u);
+        const PcNote& note = figures.notes[0];
+        EXPECT_EQ(note.pc, 7);
+        EXPECT_EQ(note.unloggedTests, 40 * 99999);
+        EXPECT_EQ(note.unreadableLines, 2) << "荳 and today's damaged line";
+        EXPECT_EQ(note.undatedLines, 1);
+        EXPECT_EQ(note.cutOffLines, 1);
+        ASSERT_EQ(figures.sharedPcNumbers.size(), 1u) << "PC 8's lines name no machine";
+        EXPECT_EQ(figures.sharedPcNumbers[0].pc, 7);
+        EXPECT_EQ(figures.sharedPcNumbers[0].hosts, (std::vector<std::string>{"pc-a", "pc-b"}));
+        csvs.push_back(figuresCsv(figures));
+    }
+    for (const std::string& csv : csvs) EXPECT_EQ(csv, csvs.front());
+
+    // A log that fails part-way counts no test of its PC, only the failure.
+    FiguresCounter counter(DateRange{TODAY, TODAY}, std::nullopt);
+    counter.beginLog(8);
+    LogLineSplitter splitter;
+    splitter.feed(pc8, [&](const LogLineSplitter::Line& l) { counter.line(l); });
+    counter.failLog(27, "read error");
+    const ClassFigures failed = counter.figures('Q');
+    EXPECT_EQ(failed.tests, 0);
+    ASSERT_EQ(failed.notes.size(), 1u);
+    EXPECT_EQ(failed.notes[0].logFailureCode, 27);
 }
 
 } // namespace
