@@ -3,11 +3,14 @@
 #include "shared/records/result_log.h"
 
 #include <sys/stat.h>
+#include <sys/sysmacros.h>
 #include <unistd.h>
 
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <fstream>
+#include <functional>
 #include <string>
 
 #include "shared/files/cp932.h"
@@ -215,6 +218,47 @@ TEST_F(ResultLogOnDrive, RefusesWhatIsNotAPlainFileAndReportsAMissingDrive) {
     EXPECT_FAILURE(appendResultLog("R", testOf(7, "右", 5, {})), FailureCode::DRIVE_NOT_READY);
     EXPECT_FAILURE(readResultLog("R", "7"), FailureCode::DRIVE_NOT_READY);
     EXPECT_FAILURE(readResultLog("Q", "41"), FailureCode::BAD_FILE_NAME);
+}
+
+// Something else named like the log folder: every append fails naming it (75), the report's
+// probe says the same, and what stands there is left as it was.
+TEST_F(ResultLogOnDrive, ALogFolderThatIsNotAFolderIsNamedNotTakenForMissing) {
+    struct Case {
+        const char* what;
+        std::function<void(const fs::path&)> plant;
+        const char* says;
+        bool needsRoot;
+    };
+    const Case cases[] = {
+        {"a plain file", [](const fs::path& at) { std::ofstream(at) << "notes"; }, "a file, not the log folder", false},
+        {"a link to a folder", [&](const fs::path& at) { fs::create_directory_symlink(folder.path(), at); }, "a link", false},
+        {"a FIFO", [](const fs::path& at) { ASSERT_EQ(::mkfifo(at.c_str(), 0600), 0); }, "not a regular file", false},
+        {"a character device", [](const fs::path& at) { ASSERT_EQ(::mknod(at.c_str(), S_IFCHR | 0600, makedev(1, 3)), 0); },
+         "not a regular file", true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        if (c.needsRoot && ::geteuid() != 0) continue;
+        const fs::path at = drive / "mjtn" / "log";
+        fs::create_directories(drive / "mjtn");
+        c.plant(at);
+        try {
+            appendResultLog("Q", testOf(7, "右", 5, {}));
+            ADD_FAILURE() << "appended";
+        } catch (const Failure& failure) {
+            EXPECT_EQ(failure.code(), FailureCode::ACCESS_DENIED) << failure.what();
+            EXPECT_NE(std::string(failure.what()).find("mjtn/log"), std::string::npos) << failure.what();
+            EXPECT_NE(std::string(failure.what()).find(c.says), std::string::npos) << failure.what();
+        }
+        const std::optional<Failure> problem = resultLogFolderProblem("Q");
+        ASSERT_TRUE(problem);
+        EXPECT_EQ(problem->code(), FailureCode::ACCESS_DENIED);
+        EXPECT_FALSE(fs::is_directory(fs::symlink_status(at))) << "left as it was";
+        fs::remove(at);
+    }
+    EXPECT_FALSE(resultLogFolderProblem("Q")) << "missing is not a problem";
+    appendResultLog("Q", testOf(7, "右", 5, {}));
+    EXPECT_FALSE(resultLogFolderProblem("Q"));
 }
 
 } // namespace

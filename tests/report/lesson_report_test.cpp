@@ -196,6 +196,18 @@ TEST(LessonReport, ByDefaultTakesTodayAndNotesCutOffLinesUnreadableLinesAndLogsI
     fs::remove_all(outputFolder("notes"));
 }
 
+TEST(LessonReport, ALogFolderThatIsAFileIsNotedWithItsCodeNotTakenForNoTests) {
+    LessonDrive drive;
+    fs::create_directories(drive.q() / "mjtn");
+    std::ofstream(drive.q() / "mjtn" / "log") << "not a folder";
+    const ReportRun report = runReport(drive.root(), {"--drive", "Q"}, outputFolder("log-file"));
+    ASSERT_EQ(report.status, 0) << report.errors;
+    EXPECT_EQ(csvBlock(report.csv, "注意"), (Rows{{"ログのフォルダーを使えません（番号）", "", "75"}}));
+    EXPECT_NE(withoutBlanks(report.pageText).find("ログのフォルダー（mjtn\\log）を使えません（番号75）"), std::string::npos)
+        << report.pageText;
+    fs::remove_all(outputFolder("log-file"));
+}
+
 TEST(LessonReport, FortyPcsOfFiftyLinesEachAreCountedForTheDaysAsked) {
     LessonDrive drive;
     // Five days of ten tests on every PC: 一 右 雨 in turn. PCs 1–10 miss 右's stroke 2 on the
