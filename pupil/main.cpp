@@ -8,10 +8,12 @@
 #include "shared/screen/backends/sdl_backend.h"
 #include "shared/settings/settings.h"
 #include "shared/startup/curriculum_folder.h"
+#include "shared/startup/program_start.h"
 #include "shared/startup/startup_failure.h"
 
 int main() {
     using namespace mojitan;
+    beginProgram("mojitan");
     try {
         const Settings& settings = systemSettings();  // a PC set up wrongly says so before any window opens
         enterCurriculumFolder();

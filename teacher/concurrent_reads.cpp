@@ -109,7 +109,7 @@ namespace {
 class ReadThreads {
 public:
     static ReadThreads* get() {
-        static const bool registered = [] { return ::pthread_atfork(nullptr, nullptr, forgetInChild) == 0; }();
+        static const bool registered = [] { return pthread_atfork(nullptr, nullptr, forgetInChild) == 0; }();
         (void)registered;
         ReadThreads*& threads = current();
         // Never destroyed: its threads wait for work until the process ends.

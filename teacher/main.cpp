@@ -5,12 +5,14 @@
 #include "shared/screen/screen.h"
 #include "shared/settings/settings.h"
 #include "shared/startup/curriculum_folder.h"
+#include "shared/startup/program_start.h"
 #include "shared/startup/startup_failure.h"
 #include "teacher/cups_printer.h"
 #include "teacher/teacher_program.h"
 
 int main() {
     using namespace mojitan;
+    beginProgram("mojitan-teacher");
     try {
         systemSettings();  // a PC set up wrongly says so before any window opens
         enterCurriculumFolder();

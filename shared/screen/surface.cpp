@@ -5,9 +5,11 @@
 #include <algorithm>
 #include <array>
 #include <cstdlib>
+#include <fstream>
 #include <stdexcept>
 
 #include "shared/files/failure.h"
+#include "shared/files/utf8_path.h"
 #include "shared/screen/image.h"
 #include "shared/screen/surface_drawing.h"
 
@@ -185,11 +187,25 @@ void Surface::writePng(const std::filesystem::path& file) const {
     image.width = DRAWING_WIDTH;
     image.height = DRAWING_HEIGHT;
     image.format = PNG_FORMAT_RGB;
-    if (!png_image_write_to_file(&image, file.c_str(), 0, pixels_.data(), DRAWING_WIDTH * 3, nullptr)) {
+    // Encoded in memory and written by the path itself: libpng's own file writing takes a
+    // narrow name, which Windows reads in the ANSI code page.
+    png_alloc_size_t size = 0;
+    if (!png_image_write_to_memory(&image, nullptr, &size, 0, pixels_.data(), DRAWING_WIDTH * 3, nullptr)) {
         std::string reason = image.message;
         png_image_free(&image);
-        throw std::runtime_error("cannot write " + file.string() + ": " + reason);
+        throw std::runtime_error("cannot encode " + utf8Of(file) + ": " + reason);
     }
+    std::string bytes(size, '\0');
+    if (!png_image_write_to_memory(&image, bytes.data(), &size, 0, pixels_.data(), DRAWING_WIDTH * 3, nullptr)) {
+        std::string reason = image.message;
+        png_image_free(&image);
+        throw std::runtime_error("cannot encode " + utf8Of(file) + ": " + reason);
+    }
+    bytes.resize(size);
+    std::ofstream out(file, std::ios::binary | std::ios::trunc);
+    out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
+    out.close();
+    if (!out) throw std::runtime_error("cannot write " + utf8Of(file));
 }
 
 } // namespace mojitan

@@ -5,6 +5,7 @@
 
 #include "shared/lists/list_file.h"
 #include "shared/records/result_record.h"
+#include "shared/files/utf8_path.h"
 #include "tests/pupil/tracing_run.h"
 
 namespace mojitan::pupil::testing {
@@ -12,10 +13,11 @@ namespace {
 
 TEST(JudgingOnTheCurriculum, ATracerFromFirstToLastPointPassesEveryStrokeOfASampleFromEveryCategory) {
     ProgramFolder folder;
-    fs::copy_file(curriculumFolder() / "種類.txt", folder.path() / "種類.txt");
+    fs::copy_file(curriculumFolder() / u8"種類.txt", folder.path() / u8"種類.txt");
     int kanjiTraced = 0, strokesTraced = 0;
     for (const std::string& category : readCategoryList()) {
-        fs::copy_file(curriculumFolder() / cp932ToUtf8(category + ".txt"), folder.path() / cp932ToUtf8(category + ".txt"));
+        fs::copy_file(curriculumFolder() / pathFromUtf8(cp932ToUtf8(category + ".txt")),
+                      folder.path() / pathFromUtf8(cp932ToUtf8(category + ".txt")));
         const std::vector<std::string> list = readKanjiList(category);
         ASSERT_FALSE(list.empty());
         // First, last and three spread between.

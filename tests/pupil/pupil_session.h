@@ -44,7 +44,7 @@ public:
         // The pictures are needed by whole runs only; routine tests work without a curriculum.
         for (const char* picture : {"pa1.bmp", "pa2.bmp"})
             if (fs::exists(curriculumFolder() / picture)) fs::copy_file(curriculumFolder() / picture, path() / picture);
-        if (withStrokeData) fs::create_directory_symlink(curriculumFolder() / "漢字データ", path() / "漢字データ");
+        if (withStrokeData) mojitan::testing::linkOrCopyFolder(curriculumFolder() / u8"漢字データ", path() / u8"漢字データ");
     }
     // 種類.txt with one category and its kanji list.
     void oneCategory(const std::string& utf8Name, const std::vector<std::string>& utf8Kanji) const {
@@ -52,7 +52,7 @@ public:
         write(utf8Name + ".txt", listFile(utf8Kanji));
     }
     void strokeFile(const std::string& utf8Kanji, const std::string& cp932Bytes) const {
-        write(fs::path("漢字データ") / (utf8Kanji + ".txt"), cp932Bytes);
+        write("漢字データ/" + utf8Kanji + ".txt", cp932Bytes);
     }
 };
 

@@ -169,7 +169,7 @@ TEST(KanjiTable, OneHundredAndNineteenKanjiFillTheTableAndTheRestCannotBePicked)
     ProgramFolder folder;
     std::vector<std::string> kanji;
     KanjiStrokes unused;
-    for (const auto& entry : fs::directory_iterator(curriculumFolder() / "漢字データ")) {
+    for (const auto& entry : fs::directory_iterator(curriculumFolder() / u8"漢字データ")) {
         kanji.push_back(entry.path().stem().string());
         if (kanji.size() == 125) break;
     }

@@ -2,8 +2,6 @@
 // A fresh temporary folder that is the current folder and the drive root for one test, so
 // relative program paths and drive letters land inside it.
 
-#include <unistd.h>
-
 #include <filesystem>
 #include <fstream>
 #include <random>
@@ -13,14 +11,22 @@
 #include "shared/files/cp932.h"
 #include "shared/files/file_table.h"
 #include "shared/files/paths.h"
+#include "shared/files/utf8_path.h"
 
 namespace mojitan::testing {
+
+// This process's number, so that tests running at once make folders of their own.
+int processNumber();
+
+// A folder's contents under another name: a link where the system makes one for a test
+// (Linux), else a copy (Windows, where links need rights a test does not have).
+void linkOrCopyFolder(const std::filesystem::path& from, const std::filesystem::path& to);
 
 class TempFolder {
 public:
     TempFolder() {
         std::random_device random;
-        path_ = std::filesystem::temp_directory_path() / ("mojitan-test-" + std::to_string(::getpid()) + "-" +
+        path_ = std::filesystem::temp_directory_path() / ("mojitan-test-" + std::to_string(processNumber()) + "-" +
                                                           std::to_string(random()));
         std::filesystem::create_directories(path_ / "drives");
         previous_ = std::filesystem::current_path();
@@ -46,6 +52,12 @@ public:
     }
 
     // Writes raw bytes to a UTF-8 relative path (folders made as needed).
+    std::filesystem::path write(const char* utf8Relative, std::string_view bytes) const {
+        return write(pathFromUtf8(utf8Relative), bytes);
+    }
+    std::filesystem::path write(const std::string& utf8Relative, std::string_view bytes) const {
+        return write(pathFromUtf8(utf8Relative), bytes);
+    }
     std::filesystem::path write(const std::filesystem::path& relative, std::string_view bytes) const {
         auto file = path_ / relative;
         std::filesystem::create_directories(file.parent_path());

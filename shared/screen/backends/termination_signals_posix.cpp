@@ -54,4 +54,6 @@ bool TerminationSignals::raised() { return signalRaised.load(std::memory_order_r
 
 int TerminationSignals::fd() { return wakePipe[0]; }
 
+void TerminationSignals::raise() { noteTermination(0); }
+
 } // namespace mojitan

@@ -1,0 +1,38 @@
+# The tests the Windows build runs under wine (label "wine", through the toolchain's
+# emulator): the same test sources as on Linux, for what the Windows programs share with the
+# Linux ones, less the tests whose fixtures need what only Linux has (FIFOs, mount tables,
+# fork, an X server, CUPS). The Windows platform's own cases are in tests/windows.
+set(windows_test_label wine)
+
+# The tests read the curriculum of the Linux build as <binary dir>/data, by a path wine
+# understands (drive Z: is the root of the build machine).
+if(MOJITAN_CURRICULUM_DATA AND NOT EXISTS ${CMAKE_BINARY_DIR}/data)
+  file(CREATE_LINK ${MOJITAN_CURRICULUM_DATA} ${CMAKE_BINARY_DIR}/data SYMBOLIC)
+endif()
+
+mojitan_add_test(files_test
+  SOURCES files/cp932_test.cpp files/numbers_test.cpp
+  LIBS mojitan_files LABELS ${windows_test_label})
+mojitan_add_test(lists_test
+  SOURCES lists/item_reader_test.cpp lists/list_file_test.cpp
+  LIBS mojitan_lists LABELS ${windows_test_label})
+mojitan_add_test(records_test
+  SOURCES records/result_record_test.cpp
+  LIBS mojitan_records LABELS ${windows_test_label})
+mojitan_add_test(strokes_test
+  SOURCES strokes/kanji_strokes_test.cpp strokes/paint_stroke_test.cpp
+  LIBS mojitan_strokes LABELS ${windows_test_label})
+mojitan_add_test(screen_input_test
+  SOURCES screen_input/mouse_test.cpp screen_input/handler_test.cpp screen_input/time_test.cpp
+          screen_input/text_grid_test.cpp screen_input/pacing_test.cpp
+  LIBS mojitan_screen LABELS ${windows_test_label})
+mojitan_add_test(screen_drawing_test
+  SOURCES screen_drawing/golden_scene_test.cpp screen_drawing/surface_test.cpp screen_drawing/text_test.cpp
+          screen_drawing/typeface_file_test.cpp
+  LIBS mojitan_screen LABELS ${windows_test_label})
+mojitan_add_test(pupil_unit_test SOURCES pupil/tracing_test.cpp LIBS mojitan_pupil LABELS ${windows_test_label})
+target_include_directories(pupil_unit_test PRIVATE ${PROJECT_SOURCE_DIR})
+mojitan_add_test(pupil_test
+  SOURCES pupil/flows_test.cpp pupil/judging_test.cpp pupil/judging_flows_test.cpp pupil/screens_test.cpp
+  LIBS mojitan_pupil LABELS ${windows_test_label})
+target_include_directories(pupil_test PRIVATE ${PROJECT_SOURCE_DIR})
