@@ -50,8 +50,9 @@ package: setup
 
 # Everything: the normal build with all its tests (the install test takes the packages),
 # then the sanitizer build of the unit tests.
-test: build package
+test: build package windows
 	ctest --test-dir $(BUILD) --output-on-failure -j $(JOBS)
+	ctest --test-dir $(WINDOWS_BUILD) --output-on-failure -j $(JOBS)
 	$(MAKE) --no-print-directory asan
 
 unit: build
@@ -95,6 +96,18 @@ print: build
 .PHONY: windows-deps
 windows-deps: setup
 	setup/windows/build_dependencies.sh $(CURDIR)/$(BUILD)/windows-deps
+
+# The Windows programs, cross-built with mingw-w64 from the same code and laid out in
+# $(WINDOWS_BUILD)/Mojitan as a PC gets them, with the curriculum of the Linux build; their
+# tests run under wine (`ctest --test-dir $(WINDOWS_BUILD)`, and label wine of the Linux build).
+WINDOWS_BUILD ?= $(BUILD)/windows
+.PHONY: windows
+windows: build windows-deps
+	cmake -S . -B $(WINDOWS_BUILD) -G Ninja -DCMAKE_BUILD_TYPE=Release \
+	  -DCMAKE_TOOLCHAIN_FILE=$(CURDIR)/setup/windows/mingw-toolchain.cmake \
+	  -DMOJITAN_WINDOWS_DEPS=$(CURDIR)/$(BUILD)/windows-deps/prefix \
+	  -DMOJITAN_CURRICULUM_DATA=$(CURDIR)/$(BUILD)/data
+	cmake --build $(WINDOWS_BUILD) -j $(JOBS)
 
 clean:
 	@if [ -d $(BUILD)/install-test/root ]; then tests/install/clean_root.sh down $(BUILD)/install-test/root; fi
