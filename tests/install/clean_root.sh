@@ -6,6 +6,8 @@
 #                                sources those of this machine, /proc, /dev and the X socket
 #                                folder bound into it
 #   clean_root.sh install ROOT DEB...   apt-get install of the given packages inside ROOT
+#   clean_root.sh run ROOT FOLDER SCRIPT  the shell commands SCRIPT as root inside ROOT, in
+#                                FOLDER (apt-get and dpkg as an administrator types them)
 #   clean_root.sh purge ROOT PACKAGE... apt-get purge inside ROOT
 #   clean_root.sh down ROOT     unbinds everything under ROOT and removes it
 #
@@ -93,6 +95,12 @@ up() {
     bind /tmp/.X11-unix "$root/tmp/.X11-unix"
     # apt must keep what it fetched for the next run.
     echo 'Binary::apt::APT::Keep-Downloaded-Packages "true";' >"$root/etc/apt/apt.conf.d/90keep-downloads"
+    # The administrator answers apt's questions with yes.
+    echo 'APT::Get::Assume-Yes "true";' >"$root/etc/apt/apt.conf.d/90assume-yes"
+    # No service starts inside the root (a scheduler would take this machine's ports); the
+    # test starts what it needs itself, as the PC's init system would.
+    printf '#!/bin/sh\nexit 101\n' >"$root/usr/sbin/policy-rc.d"
+    chmod 755 "$root/usr/sbin/policy-rc.d"
     in_root "$root" apt-get update -qq
 }
 
@@ -109,6 +117,16 @@ install_packages() {
     in_root "$root" /bin/sh -c "cd /tmp/packages && apt-get install -y -q $debs"
     exec 9>&-
     rm -rf "$root/tmp/packages"
+}
+
+run_script() {
+    local root=$1 folder=$2 script=$3
+    exec 9>"$CACHE/archives.lock"
+    flock 9
+    chroot "$root" /usr/bin/env -i PATH=/usr/sbin:/usr/bin:/sbin:/bin DEBIAN_FRONTEND=noninteractive \
+        LANG=C.UTF-8 HOME=/root /bin/sh -ec "cd '$folder'
+$script"
+    exec 9>&-
 }
 
 purge_packages() {
@@ -133,7 +151,8 @@ case "$command" in
     up) up "$@" ;;
     install) install_packages "$@" ;;
     purge) purge_packages "$@" ;;
+    run) run_script "$@" ;;
     down) down "$@" ;;
     mirror) debian_mirror ;;
-    *) die "usage: clean_root.sh up|install|purge|down ROOT [...]" ;;
+    *) die "usage: clean_root.sh up|install|run|purge|down ROOT [...]" ;;
 esac

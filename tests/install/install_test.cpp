@@ -1,11 +1,15 @@
-// The three Debian packages of build/packages on a clean Debian 12 root, as a school's
-// administrator installs them: apt installs them and what they depend on, and nothing else
-// of the project; the installed launchers open their windows under Xvfb; a pupil's 手動検査
-// save lands in a mounted drive folder and shows in the teacher's table; a program that
-// cannot start says why; apt-get purge leaves none of the packages' files behind.
+// The Debian packages of build/packages rolled out on two clean Debian 12 roots, a pupil's PC
+// and the teacher's, with the README's own commands (its blocks marked `<!-- roll-out: … -->`,
+// run as written): apt installs the packages and what they depend on, and nothing else of the
+// project; the teacher's PC gets its print scheduler and the school's printer as the README
+// says (the printer here a local `file:` queue); the installed launchers open their windows
+// under Xvfb; a pupil's 手動検査 save lands in a mounted drive folder and shows in the
+// teacher's table, which prints through the queue; a program that cannot start says why, in
+// any locale; the unattended upgrade keeps a changed settings file; removal, autoremove and
+// purge leave none of the packages' files and none of their dependencies behind.
 //
-// One process runs the cases in order on one root (the purge comes last). Needs root,
-// debootstrap and the machine's Debian mirror (the minbase and the fetched packages are
+// One process runs the cases of each PC in order on its root (the removal comes last). Needs
+// root, debootstrap and the machine's Debian mirror (the minbase and the fetched packages are
 // cached under /var/cache/mojitan); skipped otherwise.
 
 #include <gtest/gtest.h>
@@ -25,6 +29,7 @@
 #include <vector>
 
 #include "shared/files/file_table.h"
+#include "shared/records/result_record.h"
 #include "shared/lists/list_file.h"
 #include "shared/screen/surface.h"
 #include "shared/strokes/kanji_strokes.h"
@@ -40,7 +45,6 @@ using testing::XConnection;
 using testing::XvfbServer;
 
 constexpr Seconds PATIENCE(30);
-const std::vector<std::string> PACKAGES = {"mojitan-data", "mojitan", "mojitan-teacher"};
 
 const fs::path BUILD(MOJITAN_BINARY_DIR);
 const fs::path CLEAN_ROOT_SCRIPT = fs::path(MOJITAN_SOURCE_DIR) / "tests" / "install" / "clean_root.sh";
@@ -90,13 +94,74 @@ void writeWindowPng(XConnection& x, Window window, const fs::path& file) {
     std::fclose(out);
 }
 
-class CleanRoot : public ::testing::Test {
-protected:
+// The first kanji of the first category of the installed curriculum, and its strokes.
+std::pair<std::string, KanjiStrokes> firstKanjiIn(const fs::path& data) {
+    const auto previous = fs::current_path();
+    fs::current_path(data);
+    const std::string kanji = readKanjiList(readCategoryList().front()).front();
+    KanjiStrokes strokes;
+    loadKanjiStrokes(strokes, kanji);
+    closeAllFiles();
+    fs::current_path(previous);
+    return {kanji, strokes};
+}
+
+const fs::path README = fs::path(MOJITAN_SOURCE_DIR) / "README.md";
+constexpr const char* PACKAGE_FOLDER = "/root/packages";  // where the administrator copied them
+constexpr const char* PRINTED = "/tmp/classroom-printer.pdf";  // the local queue's output
+
+// The shell block that follows `<!-- roll-out: name -->` in the README, its lines unindented.
+std::string readmeBlock(const std::string& name) {
+    std::ifstream in(README);
+    const std::string marker = "<!-- roll-out: " + name + " -->";
+    std::string line, block;
+    bool found = false, inside = false;
+    while (std::getline(in, line)) {
+        const std::string trimmed = line.substr(std::min(line.find_first_not_of(' '), line.size()));
+        if (!found) {
+            found = trimmed == marker;
+            continue;
+        }
+        if (!inside) {
+            if (trimmed.rfind("```", 0) == 0) inside = true;
+            continue;
+        }
+        if (trimmed.rfind("```", 0) == 0) return block;
+        block += trimmed + "\n";
+    }
+    return {};
+}
+
+std::string shellQuoted(const std::string& text) {
+    std::string out = "'";
+    for (const char c : text) out += c == '\'' ? std::string("'\\''") : std::string(1, c);
+    return out + "'";
+}
+
+struct PupilPc {
+    static constexpr const char* NAME = "pupil";
+    static constexpr bool TEACHER = false;
+};
+struct TeacherPc {
+    static constexpr const char* NAME = "teacher";
+    static constexpr bool TEACHER = true;
+};
+
+template <class Pc>
+class RolledOut : public ::testing::Test {
+public:
     static inline fs::path root_;
     static inline std::string skipReason_;
     static inline std::string setUpFailure_;
-    static inline std::set<std::string> filesBefore_;
+    static inline std::set<std::string> filesBefore_, packagesBefore_;
     static inline std::vector<fs::path> debs_;
+    static inline std::unique_ptr<ChildProcess> scheduler_;
+    static inline std::string log_;
+
+    static std::vector<std::string> packages() {
+        if (Pc::TEACHER) return {"mojitan-data", "mojitan", "mojitan-teacher"};
+        return {"mojitan-data", "mojitan"};
+    }
 
     static void SetUpTestSuite() {
         if (::geteuid() != 0) {
@@ -107,32 +172,106 @@ protected:
             skipReason_ = "debootstrap is not installed (make setup)";
             return;
         }
-        for (const std::string& package : PACKAGES) {
-            const fs::path deb = packageFile(package);
+        for (const std::string& package : packages()) {
+            const fs::path deb = packageFile(BUILD / "packages", package);
             if (deb.empty()) {
                 setUpFailure_ = "no " + package + " in " + (BUILD / "packages").string() + ": run `make package` first";
                 return;
             }
             debs_.push_back(deb);
         }
-        root_ = BUILD / "install-test" / "root";
+        root_ = BUILD / "install-test" / Pc::NAME / "root";
         const auto [upOutput, upStatus] = run(quoted(CLEAN_ROOT_SCRIPT) + " up " + quoted(root_));
         if (upStatus != 0) {
             setUpFailure_ = "no clean root:\n" + upOutput;
             return;
         }
         filesBefore_ = filesOfRoot();
-        std::string command = quoted(CLEAN_ROOT_SCRIPT) + " install " + quoted(root_);
-        for (const fs::path& deb : debs_) command += " " + quoted(deb);
-        const auto [output, status] = run(command);
-        if (status != 0) setUpFailure_ = "apt-get install failed:\n" + output;
-        installLog_ = output;
+        packagesBefore_ = installedPackages();
+        fs::create_directories(root_ / "root/packages");
+        for (const fs::path& deb : debs_) fs::copy_file(deb, root_ / "root/packages" / deb.filename());
+        if (!readme(std::string(Pc::NAME) + "-install", PACKAGE_FOLDER)) return;
+        if (Pc::TEACHER && !setUpPrinter()) return;
     }
 
-    // build/packages/<package>_<version>_<architecture>.deb
-    static fs::path packageFile(const std::string& package) {
+    // Runs the README's block in the root; false (and the set-up failure) when it fails.
+    static bool readme(const std::string& block, const std::string& folder, const std::string& script = {}) {
+        const std::string commands = script.empty() ? readmeBlock(block) : script;
+        if (commands.empty()) {
+            setUpFailure_ = "the README has no block " + block;
+            return false;
+        }
+        const auto [output, status] = runReadme(commands, folder);
+        log_ += "--- " + block + "\n" + output;
+        if (status != 0) setUpFailure_ = "the README's " + block + " failed:\n" + output;
+        return status == 0;
+    }
+
+    static std::pair<std::string, int> runReadme(const std::string& commands, const std::string& folder) {
+        return run(quoted(CLEAN_ROOT_SCRIPT) + " run " + quoted(root_) + " " + folder + " " + shellQuoted(commands));
+    }
+
+    // The README's printer steps. The scheduler is started as the PC's init system starts it,
+    // on its socket only (the ports of this machine are not the root's). The school's printer
+    // is the README's PPD form of the queue, on a local file device with the generic PDF PPD.
+    static bool setUpPrinter() {
+        if (!readme("teacher-printer-packages", "/")) return false;
+        std::string conf = readFile(root_ / "etc/cups/cupsd.conf"), kept;
+        std::istringstream lines(conf);
+        for (std::string line; std::getline(lines, line);)
+            if (!(line.rfind("Listen ", 0) == 0 && line.find(":631") != std::string::npos)) kept += line + "\n";
+        std::ofstream(root_ / "etc/cups/cupsd.conf") << kept;
+        std::ofstream(root_ / "etc/cups/cups-files.conf", std::ios::app) << "FileDevice Yes\n";
+        scheduler_ = std::make_unique<ChildProcess>(
+            std::vector<std::string>{"chroot", root_.string(), "/usr/sbin/cupsd", "-f"}, std::vector<std::string>{},
+            false);
+        for (int i = 0; i < 100 && !fs::exists(root_ / "run/cups/cups.sock"); ++i)
+            std::this_thread::sleep_for(std::chrono::milliseconds(100));
+        std::string queue;
+        std::istringstream block(readmeBlock("teacher-printer-queue"));
+        for (std::string line; std::getline(block, line);) {
+            if (line.find("-m everywhere") != std::string::npos) continue;  // no IPP printer here
+            if (line.rfind("# lpadmin", 0) == 0) {
+                line.erase(0, 2);
+                for (const auto& [from, to] : {std::pair<std::string, std::string>{"socket://PRINTER", std::string("file://") + PRINTED},
+                                               {"/path/to/printer.ppd", "/usr/share/ppd/cupsfilters/Generic-PDF_Printer-PDF.ppd"}}) {
+                    const auto at = line.find(from);
+                    if (at == std::string::npos) {
+                        setUpFailure_ = "the README's PPD queue line lacks " + from + ": " + line;
+                        return false;
+                    }
+                    line.replace(at, from.size(), to);
+                }
+            }
+            if (!line.empty() && line[0] != '#') queue += line + "\n";
+        }
+        if (!readme("teacher-printer-queue", "/", queue)) return false;
+        if (!readme("teacher-printer-default", "/")) return false;
+        if (!waitForPrinted("%PDF")) {
+            setUpFailure_ = "no test page from the queue:\n" + readFile(root_ / "var/log/cups/error_log");
+            return false;
+        }
+        return true;
+    }
+
+    // Waits until the queue's output exists and holds `text` (pdftotext of it, or its bytes).
+    static bool waitForPrinted(const std::string& text) {
+        const fs::path printed = root_ / fs::path(PRINTED).relative_path();
+        for (int i = 0; i < 300; ++i) {
+            if (fs::exists(printed) && fs::file_size(printed) > 0) {
+                const std::string bytes = readFile(printed);
+                if (bytes.find(text) != std::string::npos) return true;
+                if (run("pdftotext -layout " + quoted(printed) + " -").first.find(text) != std::string::npos) return true;
+            }
+            std::this_thread::sleep_for(std::chrono::milliseconds(100));
+        }
+        return false;
+    }
+
+    // <folder>/<package>_<version>_<architecture>.deb
+    static fs::path packageFile(const fs::path& folder, const std::string& package) {
         std::error_code missing;
-        for (const auto& entry : fs::directory_iterator(BUILD / "packages", missing)) {
+        for (const auto& entry : fs::directory_iterator(folder, missing)) {
             const std::string name = entry.path().filename().string();
             if (name.rfind(package + "_", 0) == 0 && entry.path().extension() == ".deb") return entry.path();
         }
@@ -140,6 +279,7 @@ protected:
     }
 
     static void TearDownTestSuite() {
+        scheduler_.reset();
         if (!root_.empty()) run(quoted(CLEAN_ROOT_SCRIPT) + " down " + quoted(root_));
     }
 
@@ -170,13 +310,35 @@ protected:
         return files;
     }
 
-    // The installed launcher in the root, as the desktop menu starts it (no terminal), with
-    // the given environment.
-    static std::unique_ptr<ChildProcess> startInRoot(const std::string& launcher, const std::vector<std::string>& env) {
+    // The packages dpkg has installed in the root.
+    static std::set<std::string> installedPackages() {
+        std::set<std::string> installed;
+        std::istringstream lines(
+            run("chroot " + quoted(root_) + " dpkg-query -W -f='${Package} ${db:Status-Abbrev}\\n'").first);
+        for (std::string name, status; lines >> name >> status;)
+            if (status == "ii") installed.insert(name);
+        return installed;
+    }
+
+    // The installed launcher in the root with the given environment: from a script (no
+    // terminal, nothing else), or as the desktop menu starts it (its entry's Exec line).
+    static std::unique_ptr<ChildProcess> startInRoot(const std::string& program, const std::vector<std::string>& env,
+                                                     bool fromMenu) {
         std::vector<std::string> argv{"chroot", root_.string(), "/usr/bin/env", "-i",
-                                      "PATH=/usr/sbin:/usr/bin:/sbin:/bin", "HOME=/root", "LANG=C.UTF-8"};
-        argv.insert(argv.end(), env.begin(), env.end());
-        argv.push_back(launcher);
+                                      "PATH=/usr/sbin:/usr/bin:/sbin:/bin", "HOME=/root"};
+        bool lang = false;
+        for (const std::string& e : env) lang = lang || e.rfind("LANG", 0) == 0;
+        if (!lang) argv.push_back("LANG=C.UTF-8");
+        for (const std::string& e : env)
+            if (e != "LANG=") argv.push_back(e);
+        if (fromMenu) {
+            const std::string entry = readFile(root_ / "usr/share/applications" / (program + ".desktop"));
+            const auto at = entry.find("\nExec=");
+            std::istringstream exec(entry.substr(at + 6, entry.find('\n', at + 1) - at - 6));
+            for (std::string word; exec >> word;) argv.push_back(word);
+        } else {
+            argv.push_back("/usr/bin/" + program);
+        }
         return std::make_unique<ChildProcess>(argv, std::vector<std::string>{}, false);
     }
 
@@ -185,24 +347,83 @@ protected:
         return std::string((std::istreambuf_iterator<char>(in)), {});
     }
 
-    static inline std::string installLog_;
+    static std::string logOf(const std::string& program) {
+        return readFile(root_ / "root/.local/state/mojitan" / (program + ".log"));
+    }
+
+    void clickAt(const XvfbServer& xvfb, Window window, int px, int py) {
+        ASSERT_EQ(testing::runCommand({"xdotool", "mousemove", "--window", std::to_string(window), std::to_string(px),
+                                       std::to_string(py), "mousedown", "1", "sleep", "0.12", "mouseup", "1", "sleep",
+                                       "0.3"},
+                                      {"DISPLAY=" + xvfb.display()}, PATIENCE),
+                  0);
+    }
+
+    // The pupil's 手動検査 on drive Q as PC 5 in the installed program: the first kanji of
+    // the first category traced stroke by stroke; the record it saved.
+    void testTheFirstKanji(const XvfbServer& xvfb, XConnection& x, const fs::path& share) {
+        auto pupil = startInRoot("mojitan", {"DISPLAY=" + xvfb.display()}, true);
+        const auto window = x.findWindowOf(pupil->pid(), PATIENCE);
+        ASSERT_TRUE(window);
+        const std::string id = std::to_string(*window);
+        ASSERT_TRUE(x.waitForPixel(*window, 5, 590, rgbOf(2), PATIENCE)) << "the opening screen";
+        clickAt(xvfb, *window, 300, 250);  // skips the typing
+        ASSERT_TRUE(x.waitForPixel(*window, 105, 580, rgbOf(10), Seconds(5)));
+        clickAt(xvfb, *window, 500, 450);  // 手動: preset, so straight to the categories
+        ASSERT_TRUE(x.waitForPixel(*window, 102, 152, rgbOf(3), Seconds(5))) << "the category screen";
+        clickAt(xvfb, *window, 250, 175);
+        ASSERT_TRUE(x.waitForPixel(*window, 601, 131, rgbOf(10), Seconds(5))) << "the main screen";
+        clickAt(xvfb, *window, 615, 178);
+        ASSERT_TRUE(x.waitForPixel(*window, 522, 52, rgbOf(5), Seconds(5))) << "the 読み button";
+        clickAt(xvfb, *window, 545, 65);
+        ASSERT_TRUE(x.waitForPixel(*window, 522, 52, rgbOf(2), Seconds(5))) << "the 読み button erased";
+        const auto [kanji, strokes] = firstKanjiIn(root_ / "usr/share/mojitan");
+        for (int s = 1; s <= strokes.strokeCount; ++s) {
+            const StrokePoint a = strokes.points[s][1], b = strokes.endPoints[s];
+            std::vector<std::string> drag{"xdotool", "mousemove", "--window", id, std::to_string(std::lround(a.x)),
+                                          std::to_string(std::lround(a.y)), "sleep", "0.05", "mousedown", "1", "sleep", "0.1"};
+            for (int k = 1; k <= 4; ++k)
+                drag.insert(drag.end(), {"mousemove", "--window", id, std::to_string(std::lround(a.x + (b.x - a.x) * k / 4)),
+                                         std::to_string(std::lround(a.y + (b.y - a.y) * k / 4)), "sleep", "0.03"});
+            drag.insert(drag.end(), {"mouseup", "1", "sleep", "0.05", "mousemove", "--window", id,
+                                     std::to_string(std::lround(b.x) + 1), std::to_string(std::lround(b.y)), "sleep", "0.2"});
+            ASSERT_EQ(testing::runCommand(drag, {"DISPLAY=" + xvfb.display()}, PATIENCE), 0);
+        }
+        const fs::path record = share / "mjtn" / "5.dat";
+        for (int i = 0; i < 100 && !(fs::exists(record) && fs::file_size(record) == 5); ++i)
+            std::this_thread::sleep_for(std::chrono::milliseconds(50));
+        ASSERT_TRUE(fs::exists(record)) << "no record of PC 5 on the share";
+        EXPECT_EQ(readFile(record), std::string({0, 0, 0, kanji[kanji.size() - 2], kanji[kanji.size() - 1]}));
+        x.sendDeleteWindow(*window);
+        EXPECT_EQ(pupil->waitForExit(PATIENCE), std::optional<int>(0));
+    }
 };
 
-TEST_F(CleanRoot, AptInstallsTheThreePackagesWithTheSettingsFileAsAConffile) {
-    const auto [listed, status] =
-        run("chroot " + quoted(root_) + " dpkg-query -W -f='${Package} ${Status}\\n' 'mojitan*'");
-    ASSERT_EQ(status, 0) << listed;
-    for (const std::string& package : PACKAGES)
-        EXPECT_NE(listed.find(package + " install ok installed"), std::string::npos) << listed;
-    const auto [conffiles, ok] = run("chroot " + quoted(root_) + " dpkg-query -W -f='${Conffiles}' mojitan");
+using PupilsPc = RolledOut<PupilPc>;
+using TeachersPc = RolledOut<TeacherPc>;
+
+template <class Fixture>
+void expectInstalledAsTheReadmeSays(Fixture&, bool teacher) {
+    const auto installed = Fixture::installedPackages();
+    for (const std::string& package : Fixture::packages()) EXPECT_EQ(installed.count(package), 1u) << package;
+    EXPECT_EQ(installed.count("mojitan-teacher"), teacher ? 1u : 0u);
+    std::size_t added = 0;
+    for (const std::string& package : installed) added += Fixture::packagesBefore_.count(package) == 0;
+    std::printf("%s's PC: %zu packages added to the minimal root\n", teacher ? "the teacher" : "a pupil", added);
+    const auto [conffiles, ok] = run("chroot " + quoted(Fixture::root_) + " dpkg-query -W -f='${Conffiles}' mojitan");
     EXPECT_NE(conffiles.find("/etc/mojitan/mojitan.conf"), std::string::npos) << conffiles;
-    // Everything the programs need came as a dependency: the typeface, and no build tools.
-    EXPECT_TRUE(fs::exists(root_ / "usr/share/fonts/truetype/klee/KleeOne-SemiBold.ttf"));
+    EXPECT_TRUE(fs::exists(Fixture::root_ / "usr/share/fonts/truetype/klee/KleeOne-SemiBold.ttf"));
     for (const char* tool : {"usr/bin/cmake", "usr/bin/g++", "usr/bin/npm", "usr/sbin/smbd"})
-        EXPECT_FALSE(fs::exists(root_ / tool)) << tool;
+        EXPECT_FALSE(fs::exists(Fixture::root_ / tool)) << tool;
+    // The print scheduler only on the teacher's PC, and no network discovery anywhere.
+    EXPECT_EQ(installed.count("cups-daemon"), teacher ? 1u : 0u);
+    for (const char* discovery : {"avahi-daemon", "cups-browsed"}) EXPECT_EQ(installed.count(discovery), 0u) << discovery;
 }
 
-TEST_F(CleanRoot, TheInstalledProgramsAreStrippedAndNameNoPathOfTheBuildMachine) {
+TEST_F(PupilsPc, HasWhatTheReadmeSays) { expectInstalledAsTheReadmeSays(*this, false); }
+TEST_F(TeachersPc, HasWhatTheReadmeSays) { expectInstalledAsTheReadmeSays(*this, true); }
+
+TEST_F(TeachersPc, TheInstalledProgramsAreStrippedAndNameNoPathOfTheBuildMachine) {
     for (const auto& [program, sourceFile] : {std::pair{"mojitan", "pupil/main_flow.cpp"},
                                               std::pair{"mojitan-teacher", "teacher/teacher_program.cpp"}}) {
         SCOPED_TRACE(program);
@@ -220,19 +441,19 @@ TEST_F(CleanRoot, TheInstalledProgramsAreStrippedAndNameNoPathOfTheBuildMachine)
     }
 }
 
-TEST_F(CleanRoot, EachInstalledLauncherOpensItsWindowOnItsFirstFrame) {
+TEST_F(TeachersPc, EachLauncherOpensItsWindowAndStartedFromTheMenuKeepsALog) {
     XvfbServer xvfb;
     XConnection x(xvfb.display());
     struct Case {
-        std::string launcher, caption;
+        std::string program, caption;
         int x, y;
         unsigned long colour;  // a pixel of the first frame
     };
-    for (const Case& c : {Case{"/usr/bin/mojitan", "Mojitan　児童用", 5, 590, rgbOf(2)},
-                          Case{"/usr/bin/mojitan-teacher", "Mojitan　先生用", 5, 5, 0x008080},
-                          Case{"/usr/bin/mojitan-print", "Mojitan　プリント", 150, 230, 0x0000FF}}) {
-        SCOPED_TRACE(c.launcher);
-        auto program = startInRoot(c.launcher, {"DISPLAY=" + xvfb.display()});
+    for (const Case& c : {Case{"mojitan", "Mojitan　児童用", 5, 590, rgbOf(2)},
+                          Case{"mojitan-teacher", "Mojitan　先生用", 5, 5, 0x008080},
+                          Case{"mojitan-print", "Mojitan　プリント", 150, 230, 0x0000FF}}) {
+        SCOPED_TRACE(c.program);
+        auto program = startInRoot(c.program, {"DISPLAY=" + xvfb.display()}, true);
         const auto window = x.findWindowOf(program->pid(), PATIENCE);
         ASSERT_TRUE(window) << "no window";
         EXPECT_EQ(x.utf8Caption(*window), c.caption);
@@ -240,144 +461,209 @@ TEST_F(CleanRoot, EachInstalledLauncherOpensItsWindowOnItsFirstFrame) {
         EXPECT_TRUE(x.waitForPixel(*window, c.x, c.y, c.colour, PATIENCE));
         // A moment for the first frame to be complete (the opening text is typed).
         std::this_thread::sleep_for(std::chrono::milliseconds(1500));
-        writeWindowPng(x, *window, BUILD / "snapshots" / ("installed-" + fs::path(c.launcher).filename().string() + ".png"));
+        writeWindowPng(x, *window, BUILD / "snapshots" / ("installed-" + c.program + ".png"));
         x.sendDeleteWindow(*window);
         EXPECT_EQ(program->waitForExit(PATIENCE), std::optional<int>(0));
-        // Not started from a terminal: the launcher kept a log for the administrator.
-        const std::string log =
-            readFile(root_ / "root/.local/state/mojitan" / (fs::path(c.launcher).filename().string() + ".log"));
-        EXPECT_NE(log.find(fs::path(c.launcher).filename().string() + " started"), std::string::npos) << log;
+        EXPECT_NE(logOf(c.program).find(c.program + " started"), std::string::npos) << logOf(c.program);
     }
 }
 
-TEST_F(CleanRoot, WithoutADisplayTheInstalledProgramsFailClearlyInTheirLog) {
-    for (const std::string program : {"mojitan", "mojitan-teacher"}) {
-        SCOPED_TRACE(program);
-        auto started = startInRoot("/usr/bin/" + program, {});
-        EXPECT_EQ(started->waitForExit(PATIENCE), std::optional<int>(1));
-        const std::string log = readFile(root_ / "root/.local/state/mojitan" / (program + ".log"));
-        EXPECT_NE(log.find(program + ": no display to open the window on"), std::string::npos) << log;
+// From a script (no terminal, stderr to a file) the command-line tools say what they do there,
+// and keep no log.
+TEST_F(TeachersPc, TheToolsStartedFromAScriptWriteToItsStderr) {
+    struct Case {
+        std::string command, expected;
+        int status;
+    };
+    for (const Case& c : {Case{"mojitan-print --category nowhere", "usage: mojitan-print", 2},
+                          Case{"mojitan-print --no-such-option", "usage: mojitan-print", 2},
+                          Case{"mojitan-report --drive", "usage: mojitan-report", 2}}) {
+        SCOPED_TRACE(c.command);
+        fs::remove_all(root_ / "root/.local/state/mojitan");
+        const auto [output, status] =
+            runReadme("status=0; " + c.command + " 2>/tmp/err.txt || status=$?; echo status=$status", "/root");
+        const std::string err = readFile(root_ / "tmp/err.txt");
+        EXPECT_NE(output.find("status=" + std::to_string(c.status)), std::string::npos) << output << err;
+        EXPECT_NE(err.find(c.expected), std::string::npos) << err;
+        EXPECT_FALSE(fs::exists(root_ / "root/.local/state/mojitan")) << "no log file";
     }
 }
 
-TEST_F(CleanRoot, ACurriculumThatCannotBeReadIsShownInAMessageBox) {
-    XvfbServer xvfb;
-    XConnection x(xvfb.display());
-    auto program = startInRoot("/usr/bin/mojitan", {"DISPLAY=" + xvfb.display(), "MOJITAN_CURRICULUM=/nowhere"});
-    // SDL's message box: a top-level window titled with the program's caption.
-    const std::optional<Window> box = x.findWindowNamed("Mojitan　児童用", PATIENCE);
-    ASSERT_TRUE(box) << "no message box";
-    std::this_thread::sleep_for(std::chrono::milliseconds(500));
-    writeWindowPng(x, *box, BUILD / "snapshots" / "installed-mojitan-message-box.png");
-    EXPECT_FALSE(program->waitForExit(Seconds(0))) << "the program waits until the box is dismissed";
-    x.sendDeleteWindow(*box);
-    EXPECT_EQ(program->waitForExit(PATIENCE), std::optional<int>(1));
-    const std::string log = readFile(root_ / "root/.local/state/mojitan/mojitan.log");
-    EXPECT_NE(log.find("mojitan: the curriculum folder /nowhere cannot be opened: No such file or directory"), std::string::npos) << log;
+TEST_F(PupilsPc, WithoutADisplayTheProgramFailsClearlyInItsLogFromTheMenuAndOnStderrFromAScript) {
+    auto fromMenu = startInRoot("mojitan", {}, true);
+    EXPECT_EQ(fromMenu->waitForExit(PATIENCE), std::optional<int>(1));
+    EXPECT_NE(logOf("mojitan").find("mojitan: no display to open the window on"), std::string::npos) << logOf("mojitan");
+    const auto [output, status] = runReadme("status=0; mojitan 2>/tmp/err.txt || status=$?; echo status=$status", "/root");
+    EXPECT_NE(output.find("status=1"), std::string::npos) << output;
+    EXPECT_NE(readFile(root_ / "tmp/err.txt").find("no display to open the window on"), std::string::npos);
 }
 
-// The first kanji of the first category of the installed curriculum, and its strokes.
-std::pair<std::string, KanjiStrokes> firstKanjiIn(const fs::path& data) {
-    const auto previous = fs::current_path();
-    fs::current_path(data);
-    const std::string kanji = readKanjiList(readCategoryList().front()).front();
-    KanjiStrokes strokes;
-    loadKanjiStrokes(strokes, kanji);
-    closeAllFiles();
-    fs::current_path(previous);
-    return {kanji, strokes};
+// The box in a UTF-8 locale and with LANG unset: the same text, so as much ink.
+TEST_F(PupilsPc, ACurriculumThatCannotBeReadIsShownInAMessageBoxInAnyLocale) {
+    std::vector<long> ink;
+    for (const std::string& lang : {"LANG=C.UTF-8", "LANG="}) {
+        SCOPED_TRACE(lang);
+        XvfbServer xvfb;
+        XConnection x(xvfb.display());
+        auto program =
+            startInRoot("mojitan", {"DISPLAY=" + xvfb.display(), "MOJITAN_CURRICULUM=/nowhere", lang}, true);
+        // SDL's message box: a top-level window titled with the program's caption.
+        const std::optional<Window> box = x.findWindowNamed("Mojitan　児童用", PATIENCE);
+        ASSERT_TRUE(box) << "no message box";
+        std::this_thread::sleep_for(std::chrono::milliseconds(500));
+        writeWindowPng(x, *box, BUILD / "snapshots" / ("installed-mojitan-message-box" + std::string(lang == "LANG=" ? "-no-locale" : "") + ".png"));
+        const auto [width, height] = x.clientSize(*box);
+        long dark = 0;
+        x.countPixels(*box, 0, 0, width, height, [&dark](unsigned long p) {
+            dark += ((p >> 16) & 0xFF) + ((p >> 8) & 0xFF) + (p & 0xFF) < 200;
+            return false;
+        });
+        ink.push_back(dark);
+        EXPECT_FALSE(program->waitForExit(Seconds(0))) << "the program waits until the box is dismissed";
+        x.sendDeleteWindow(*box);
+        EXPECT_EQ(program->waitForExit(PATIENCE), std::optional<int>(1));
+        EXPECT_NE(logOf("mojitan").find("mojitan: the curriculum folder /nowhere cannot be opened: No such file or directory"),
+                  std::string::npos)
+            << logOf("mojitan");
+    }
+    ASSERT_EQ(ink.size(), 2u);
+    EXPECT_GT(ink[0], 500);
+    EXPECT_NEAR(double(ink[1]), double(ink[0]), ink[0] * 0.02) << "the Japanese lines are drawn without a locale too";
 }
 
-TEST_F(CleanRoot, AManualTestSaveOnTheMountedShareShowsInTheTeachersTable) {
-    // The class share: a folder of this machine mounted at /mnt/q in the root, and this PC
-    // set up as drive Q, PC 5 in the installed settings file.
-    const fs::path share = BUILD / "install-test" / "share";
+TEST_F(PupilsPc, AManualTestSaveLandsOnTheMountedShare) {
+    const fs::path share = BUILD / "install-test" / "pupil-share";
     fs::remove_all(share);
     fs::create_directories(share);
     fs::create_directories(root_ / "mnt/q");
     ASSERT_EQ(run("mount --bind " + quoted(share) + " " + quoted(root_ / "mnt/q")).second, 0);
     std::ofstream(root_ / "etc/mojitan/mojitan.conf", std::ios::app) << "drive = Q\npc = 5\n";
-
     XvfbServer xvfb;
     XConnection x(xvfb.display());
-    auto xdotool = [&](const std::vector<std::string>& args) {
-        std::vector<std::string> argv{"xdotool"};
-        argv.insert(argv.end(), args.begin(), args.end());
-        ASSERT_EQ(testing::runCommand(argv, {"DISPLAY=" + xvfb.display()}, PATIENCE), 0);
-    };
-    auto clickAt = [&](Window window, int px, int py) {
-        xdotool({"mousemove", "--window", std::to_string(window), std::to_string(px), std::to_string(py), "mousedown",
-                 "1", "sleep", "0.12", "mouseup", "1", "sleep", "0.3"});
-    };
+    testTheFirstKanji(xvfb, x, share);
+    EXPECT_EQ(run("umount " + quoted(root_ / "mnt/q")).second, 0);
+}
 
-    auto pupil = startInRoot("/usr/bin/mojitan", {"DISPLAY=" + xvfb.display()});
-    const auto window = x.findWindowOf(pupil->pid(), PATIENCE);
-    ASSERT_TRUE(window);
-    const std::string id = std::to_string(*window);
-    ASSERT_TRUE(x.waitForPixel(*window, 5, 590, rgbOf(2), PATIENCE)) << "the opening screen";
-    clickAt(*window, 300, 250);  // skips the typing
-    ASSERT_TRUE(x.waitForPixel(*window, 105, 580, rgbOf(10), Seconds(5)));
-    clickAt(*window, 500, 450);  // 手動: preset, so straight to the categories
-    ASSERT_TRUE(x.waitForPixel(*window, 102, 152, rgbOf(3), Seconds(5))) << "the category screen";
-    clickAt(*window, 250, 175);
-    ASSERT_TRUE(x.waitForPixel(*window, 601, 131, rgbOf(10), Seconds(5))) << "the main screen";
-    clickAt(*window, 615, 178);
-    ASSERT_TRUE(x.waitForPixel(*window, 522, 52, rgbOf(5), Seconds(5))) << "the 読み button";
-    clickAt(*window, 545, 65);
-    ASSERT_TRUE(x.waitForPixel(*window, 522, 52, rgbOf(2), Seconds(5))) << "the 読み button erased";
-    const auto [kanji, strokes] = firstKanjiIn(root_ / "usr/share/mojitan");
-    for (int s = 1; s <= strokes.strokeCount; ++s) {
-        const StrokePoint a = strokes.points[s][1], b = strokes.endPoints[s];
-        std::vector<std::string> drag{"mousemove", "--window", id, std::to_string(std::lround(a.x)),
-                                      std::to_string(std::lround(a.y)), "sleep", "0.05", "mousedown", "1", "sleep", "0.1"};
-        for (int k = 1; k <= 4; ++k)
-            drag.insert(drag.end(), {"mousemove", "--window", id, std::to_string(std::lround(a.x + (b.x - a.x) * k / 4)),
-                                     std::to_string(std::lround(a.y + (b.y - a.y) * k / 4)), "sleep", "0.03"});
-        drag.insert(drag.end(), {"mouseup", "1", "sleep", "0.05", "mousemove", "--window", id,
-                                 std::to_string(std::lround(b.x) + 1), std::to_string(std::lround(b.y)), "sleep", "0.2"});
-        xdotool(drag);
-    }
-    const fs::path record = share / "mjtn" / "5.dat";
-    for (int i = 0; i < 100 && !(fs::exists(record) && fs::file_size(record) == 5); ++i)
-        std::this_thread::sleep_for(std::chrono::milliseconds(50));
-    ASSERT_TRUE(fs::exists(record)) << "no record of PC 5 on the share";
-    EXPECT_EQ(readFile(record), std::string({0, 0, 0, kanji[kanji.size() - 2], kanji[kanji.size() - 1]}));
-    x.sendDeleteWindow(*window);
-    EXPECT_EQ(pupil->waitForExit(PATIENCE), std::optional<int>(0));
+TEST_F(TeachersPc, AManualTestSaveShowsInTheTeachersTableWhichPrintsOnTheSchoolsPrinter) {
+    const fs::path share = BUILD / "install-test" / "teacher-share";
+    fs::remove_all(share);
+    fs::create_directories(share);
+    fs::create_directories(root_ / "mnt/q");
+    ASSERT_EQ(run("mount --bind " + quoted(share) + " " + quoted(root_ / "mnt/q")).second, 0);
+    std::ofstream(root_ / "etc/mojitan/mojitan.conf", std::ios::app) << "drive = Q\npc = 5\n";
+    XvfbServer xvfb;
+    XConnection x(xvfb.display());
+    testTheFirstKanji(xvfb, x, share);
+    ASSERT_FALSE(HasFatalFailure());
 
     // The teacher's table of that kanji on drive Q: PC 5's column holds a result (dark
     // blue), PC 6's none (light grey).
-    auto teacher = startInRoot("/usr/bin/mojitan-teacher", {"DISPLAY=" + xvfb.display()});
+    auto teacher = startInRoot("mojitan-teacher", {"DISPLAY=" + xvfb.display()}, true);
     const auto teacherWindow = x.findWindowOf(teacher->pid(), PATIENCE);
     ASSERT_TRUE(teacherWindow);
     ASSERT_TRUE(x.waitForPixel(*teacherWindow, 5, 5, 0x008080, PATIENCE)) << "the drive screen";
-    clickAt(*teacherWindow, 250, 270);  // Q:
+    clickAt(xvfb, *teacherWindow, 250, 270);  // Q:
     ASSERT_TRUE(x.waitForPixel(*teacherWindow, 150, 230, 0x0000FF, PATIENCE)) << "the category screen";
-    clickAt(*teacherWindow, 250, 175);
+    clickAt(xvfb, *teacherWindow, 250, 175);
     ASSERT_TRUE(x.waitForPixel(*teacherWindow, 390, 515, 0x008000, PATIENCE)) << "the kanji screen";
-    clickAt(*teacherWindow, 302 + 12, 105 + 12);  // the first kanji
+    clickAt(xvfb, *teacherWindow, 302 + 12, 105 + 12);  // the first kanji
     ASSERT_TRUE(x.waitForPixel(*teacherWindow, 600, 20, 0x008000, PATIENCE)) << "the table";
     ASSERT_TRUE(x.waitForPixel(*teacherWindow, 13 + 18 * 40 + 8, 300, 0xC0C0C0, PATIENCE)) << "the pass is through";
     EXPECT_TRUE(x.waitForPixel(*teacherWindow, 13 + 18 * 5 + 8, 300, 0x000080, PATIENCE)) << "PC 5's result";
     EXPECT_EQ(x.pixel(*teacherWindow, 13 + 18 * 6 + 8, 300), 0xC0C0C0UL) << "PC 6 without result";
     writeWindowPng(x, *teacherWindow, BUILD / "snapshots" / "installed-teacher-table.png");
+    // 印刷: the page goes to the default queue the README set up.
+    clickAt(xvfb, *teacherWindow, 760, 15);
+    EXPECT_TRUE(waitForPrinted("5番 O")) << run("pdftotext -layout " + quoted(root_ / fs::path(PRINTED).relative_path()) + " -").first
+                                        << logOf("mojitan-teacher");
     x.sendDeleteWindow(*teacherWindow);
     EXPECT_EQ(teacher->waitForExit(PATIENCE), std::optional<int>(0));
     EXPECT_EQ(run("umount " + quoted(root_ / "mnt/q")).second, 0);
 }
 
-// Last: the root is left as it was before the packages, apt's own records aside.
-TEST_F(CleanRoot, AptGetPurgeLeavesNoneOfThePackagesFiles) {
-    std::string command = quoted(CLEAN_ROOT_SCRIPT) + " purge " + quoted(root_);
-    for (const std::string& package : PACKAGES) command += " " + package;
-    const auto [output, status] = run(command);
+// A newer version of the packages whose settings file differs from the installed one, in a
+// folder of their own: the version and the dependency on mojitan-data raised, a line added to
+// the settings file.
+template <class Fixture>
+fs::path newerPackages() {
+    const fs::path folder = Fixture::root_ / "root/packages-newer";
+    fs::create_directories(folder);
+    for (const fs::path& deb : Fixture::debs_) {
+        const fs::path tree = Fixture::root_ / "tmp/repack";
+        fs::remove_all(tree);
+        if (run("dpkg-deb -R " + quoted(deb) + " " + quoted(tree)).second != 0) return {};
+        const fs::path control = tree / "DEBIAN/control";
+        std::string text = Fixture::readFile(control), version;
+        const auto at = text.find("\nVersion: ") + 10;
+        version = text.substr(at, text.find('\n', at) - at);
+        std::string raised = text;
+        for (const std::string& field : {"\nVersion: " + version + "\n", "(= " + version + ")"}) {
+            const auto found = raised.find(field);
+            if (found != std::string::npos) raised.insert(found + field.find(version) + version.size(), "+1");
+        }
+        std::ofstream(control) << raised;
+        if (fs::exists(tree / "etc/mojitan/mojitan.conf"))
+            std::ofstream(tree / "etc/mojitan/mojitan.conf", std::ios::app) << "# (a comment of the newer version)\n";
+        const auto md5 = tree / "DEBIAN/md5sums";
+        if (fs::exists(md5)) fs::remove(md5);  // dpkg needs none; the changed file would not match
+        if (run("dpkg-deb -Zxz -b " + quoted(tree) + " " + quoted(folder)).second != 0) return {};
+        fs::remove_all(tree);
+    }
+    return folder;
+}
+
+template <class Fixture>
+void expectTheUnattendedUpgradeKeepsTheChangedSettings(Fixture&, const std::string& block) {
+    const fs::path folder = newerPackages<Fixture>();
+    ASSERT_FALSE(folder.empty());
+    const fs::path conf = Fixture::root_ / "etc/mojitan/mojitan.conf";
+    std::ofstream(conf, std::ios::app) << "# changed by the administrator\n";
+    const std::string changed = Fixture::readFile(conf);
+    const auto [output, status] =
+        Fixture::runReadme(readmeBlock(block), "/" + fs::relative(folder, Fixture::root_).string());
     ASSERT_EQ(status, 0) << output;
-    const auto [listed, ignored] = run("chroot " + quoted(root_) + " dpkg-query -W -f='${Package} ${Status}\\n' 'mojitan*'");
-    for (const std::string& package : PACKAGES)
+    const auto [versions, ok] = run("chroot " + quoted(Fixture::root_) + " dpkg-query -W -f='${Version}\\n' mojitan");
+    EXPECT_NE(versions.find("+1"), std::string::npos) << versions;
+    EXPECT_EQ(Fixture::readFile(conf), changed) << "the changed settings file is kept";
+    EXPECT_TRUE(fs::exists(Fixture::root_ / "etc/mojitan/mojitan.conf.dpkg-dist")) << "the new default beside it";
+    fs::remove_all(folder);
+}
+
+TEST_F(PupilsPc, TheUnattendedUpgradeKeepsTheChangedSettingsFile) {
+    expectTheUnattendedUpgradeKeepsTheChangedSettings(*this, "pupil-upgrade");
+}
+TEST_F(TeachersPc, TheUnattendedUpgradeKeepsTheChangedSettingsFile) {
+    expectTheUnattendedUpgradeKeepsTheChangedSettings(*this, "teacher-upgrade");
+}
+
+// Last: the README's removal leaves the root as it was before the packages, apt's own records
+// aside: none of the packages' files, none of the packages they brought (on the teacher's PC
+// after the README's removal of the print scheduler too).
+template <class Fixture>
+void expectNothingLeft(Fixture&, const std::vector<std::string>& blocks) {
+    for (const std::string& block : blocks) {
+        if (block == "teacher-printer-remove") Fixture::scheduler_.reset();  // as the package's removal stops it
+        const auto [output, status] = Fixture::runReadme(readmeBlock(block), "/");
+        ASSERT_EQ(status, 0) << block << ":\n" << output;
+        if (block == "pupil-remove" || block == "teacher-remove") {
+            EXPECT_TRUE(fs::exists(Fixture::root_ / "etc/mojitan/mojitan.conf")) << "a removal keeps the settings";
+            EXPECT_FALSE(fs::exists(Fixture::root_ / "usr/libexec/mojitan"));
+        }
+    }
+    // apt never removes a package of priority required on its own (one of every Debian
+    // system, such as sensible-utils); any other that came with the packages must be gone.
+    for (const std::string& package : Fixture::installedPackages()) {
+        if (Fixture::packagesBefore_.count(package) != 0) continue;
+        const auto [priority, ok] =
+            run("chroot " + quoted(Fixture::root_) + " dpkg-query -W -f='${Priority}' " + package);
+        if (priority != "required") ADD_FAILURE() << "left installed: " << package << " (" << priority << ")";
+    }
+    const auto [listed, ignored] =
+        run("chroot " + quoted(Fixture::root_) + " dpkg-query -W -f='${Package} ${Status}\\n' 'mojitan*'");
+    for (const std::string& package : Fixture::packages())
         EXPECT_EQ(listed.find(package + " install"), std::string::npos) << listed;
-    // The packages' own files: every path that dpkg -c lists.
     std::set<std::string> packaged;
-    for (const fs::path& deb : debs_) {
+    for (const fs::path& deb : Fixture::debs_) {
         std::istringstream paths(run("dpkg-deb --fsys-tarfile " + quoted(deb) + " | tar -t").first);
         for (std::string line; std::getline(paths, line);) {
             if (line.rfind("./", 0) == 0) line.erase(0, 1);
@@ -385,13 +671,17 @@ TEST_F(CleanRoot, AptGetPurgeLeavesNoneOfThePackagesFiles) {
             packaged.insert(line);
         }
     }
-    const std::set<std::string> after = filesOfRoot();
-    for (const std::string& file : after) {
-        if (filesBefore_.count(file) == 0 && packaged.count(file) != 0) ADD_FAILURE() << "left behind: " << file;
-    }
-    EXPECT_FALSE(fs::exists(root_ / "etc/mojitan")) << "the conffile and its folder go with purge";
-    EXPECT_FALSE(fs::exists(root_ / "usr/share/mojitan"));
-    EXPECT_FALSE(fs::exists(root_ / "usr/libexec/mojitan"));
+    for (const std::string& file : Fixture::filesOfRoot())
+        if (Fixture::filesBefore_.count(file) == 0 && packaged.count(file) != 0) ADD_FAILURE() << "left behind: " << file;
+    EXPECT_FALSE(fs::exists(Fixture::root_ / "etc/mojitan")) << "the conffile and its folder go with purge";
+    EXPECT_FALSE(fs::exists(Fixture::root_ / "usr/share/mojitan"));
+}
+
+TEST_F(PupilsPc, ThePurgeAndAutoremoveLeaveNothingOfThePackages) {
+    expectNothingLeft(*this, {"pupil-purge"});
+}
+TEST_F(TeachersPc, TheRemovalAutoremoveAndPurgeLeaveNothingOfThePackages) {
+    expectNothingLeft(*this, {"teacher-remove", "purge-after-remove", "teacher-printer-remove"});
 }
 
 } // namespace
