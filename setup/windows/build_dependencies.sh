@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # Builds the libraries of the Windows programs as static mingw-w64 libraries, from Debian 12's
-# own source packages (the versions and security fixes the Linux build links against), into
-# CACHE_DIR/prefix: include, lib, lib/pkgconfig, lib/cmake/GTest.
+# own source packages (bookworm's versions with their security updates, Debian's patches
+# applied), into CACHE_DIR/prefix: include, lib, lib/pkgconfig, lib/cmake/GTest.
 #
 #   setup/windows/build_dependencies.sh CACHE_DIR        (make windows-deps: build/windows-deps)
 #
@@ -12,15 +12,16 @@
 # source packages (.dsc names and SHA-256), and a digest of what the prefix held when it was
 # complete. A missing or different stamp wipes the prefix and builds everything again.
 #
-# Costs on 15 cores from an empty cache: 75-100 s, half of it SDL2 (its CMake checks run one
-# by one) and a quarter cairo; 56 MB of sources. A run on a complete cache refreshes the source
-# index (under a second) and builds nothing; without a network it keeps the index it has.
+# Costs on 15 cores from an empty cache: about 55 s, most of it SDL2 (its CMake checks run one
+# by one), built beside the rest; 56 MB of sources. A run on a complete cache refreshes the
+# source index (under a second) and builds nothing; without a network it keeps the index it has.
 set -euo pipefail
 
 SUITE=bookworm
 PACKAGES=(zlib libpng1.6 freetype libsdl2 pixman cairo)
-# Source packages whose Debian changes may be left out when only they cannot be fetched (the
-# archive has lost pixman 0.42.2-1's .diff.gz; its changes are Debian packaging only).
+# Source packages that may be built from the upstream tarball alone when Debian's changes
+# cannot be fetched: the archive no longer serves pixman 0.42.2-1's .diff.gz. The tarball is
+# still checked against the SHA-256 of the signed .dsc.
 ORIG_ONLY_FALLBACK=(pixman)
 GOOGLETEST_SOURCE=/usr/src/googletest
 TRIPLE=x86_64-w64-mingw32
@@ -155,6 +156,9 @@ wanted=$(
   for package in "${PACKAGES[@]}"; do echo "source $package ${DSC[$package]}"; done
   echo "googletest $(dpkg-query -W -f='${Version}' googletest 2>/dev/null || echo unpackaged)" \
        "$(cd "$GOOGLETEST_SOURCE" && find . -type f -printf '%P %s\n' | LC_ALL=C sort | sha256sum | cut -d' ' -f1)"
+  # The compilers, the mingw-w64 runtime and CMake: the --version lines omit Debian's updates.
+  dpkg-query -W -f='tool ${Package} ${Version}\n' g++-mingw-w64-x86-64-posix mingw-w64-x86-64-dev \
+    binutils-mingw-w64-x86-64 cmake 2>/dev/null || true
   echo "compiler $("$CXX" --version | head -1) / $(cmake --version | head -1)"
 )
 if [ -f "$STAMP" ] && [ -d "$PREFIX" ] \
@@ -294,12 +298,25 @@ total_start=$EPOCHREALTIME
 for package in "${PACKAGES[@]}"; do fetch "$package"; done
 awk -v s="$total_start" -v e="$EPOCHREALTIME" \
   'BEGIN { printf "windows-deps: %-37s %6.1f s\n", "sources fetched and unpacked", e - s }'
-for package in "${PACKAGES[@]}"; do
-  version=$(awk '/^Version:/ { print $2; exit }' "$DOWNLOADS/${DSC[$package]%% *}")
-  name=$package; [ "$name" = libpng1.6 ] && name=libpng
-  step "$name" "$version" "$CACHE/src/$package"
-done
-step googletest "$(dpkg-query -W -f='${Version}' googletest 2>/dev/null || echo '?')" "$GOOGLETEST_SOURCE"
+version_of() { awk '/^Version:/ { print $2; exit }' "$DOWNLOADS/${DSC[$1]%% *}"; }
+# SDL2 and googletest need nothing of the others: they build beside the chain zlib → libpng →
+# freetype, pixman → cairo (each in a process group of its own, stopped if the script stops).
+background=()
+stop_background() { for pid in "${background[@]}"; do kill -- "-$pid" 2>/dev/null || true; done; }
+trap stop_background EXIT
+trap 'exit 130' INT TERM
+set -m
+step libsdl2 "$(version_of libsdl2)" "$CACHE/src/libsdl2" & background+=($!)
+step googletest "$(dpkg-query -W -f='${Version}' googletest 2>/dev/null || echo '?')" "$GOOGLETEST_SOURCE" &
+background+=($!)
+set +m
+step zlib "$(version_of zlib)" "$CACHE/src/zlib"
+step libpng "$(version_of libpng1.6)" "$CACHE/src/libpng1.6"
+step freetype "$(version_of freetype)" "$CACHE/src/freetype"
+step pixman "$(version_of pixman)" "$CACHE/src/pixman"
+step cairo "$(version_of cairo)" "$CACHE/src/cairo"
+for pid in "${background[@]}"; do wait "$pid" || die "a build beside the others failed (above)"; done
+background=()
 
 # Nothing in the prefix may be a DLL or an import library: every program links statically.
 leftovers=$(cd "$PREFIX" && find . \( -name '*.dll' -o -name '*.dll.a' -o -name '*.la' \) -print)
