@@ -36,3 +36,7 @@ mojitan_add_test(pupil_test
   SOURCES pupil/flows_test.cpp pupil/judging_test.cpp pupil/judging_flows_test.cpp pupil/screens_test.cpp
   LIBS mojitan_pupil LABELS ${windows_test_label})
 target_include_directories(pupil_test PRIVATE ${PROJECT_SOURCE_DIR})
+
+# The CP932 table the Linux build compares with its own (tests/windows).
+add_executable(cp932_table windows/cp932_table.cpp)
+target_link_libraries(cp932_table PRIVATE mojitan_files)

@@ -24,11 +24,14 @@
 #include "shared/screen/surface.h"
 #include "shared/strokes/kanji_strokes.h"
 #include "tests/window/program_window.h"
+#include "tests/window/stroke_drags.h"
 
 namespace mojitan {
 namespace {
 
+using testing::dragThrough;
 using testing::ProgramWindow;
+using testing::straightWay;
 using testing::Seconds;
 
 // The n-th kanji of the first category of the curriculum, and its strokes.
@@ -55,28 +58,6 @@ unsigned long rgbOf(int paletteColour) {
 }
 
 using Xdotool = std::function<void(const std::vector<std::string>&)>;
-
-// One press-drag-release through the points, as xdotool arguments: pressed at the first,
-// moved to each of the others in turn, let go at the last and then moved a pixel aside (a
-// release on the start's column waits for the pointer to move).
-std::vector<std::string> dragThrough(const std::string& id, const std::vector<StrokePoint>& points) {
-    auto at = [&](const StrokePoint& p, long shift = 0) {
-        return std::vector<std::string>{"mousemove", "--window", id, std::to_string(std::lround(p.x) + shift),
-                                        std::to_string(std::lround(p.y))};
-    };
-    std::vector<std::string> drag = at(points.front());
-    drag.insert(drag.end(), {"sleep", "0.05", "mousedown", "1", "sleep", "0.1"});
-    for (std::size_t k = 1; k < points.size(); ++k) {
-        const auto move = at(points[k]);
-        drag.insert(drag.end(), move.begin(), move.end());
-        drag.insert(drag.end(), {"sleep", "0.03"});
-    }
-    drag.insert(drag.end(), {"mouseup", "1", "sleep", "0.05"});
-    const auto aside = at(points.back(), 1);
-    drag.insert(drag.end(), aside.begin(), aside.end());
-    drag.insert(drag.end(), {"sleep", "0.2"});
-    return drag;
-}
 
 // From the opening screen: the typing skipped, ManualTest on drive Q as PC 5, the first
 // category, its n-th kanji, 読み: the program waits for the first stroke. Clicks pressed and
@@ -107,14 +88,6 @@ void reachTracing(ProgramWindow& program, int n, bool taps = false) {
     ASSERT_TRUE(x.waitForPixel(window, 522, 52, rgbOf(5), Seconds(5))) << "the 読み button";
     clickAt(545, 65);
     ASSERT_TRUE(x.waitForPixel(window, 522, 52, rgbOf(2), Seconds(5))) << "the 読み button erased";
-}
-
-// A straight drag along stroke s from its first point to its last, in four moves.
-std::vector<StrokePoint> straightWay(const KanjiStrokes& strokes, int s) {
-    const StrokePoint a = strokes.points[s][1], b = strokes.endPoints[s];
-    std::vector<StrokePoint> way{a};
-    for (int k = 1; k <= 4; ++k) way.push_back({a.x + (b.x - a.x) * k / 4, a.y + (b.y - a.y) * k / 4});
-    return way;
 }
 
 // Starts build/bin/mojitan with the environment added, checks its window, tests the first

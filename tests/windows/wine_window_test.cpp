@@ -1,0 +1,190 @@
+// The Windows build's programs in real windows under wine, in a private Xvfb, as a PC of a
+// school's room runs them: drive Q is a folder mapped in the wine prefix, and the PC is set
+// up as drive Q, PC 7 by %ProgramData%\Mojitan\mojitan.conf. A pupil tests 右 in 手動検査 with
+// stroke 1 pressed off its start: Q:\mjtn\7.dat holds exactly 80 00 00 89 45 and the lesson
+// log Q:\mjtn\log\7.csv its line. wine takes a press and a release that come together in
+// one batch, so every press is held about 100 ms.
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <optional>
+#include <random>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "shared/files/cp932.h"
+#include "shared/files/file_table.h"
+#include "shared/lists/list_file.h"
+#include "shared/screen/surface.h"
+#include "shared/strokes/kanji_strokes.h"
+#include "tests/window/stroke_drags.h"
+#include "tests/window/x_session.h"
+
+namespace mojitan {
+namespace {
+
+namespace fs = std::filesystem;
+using testing::Seconds;
+
+constexpr Seconds PATIENCE(90);  // wine's first start in a fresh prefix takes seconds
+
+fs::path layout() { return fs::path(MOJITAN_WINDOWS_BUILD) / "Mojitan"; }
+fs::path curriculum() { return fs::path(MOJITAN_BINARY_DIR) / "data"; }
+
+bool windowsBuildRequired() {
+    const char* required = std::getenv("MOJITAN_REQUIRE_WINDOWS");
+    return required != nullptr && std::string(required) == "1";
+}
+
+unsigned long rgbOf(int paletteColour) {
+    const Rgb c = Palette::colour(paletteColour);
+    return (static_cast<unsigned long>(c.r) << 16) | (static_cast<unsigned long>(c.g) << 8) | c.b;
+}
+
+KanjiStrokes strokesOf(const std::string& utf8Kanji) {
+    const fs::path previous = fs::current_path();
+    fs::current_path(curriculum());
+    KanjiStrokes strokes;
+    loadKanjiStrokes(strokes, toCp932(utf8Kanji));
+    closeAllFiles();
+    fs::current_path(previous);
+    return strokes;
+}
+
+// Where 右 stands in the first category's kanji table: its place in the list.
+int placeInFirstCategory(const std::string& utf8Kanji) {
+    const fs::path previous = fs::current_path();
+    fs::current_path(curriculum());
+    const std::vector<std::string> list = readKanjiList(readCategoryList().front());
+    fs::current_path(previous);
+    for (std::size_t i = 0; i < list.size(); ++i)
+        if (list[i] == toCp932(utf8Kanji)) return static_cast<int>(i) + 1;
+    return 0;
+}
+
+std::string fileBytes(const fs::path& file) {
+    std::ifstream in(file, std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(in), {});
+}
+
+// A wine prefix of the test's own in the build tree, drive Q mapped to a fresh folder, and
+// this PC's settings.
+class WineRoom {
+public:
+    WineRoom() {
+        std::random_device random;
+        wineFolder_ = fs::path(MOJITAN_BINARY_DIR) / "wine-window";
+        share_ = fs::temp_directory_path() / ("mojitan-wine-share-" + std::to_string(random()));
+        fs::create_directories(share_);
+        const std::string wineEnv = std::string(MOJITAN_SOURCE_DIR) + "/setup/windows/wine_env.sh";
+        status_ = testing::runCommand({"bash", wineEnv, wineFolder_.string(), "drive", "q", share_.string()}, {},
+                                      Seconds(180));
+        const fs::path settings = wineFolder_ / "prefix" / "drive_c" / "ProgramData" / "Mojitan" / "mojitan.conf";
+        fs::create_directories(settings.parent_path());
+        std::ofstream(settings, std::ios::binary) << "# This PC of the test room.\r\ndrive = Q\r\npc = 7\r\n";
+    }
+    ~WineRoom() {
+        std::error_code ignored;
+        fs::remove_all(share_, ignored);
+    }
+    bool ready() const { return status_ == 0; }
+    // Ends what wine still runs in the prefix (its server, its desktop process) while the X
+    // server is still there for them to leave.
+    void stopWine() const {
+        const std::string wineEnv = std::string(MOJITAN_SOURCE_DIR) + "/setup/windows/wine_env.sh";
+        testing::runCommand({"bash", "-c", "source \"$0\" \"$1\" && _mojitan_wineserver -k", wineEnv, wineFolder_.string()},
+                            {}, Seconds(30));
+    }
+    const fs::path& share() const { return share_; }
+
+    // A program of the installed folder under wine on the display.
+    std::unique_ptr<testing::ChildProcess> start(const std::string& program, const std::string& display) const {
+        return std::make_unique<testing::ChildProcess>(
+            std::vector<std::string>{MOJITAN_WINE_RUN, wineFolder_.string(), (layout() / (program + ".exe")).string()},
+            std::vector<std::string>{"DISPLAY=" + display}, false);
+    }
+
+private:
+    fs::path wineFolder_, share_;
+    int status_ = -1;
+};
+
+class WineWindows : public ::testing::Test {
+protected:
+    void SetUp() override {
+        if (!fs::exists(layout() / "mojitan.exe")) {
+            if (windowsBuildRequired()) FAIL() << "no Windows build in " << layout() << " (make windows)";
+            GTEST_SKIP() << "no Windows build in " << layout() << " (make windows)";
+        }
+        ASSERT_TRUE(fs::exists(curriculum() / "種類.txt")) << "no curriculum in " << curriculum();
+        ASSERT_TRUE(room.ready()) << "the wine prefix could not be made";
+    }
+
+    // A press held 100 ms and its release at a point of the window, then a pause for the look.
+    void click(const std::string& display, unsigned long window, int x, int y) {
+        xdotool(display, {"mousemove", "--window", std::to_string(window), std::to_string(x), std::to_string(y),
+                          "sleep", "0.05", "mousedown", "1", "sleep", "0.1", "mouseup", "1", "sleep", "0.3"});
+    }
+    void xdotool(const std::string& display, const std::vector<std::string>& arguments) {
+        std::vector<std::string> argv{"xdotool"};
+        argv.insert(argv.end(), arguments.begin(), arguments.end());
+        ASSERT_EQ(testing::runCommand(argv, {"DISPLAY=" + display}, PATIENCE), 0) << "xdotool failed";
+    }
+
+    WineRoom room;
+};
+
+TEST_F(WineWindows, APupilsManualTestOfMigiWithStrokeOneWrongLeavesItsRecordAndLogLineOnDriveQ) {
+    const int place = placeInFirstCategory("右");
+    ASSERT_GT(place, 0) << "右 is not in the first category";
+    const KanjiStrokes strokes = strokesOf("右");
+    ASSERT_EQ(strokes.strokeCount, 5);
+
+    testing::XvfbServer xvfb("1024x768x24");
+    testing::XConnection x(xvfb.display());
+    const auto program = room.start("mojitan", xvfb.display());
+    const std::optional<Window> found = x.findWindowNamed("Mojitan　児童用", PATIENCE);
+    ASSERT_TRUE(found) << "no window of mojitan.exe";
+    const Window window = *found;
+    EXPECT_EQ(x.clientSize(window), (std::pair<int, int>{800, 600}));
+    ASSERT_TRUE(x.waitForPixel(window, 5, 590, rgbOf(2), PATIENCE)) << "the opening screen's background";
+
+    const std::string& display = xvfb.display();
+    click(display, window, 300, 250);  // skips the typing
+    ASSERT_TRUE(x.waitForPixel(window, 105, 580, rgbOf(10), Seconds(10))) << "the mode choice";
+    click(display, window, 500, 450);  // 手動: drive and PC number come from the settings
+    ASSERT_TRUE(x.waitForPixel(window, 102, 152, rgbOf(3), Seconds(10))) << "the category screen";
+    click(display, window, 250, 175);
+    ASSERT_TRUE(x.waitForPixel(window, 601, 131, rgbOf(10), Seconds(10))) << "the main screen";
+    click(display, window, 615 + 25 * (place - 1), 178);
+    ASSERT_TRUE(x.waitForPixel(window, 522, 52, rgbOf(5), Seconds(10))) << "the 読み button";
+    click(display, window, 545, 65);
+    ASSERT_TRUE(x.waitForPixel(window, 522, 52, rgbOf(2), Seconds(10))) << "the 読み button erased";
+
+    const std::string id = std::to_string(window);
+    // Stroke 1 pressed 100 px below its start: wrong, and traced again.
+    const StrokePoint start = strokes.points[1][1], end = strokes.endPoints[1];
+    xdotool(display, testing::dragThrough(id, {{start.x, start.y + 100}, {end.x, end.y + 100}}));
+    for (int s = 1; s <= strokes.strokeCount; ++s) xdotool(display, testing::dragThrough(id, testing::straightWay(strokes, s)));
+
+    const fs::path record = room.share() / "mjtn" / "7.dat";
+    for (int i = 0; i < 200 && !(fs::exists(record) && fs::file_size(record) == 5); ++i)
+        std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    EXPECT_EQ(fileBytes(record), std::string("\x80\x00\x00\x89\x45", 5));
+    const std::string log = fileBytes(room.share() / "mjtn" / "log" / "7.csv");
+    EXPECT_NE(log.find("\x89\x45"), std::string::npos) << log;
+    EXPECT_NE(log.find("\r\n"), std::string::npos) << "the log's lines end in CR LF";
+
+    x.sendDeleteWindow(window);
+    EXPECT_EQ(program->waitForExit(PATIENCE), std::optional<int>(0));
+    room.stopWine();
+}
+
+} // namespace
+} // namespace mojitan
