@@ -9,19 +9,24 @@
 #   mojitan_wine_init            make FOLDER/prefix if it is not there (wineboot -i); several
 #                                processes may call it at once: one makes it, the rest wait
 #   mojitan_wine_fresh           throw the prefix away and make a new one
+#   mojitan_wine_stop            end what wine still runs in the prefix (its server, the
+#                                desktop and service processes that outlive a program by
+#                                seconds), e.g. before the X server of a test goes away
 #   mojitan_wine_drive L TARGET  map drive letter L: to the folder TARGET (a missing TARGET
 #                                looks to the programs like a missing drive)
 #   "$MOJITAN_WINE" PROGRAM.exe ARGS...    run a program (wine_run.sh does init, then this)
 #
 # Called as a command it does one of these and prints the time taken:
 #
-#   setup/windows/wine_env.sh FOLDER init|fresh
+#   setup/windows/wine_env.sh FOLDER init|fresh|stop
 #   setup/windows/wine_env.sh FOLDER drive L TARGET
 #
 # Nothing leaves the machine: the .NET and HTML engines (mscoree, mshtml) are switched off so
 # that wineboot never offers to download Mono or Gecko, winemenubuilder writes no menu entries,
 # and winebus.sys, whose device polling costs a few per cent of a core all session long and
-# which only game controllers need, does not start.
+# which only game controllers need, does not start. wineboot then opens no socket but to the
+# wineserver, D-Bus, nscd and CUPS on loopback (port 631, for its printer list), and makes the
+# prefix just the same with no network at all (unshare -n).
 
 _mojitan_wine_dir=${1:-}
 if [ -z "$_mojitan_wine_dir" ]; then
@@ -84,6 +89,10 @@ mojitan_wine_fresh() {
   mojitan_wine_init
 }
 
+mojitan_wine_stop() {
+  _mojitan_wineserver -k 2>/dev/null || true
+}
+
 mojitan_wine_drive() {
   local letter target
   letter=${1:-}; letter=${letter,,}
@@ -107,8 +116,9 @@ if [ "${BASH_SOURCE[0]}" = "$0" ]; then
   case $action in
     init) mojitan_wine_init ;;
     fresh) mojitan_wine_fresh ;;
+    stop) mojitan_wine_stop ;;
     drive) mojitan_wine_init && mojitan_wine_drive "${3:-}" "${4:-}" ;;
-    *) echo "usage: $0 FOLDER [init|fresh|drive LETTER FOLDER]" >&2; exit 2 ;;
+    *) echo "usage: $0 FOLDER [init|fresh|stop|drive LETTER FOLDER]" >&2; exit 2 ;;
   esac
   awk -v s="$start" -v e="$EPOCHREALTIME" -v p="$WINEPREFIX" -v a="$action" \
     'BEGIN { printf "wine_env.sh: %s %s: %.1f s\n", a, p, e - s }'
