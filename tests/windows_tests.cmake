@@ -40,3 +40,12 @@ target_include_directories(pupil_test PRIVATE ${PROJECT_SOURCE_DIR})
 # The CP932 table the Linux build compares with its own (tests/windows).
 add_executable(cp932_table windows/cp932_table.cpp)
 target_link_libraries(cp932_table PRIVATE mojitan_files)
+
+# The Windows platform's own cases of the file layer.
+mojitan_add_test(windows_files_test SOURCES windows/safe_open_windows_test.cpp
+  LIBS mojitan_records LABELS ${windows_test_label})
+add_test(NAME windows_folder_link_below_the_drive
+         COMMAND ${PROJECT_SOURCE_DIR}/tests/windows/folder_link_fixture.sh
+                 ${PROJECT_SOURCE_DIR}/setup/windows/wine_run.sh ${CMAKE_BINARY_DIR}/wine
+                 $<TARGET_FILE:windows_files_test>)
+set_tests_properties(windows_folder_link_below_the_drive PROPERTIES LABELS ${windows_test_label} TIMEOUT 300)

@@ -119,21 +119,26 @@ struct Opened {
     DWORD links = 1;
 };
 
-std::optional<Opened> describe(HANDLE handle) {
+// A handle opened as itself says whether it is a reparse point; wine says so only when asked
+// by name. Asking both is safe: the name is held open without delete sharing (folders) or
+// was just opened (files), so it names the object the handle holds.
+std::optional<Opened> describe(HANDLE handle, const std::filesystem::path& path) {
     Opened opened;
     opened.disk = ::GetFileType(handle) == FILE_TYPE_DISK;
     if (!opened.disk) return opened;
     BY_HANDLE_FILE_INFORMATION information{};
     if (!::GetFileInformationByHandle(handle, &information)) return std::nullopt;
     opened.folder = (information.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) != 0;
-    opened.reparsePoint = (information.dwFileAttributes & FILE_ATTRIBUTE_REPARSE_POINT) != 0;
+    const DWORD byName = ::GetFileAttributesW(path.c_str());
+    opened.reparsePoint = ((information.dwFileAttributes & FILE_ATTRIBUTE_REPARSE_POINT) != 0) ||
+                          (byName != INVALID_FILE_ATTRIBUTES && (byName & FILE_ATTRIBUTE_REPARSE_POINT) != 0);
     opened.links = information.nNumberOfLinks;
     return opened;
 }
 
 // The checks every file of the programs passes, whatever opened it.
 void checkFile(HANDLE handle, const std::filesystem::path& path, std::source_location step) {
-    const std::optional<Opened> opened = describe(handle);
+    const std::optional<Opened> opened = describe(handle, path);
     if (!opened) failFromWindows(::GetLastError(), path, step);
     if (!opened->disk) failNotAFile(path, "not a regular file (a device or a pipe)", step);
     if (opened->reparsePoint) failNotAFile(path, "a link, which is not followed", step);
@@ -229,7 +234,7 @@ HeldFolders walkFolders(const Walk& walk, size_t count, std::source_location ste
                                       FILE_SHARE_READ | FILE_SHARE_WRITE, OPEN_EXISTING,
                                       FILE_FLAG_BACKUP_SEMANTICS | FILE_FLAG_OPEN_REPARSE_POINT));
         if (!folder) failInWalk(::GetLastError(), walk, folders.at, step);
-        const std::optional<Opened> opened = describe(folder.get());
+        const std::optional<Opened> opened = describe(folder.get(), folders.at);
         if (!opened) failFromWindows(::GetLastError(), folders.at, step);
         if (opened->reparsePoint) failNotAFile(folders.at, "a link, which is not followed", step);
         if (!opened->disk || !opened->folder) failInWalk(ERROR_PATH_NOT_FOUND, walk, folders.at, step);
@@ -273,7 +278,7 @@ FileHandle openFileToRead(const std::filesystem::path& path, std::source_locatio
             failNotAFile(path, "a folder", step);
         failFromWindows(error, path, step);
     }
-    const std::optional<Opened> opened = describe(file.get());
+    const std::optional<Opened> opened = describe(file.get(), path);
     if (!opened) failFromWindows(::GetLastError(), path, step);
     if (!opened->disk) failNotAFile(path, "not a regular file", step);
     return descriptorFor(std::move(file), O_RDONLY, path, step);
