@@ -98,8 +98,7 @@ public:
     // server is still there for them to leave.
     void stopWine() const {
         const std::string wineEnv = std::string(MOJITAN_SOURCE_DIR) + "/setup/windows/wine_env.sh";
-        testing::runCommand({"bash", "-c", "source \"$0\" \"$1\" && _mojitan_wineserver -k", wineEnv, wineFolder_.string()},
-                            {}, Seconds(30));
+        testing::runCommand({"bash", wineEnv, wineFolder_.string(), "stop"}, {}, Seconds(30));
     }
     const fs::path& share() const { return share_; }
 
