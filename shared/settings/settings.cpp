@@ -6,6 +6,7 @@
 #include <set>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "shared/files/utf8_path.h"
 #include "shared/settings/settings_file.h"
@@ -25,7 +26,7 @@ constexpr int PC_COUNT = 40;
 }
 
 std::string_view trimmed(std::string_view text) {
-    const char* blanks = " \t\r";
+    const char* blanks = " \t";
     std::size_t first = text.find_first_not_of(blanks);
     if (first == std::string_view::npos) return {};
     return text.substr(first, text.find_last_not_of(blanks) - first + 1);
@@ -72,21 +73,49 @@ void applyLine(Settings& settings, const std::filesystem::path& file, int line, 
     }
 }
 
+// The lines of the file: ended by LF, CR LF or a CR alone, a UTF-8 byte order mark before the
+// first (an editor on Windows saves one) left out.
+std::vector<std::string_view> linesOf(std::string_view text) {
+    if (text.starts_with("\xEF\xBB\xBF")) text.remove_prefix(3);
+    std::vector<std::string_view> lines;
+    while (!text.empty()) {
+        const std::size_t end = text.find_first_of("\r\n");
+        lines.push_back(text.substr(0, end));
+        if (end == std::string_view::npos) break;
+        text.remove_prefix(end + (text[end] == '\r' && end + 1 < text.size() && text[end + 1] == '\n' ? 2 : 1));
+    }
+    return lines;
+}
+
+// A line without its comment: '#' at its start or after a blank begins one, so a value may
+// still hold a '#' of its own (drive_root = /mnt/room#2).
+std::string_view withoutComment(std::string_view line) {
+    for (std::size_t i = 0; i < line.size(); ++i)
+        if (line[i] == '#' && (i == 0 || line[i - 1] == ' ' || line[i - 1] == '\t')) return line.substr(0, i);
+    return line;
+}
+
 } // namespace
 
 Settings readSettings(const std::filesystem::path& file,
-                      const std::function<const char*(const char*)>& environment) {
+                      const std::function<const char*(const char*)>& environment, bool fileRequired) {
     Settings settings;
     settings.driveRoot = defaultDriveRoot();
 
-    if (std::optional<std::string> text = settingsFileText(file, MAX_FILE_BYTES)) {
+    std::optional<std::string> text = settingsFileText(file, MAX_FILE_BYTES);
+    if (!text && fileRequired) {
+        std::error_code error;
+        refuse(file, 0, std::filesystem::is_symlink(file, error) ? "a link to a file that is not there"
+                                                                   : "no such file (named by MOJITAN_CONFIG)");
+    }
+    if (text) {
         std::set<std::string, std::less<>> seen;
-        std::string_view rest = *text;
-        for (int line = 1; !rest.empty(); ++line) {
-            std::size_t end = rest.find('\n');
-            std::string_view content = trimmed(rest.substr(0, end));
-            rest = end == std::string_view::npos ? std::string_view{} : rest.substr(end + 1);
-            if (content.empty() || content[0] == '#') continue;
+        int line = 0;
+        for (std::string_view raw : linesOf(*text)) {
+            ++line;
+            if (raw.find('\0') != std::string_view::npos) refuse(file, line, "a NUL byte: not a text line");
+            std::string_view content = trimmed(withoutComment(raw));
+            if (content.empty()) continue;
             std::size_t equals = content.find('=');
             if (equals == std::string_view::npos) refuse(file, line, "expected key = value");
             std::string_view key = trimmed(content.substr(0, equals));
@@ -112,7 +141,9 @@ const Settings& systemSettings() {
     static const Settings settings = [] {
         auto environment = [](const char* name) { return std::getenv(name); };
         const char* file = std::getenv("MOJITAN_CONFIG");
-        return readSettings(file != nullptr && *file != '\0' ? pathFromUtf8(file) : systemSettingsFile(), environment);
+        // A file the environment names must be there: a mistyped name is not "all defaults".
+        if (file != nullptr && *file != '\0') return readSettings(pathFromUtf8(file), environment, true);
+        return readSettings(systemSettingsFile(), environment);
     }();
     return settings;
 }

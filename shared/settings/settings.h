@@ -9,14 +9,16 @@
 //   judging    = part      part: the press and release limits alone; strict: also refuses
 //                          a point nearer another untraced stroke and a drag off the course
 //
-// MOJITAN_CONFIG names another file (tests, a second installation); MOJITAN_DRIVE_ROOT and
-// MOJITAN_JUDGING override the file's drive_root and judging.
+// MOJITAN_CONFIG names another file (tests, a second installation), which must then exist;
+// MOJITAN_DRIVE_ROOT and MOJITAN_JUDGING override the file's drive_root and judging.
 //
-// Lines are `key = value`; blank lines and lines starting with # are ignored. A missing file
-// means all defaults. Anything else the reader does not understand (an unknown key, a key
-// twice, a value out of range, a file that is not a regular file) throws SettingsError
-// naming the file and the line: a PC set up wrongly says so at start-up instead of quietly
-// using another drive or number.
+// Lines are `key = value`, ended by LF, CR LF or a CR alone; a UTF-8 byte order mark at the
+// start is skipped; blank lines are ignored, and so is a comment: a # at the start of a line
+// or after a blank (`pc = 7   # the front row`). A missing system file means all defaults.
+// Anything else the reader does not understand (an unknown key, a key twice, a value out of
+// range, a NUL byte, a file that is not a regular file, a MOJITAN_CONFIG naming a missing file
+// or a link to nothing) throws SettingsError naming the file and the line: a PC set up wrongly
+// says so at start-up instead of quietly using another drive or number.
 
 #include <filesystem>
 #include <functional>
@@ -42,9 +44,11 @@ public:
 // Where the system's file lies when MOJITAN_CONFIG does not say otherwise.
 inline constexpr const char* SYSTEM_SETTINGS_FILE = "/etc/mojitan/mojitan.conf";
 
-// Reads one file with `environment` standing in for getenv (tests pass their own).
+// Reads one file with `environment` standing in for getenv (tests pass their own). A missing
+// file is all defaults, unless fileRequired (a file MOJITAN_CONFIG names): then it, or a link
+// to nothing, throws SettingsError.
 Settings readSettings(const std::filesystem::path& file,
-                      const std::function<const char*(const char*)>& environment);
+                      const std::function<const char*(const char*)>& environment, bool fileRequired = false);
 
 // The settings of this process, read on first use and kept.
 const Settings& systemSettings();

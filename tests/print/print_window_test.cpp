@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <fstream>
 #include <chrono>
 #include <regex>
 #include <thread>
@@ -48,6 +49,7 @@ protected:
         test.strokeCount = 5;
         test.wrongStrokes = {2};
         appendResultLog("Q", test);
+        std::ofstream{folder_.path() / "none.conf"};  // no setting of this machine's
         std::vector<std::string> env{"HOME=" + folder_.path().string(), "XDG_CONFIG_HOME=",
                                      "MOJITAN_CONFIG=" + (folder_.path() / "none.conf").string(),
                                      "MOJITAN_DRIVE_ROOT=" + (folder_.path() / "drives").string()};

@@ -100,7 +100,8 @@ void testFirstKanji(const std::vector<std::string>& environment,
     const fs::path drives = fs::temp_directory_path() / ("mojitan-pupil-window-" + std::to_string(::getpid()));
     for (char letter = 'a'; letter <= 'z'; ++letter) fs::create_directories(drives / std::string(1, letter));
 
-    // No configuration file of this machine: only what the test sets.
+    // No configuration file of this machine: only what the test sets (an empty file).
+    std::ofstream{drives / "none.conf"};
     std::vector<std::string> variables{"MOJITAN_DRIVE_ROOT=" + drives.string(),
                                        "MOJITAN_CONFIG=" + (drives / "none.conf").string()};
     variables.insert(variables.end(), environment.begin(), environment.end());
@@ -200,6 +201,7 @@ TEST_P(PupilWindowSignals, EndTheProgramAtOnceAndRecordNothing) {
         strokesIn(ProgramWindow::dataFolder(), kanjiOfFirstCategory(ProgramWindow::dataFolder(), 2));
     ASSERT_GE(strokes.strokeCount, 2);
 
+    std::ofstream{drives / "none.conf"};
     ProgramWindow program("mojitan", {"MOJITAN_DRIVE_ROOT=" + drives.string(),
                                       "MOJITAN_CONFIG=" + (drives / "none.conf").string()});
     ASSERT_TRUE(program.x().waitForPixel(program.window(), 5, 590, rgbOf(2), testing::WINDOW_PATIENCE))

@@ -9,6 +9,8 @@
 
 #include <gtest/gtest.h>
 
+#include <fstream>
+
 #include <cstdio>
 #include <algorithm>
 #include <filesystem>
@@ -117,7 +119,9 @@ inline ReportRun runReport(const fs::path& driveRoot, const std::vector<std::str
     fs::create_directories(outputFolder);
     result.pdf = outputFolder / pdfName;
     const fs::path errors = outputFolder / "stderr.txt";
-    std::string command = "cd '" + (buildFolder() / "data").string() + "' && MOJITAN_CONFIG=/nonexistent " +
+    const fs::path settings = outputFolder / "no-settings.conf";  // none of this machine's
+    std::ofstream{settings};
+    std::string command = "cd '" + (buildFolder() / "data").string() + "' && MOJITAN_CONFIG='" + settings.string() + "' " +
                           "MOJITAN_DRIVE_ROOT='" + driveRoot.string() + "' '" +
                           (buildFolder() / "bin" / "mojitan-report").string() + "'";
     for (const std::string& argument : arguments) command += " '" + argument + "'";

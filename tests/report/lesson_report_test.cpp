@@ -276,7 +276,9 @@ TEST(ReportCommand, ARelativeOutputFileIsMeantInTheFolderTheLauncherWasCalledFro
     LessonDrive drive;
     const fs::path caller = outputFolder("caller");
     fs::create_directories(caller);
-    const std::string command = "cd '" + (buildFolder() / "data").string() + "' && MOJITAN_CONFIG=/nonexistent " +
+    std::ofstream{caller / "no-settings.conf"};
+    const std::string command = "cd '" + (buildFolder() / "data").string() + "' && MOJITAN_CONFIG='" +
+                                (caller / "no-settings.conf").string() + "' " +
                                 "MOJITAN_CALLER_FOLDER='" + caller.string() + "' MOJITAN_DRIVE_ROOT='" +
                                 drive.root().string() + "' '" + (buildFolder() / "bin" / "mojitan-report").string() +
                                 "' --drive Q --output week.pdf 2>/dev/null";

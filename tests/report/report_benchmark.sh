@@ -19,6 +19,7 @@ if [ -n "${REPORT_BENCH_SHARE:-}" ]; then
   trap 'rm -rf "$REPORT_BENCH_SHARE/mjtn/log" "$work"' EXIT
 fi
 mkdir -p "$work/drives/q/mjtn/log"
+: >"$work/empty.conf"
 # The kanji of the curriculum's first category, so that the pictures have their stroke data.
 category=$(iconv -f CP932 -t UTF-8 "$build/data/種類.txt" | head -n 1 | tr -d '\r')
 iconv -f CP932 -t UTF-8 "$build/data/$category.txt" | tr -d '\r' | grep -v '^$' | head -n 20 >"$work/kanji"
@@ -36,7 +37,7 @@ done
 times=()
 for run in $(seq 1 "$runs"); do
   start=$(date +%s%N)
-  (cd "$build/data" && MOJITAN_CONFIG=/nonexistent MOJITAN_DRIVE_ROOT="$work/drives" \
+  (cd "$build/data" && MOJITAN_CONFIG="$work/empty.conf" MOJITAN_DRIVE_ROOT="$work/drives" \
     "$report" --drive Q --from 2026-04-01 --to 2027-03-31 --output "$work/year.pdf" 2>"$work/log") ||
     { cat "$work/log" >&2; exit 1; }
   end=$(date +%s%N)

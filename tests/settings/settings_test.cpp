@@ -27,11 +27,14 @@ protected:
     }
     std::filesystem::path file() const { return folder_ / "mojitan.conf"; }
 
-    Settings read(const std::filesystem::path& path) {
-        return readSettings(path, [this](const char* name) -> const char* {
-            auto found = environment_.find(name);
-            return found == environment_.end() ? nullptr : found->second.c_str();
-        });
+    Settings read(const std::filesystem::path& path, bool required = false) {
+        return readSettings(
+            path,
+            [this](const char* name) -> const char* {
+                auto found = environment_.find(name);
+                return found == environment_.end() ? nullptr : found->second.c_str();
+            },
+            required);
     }
 
     std::filesystem::path folder_;
@@ -62,6 +65,54 @@ TEST_F(SettingsFile, EveryKeyIsRead) {
     EXPECT_EQ(settings.judging, Judging::Strict);
 }
 
+// What editors and people leave in a file: a byte order mark, CR line ends, comments after a
+// value; a '#' inside a value stays part of it.
+TEST_F(SettingsFile, ABomCrLineEndsAndCommentsAfterAValueAreRead) {
+    const struct {
+        const char* text;
+        const char* root;
+        int pc;
+    } cases[] = {
+        {"\xEF\xBB\xBF" "drive_root = /srv/a\npc = 3\n", "/srv/a", 3},
+        {"drive_root = /srv/b\rpc = 4\r", "/srv/b", 4},
+        {"drive_root = /srv/c\r\n\r\npc = 5", "/srv/c", 5},
+        {"drive_root = /srv/d  # the class share\npc = 6\t# front row\n", "/srv/d", 6},
+        {"drive_root = /mnt/room#2\npc = 7#8\n", nullptr, 0},  // pc "7#8" is no number: refused below
+        {"#drive_root = /srv/e\npc = 9 #\n", MOJITAN_DRIVE_ROOT_DEFAULT, 9},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.text);
+        if (c.root == nullptr) {
+            EXPECT_THROW(read(write(c.text)), SettingsError);
+            continue;
+        }
+        const Settings settings = read(write(c.text));
+        EXPECT_EQ(settings.driveRoot, std::filesystem::path(c.root));
+        EXPECT_EQ(settings.pcNumber, c.pc);
+    }
+    EXPECT_EQ(read(write("drive_root = /mnt/room#2\n")).driveRoot, std::filesystem::path("/mnt/room#2"));
+}
+
+// A file MOJITAN_CONFIG names must be there: a missing one or a link to nothing is refused,
+// where the system's own file may be missing.
+TEST_F(SettingsFile, ANamedFileThatIsMissingOrALinkToNothingIsRefused) {
+    EXPECT_NO_THROW(read(folder_ / "absent.conf"));
+    try {
+        read(folder_ / "absent.conf", true);
+        ADD_FAILURE() << "accepted";
+    } catch (const SettingsError& error) {
+        EXPECT_NE(std::string(error.what()).find("absent.conf: no such file"), std::string::npos) << error.what();
+    }
+    std::filesystem::create_symlink(folder_ / "gone.conf", folder_ / "dangling.conf");
+    try {
+        read(folder_ / "dangling.conf", true);
+        ADD_FAILURE() << "accepted";
+    } catch (const SettingsError& error) {
+        EXPECT_NE(std::string(error.what()).find("a link to a file that is not there"), std::string::npos) << error.what();
+    }
+    EXPECT_EQ(read(write("pc = 2\n"), true).pcNumber, 2);
+}
+
 TEST_F(SettingsFile, TheEnvironmentWinsOverTheFile) {
     environment_ = {{"MOJITAN_DRIVE_ROOT", "/tmp/drives"}, {"MOJITAN_JUDGING", "part"}};
     Settings settings = read(write("drive_root = /srv/class\njudging = strict\n"));
@@ -90,6 +141,8 @@ TEST_F(SettingsFile, AnythingNotUnderstoodIsRefusedWithItsLine) {
         {"drives = Q\n", "unknown setting \"drives\""},
         {"pc = 3\npc = 4\n", "mojitan.conf:2: \"pc\" is set twice"},
         {"pc 7\n", "expected key = value"},
+        {"pc = 7\n\xEF\xBB\xBF" "drive = Q\n", "mojitan.conf:2: unknown setting"},  // a mark only at the start
+        {"# ok\r# ok\rpc = 41\r", "mojitan.conf:3: pc must be a number 1-40"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.text);
@@ -99,6 +152,12 @@ TEST_F(SettingsFile, AnythingNotUnderstoodIsRefusedWithItsLine) {
         } catch (const SettingsError& error) {
             EXPECT_NE(std::string(error.what()).find(c.message), std::string::npos) << error.what();
         }
+    }
+    try {
+        read(write(std::string("pc = 7\ndrive = Q\0\n", 17)));
+        ADD_FAILURE() << "a NUL accepted";
+    } catch (const SettingsError& error) {
+        EXPECT_NE(std::string(error.what()).find("mojitan.conf:2: a NUL byte"), std::string::npos) << error.what();
     }
     environment_ = {{"MOJITAN_JUDGING", "Strict"}};
     EXPECT_THROW(read(write("")), SettingsError);
