@@ -11,6 +11,7 @@
 #include "print/sheet_job.h"
 #include "shared/files/cp932.h"
 #include "shared/files/failure.h"
+#include "shared/files/utf8_path.h"
 #include "shared/lists/list_file.h"
 #include "teacher/document_file.h"
 
@@ -24,13 +25,9 @@ constexpr const char* CURRICULUM_HINT = "種類.txt, its lists and 漢字デー�
 
 std::string pagesText(std::size_t pages) { return std::to_string(pages) + (pages == 1 ? " page" : " pages"); }
 
-// A relative file name is meant from the folder the command was given in; the launcher
-// changes to the curriculum folder and says where that was.
-std::filesystem::path outputFile(const std::string& name) {
-    const std::filesystem::path file(name);
-    const char* caller = std::getenv("MOJITAN_CALLER_FOLDER");
-    return file.is_relative() && caller && *caller ? std::filesystem::path(caller) / file : file;
-}
+// A relative file name is meant from the folder the command was given in, which the program
+// left for the curriculum folder (or the launcher did, and says where that was).
+std::filesystem::path outputFile(const std::string& name) { return teacher::commandLineFile(name); }
 
 std::string cp932Argument(const std::string& utf8, const char* what) {
     try {
@@ -105,7 +102,7 @@ int runCommandLine(const std::vector<std::string>& arguments, teacher::DocumentP
         if (parsed.output) {
             const std::filesystem::path file = outputFile(*parsed.output);
             teacher::writeDocumentFile(file, renderSheets(job));
-            out << job.title() << ": " << pagesText(job.pageCount) << " written to " << file.string() << "\n";
+            out << job.title() << ": " << pagesText(job.pageCount) << " written to " << utf8Of(file) << "\n";
         } else {
             printSheets(printer, job);
             out << job.title() << ": " << pagesText(job.pageCount) << " sent to the default printer\n";

@@ -11,16 +11,28 @@
 #include "shared/screen/backends/sdl_backend.h"
 #include "shared/screen/screen.h"
 #include "shared/startup/curriculum_folder.h"
+#include "shared/startup/program_start.h"
 #include "shared/startup/startup_failure.h"
-#include "teacher/cups_printer.h"
+#include "teacher/system_printer.h"
 
 int main(int argc, char** argv) {
     using namespace mojitan;
-    const bool withWindow = argc <= 1;
+    beginProgram("mojitan-print");
+    std::vector<std::string> arguments = programArguments(argc, argv);
+    if (arguments.empty()) arguments.emplace_back("mojitan-print");
+    const bool withWindow = arguments.size() == 1;
     try {
-        teacher::CupsPrinter printer;
-        if (!withWindow)
-            return print::runCommandLine(std::vector<std::string>(argv + 1, argv + argc), printer, std::cout, std::cerr);
+        teacher::SystemPrinter printer;
+        if (!withWindow) {
+            // The command line reads the curriculum as the window does; a list it cannot
+            // read it reports itself, with its code.
+            try {
+                enterCurriculumFolder();
+            } catch (const CurriculumMissing&) {
+            }
+            return print::runCommandLine(std::vector<std::string>(arguments.begin() + 1, arguments.end()), printer,
+                                         std::cout, std::cerr);
+        }
         enterCurriculumFolder();
         Screen screen(makeSdlBackend());
         return print::runPrintProgram(screen, printer);

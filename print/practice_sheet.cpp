@@ -184,21 +184,27 @@ std::string sheetTitle(std::string_view category, const std::string& kanji) {
     return title;
 }
 
-std::string renderPracticeSheets(const std::vector<SheetKanji>& kanji, std::string_view category,
-                                 const SheetFont& font, const std::string& utf8Title) {
+void drawPracticeSheets(teacher::PageCanvas& canvas, const std::vector<SheetKanji>& kanji, std::string_view category,
+                        const SheetFont& font) {
     const PrintFace& face = teacher::printFace(font.file, font.faceIndex);
     std::vector<int> strokeCounts;
     for (const SheetKanji& k : kanji) strokeCounts.push_back(k.strokes.strokeCount);
     const std::vector<SheetPage> pages = paginate(strokeCounts);
 
-    teacher::PdfDocument document(utf8Title, "mojitan-print");
-    cairo_t* cr = document.page();
+    cairo_t* cr = canvas.page();
     for (std::size_t p = 0; p < pages.size(); ++p) {
-        if (p > 0) document.nextPage();
+        if (p > 0) canvas.nextPage();
         header(cr, face, category);
         for (std::size_t b = 0; b < pages[p].kanji.size(); ++b) block(cr, face, kanji[pages[p].kanji[b]], pages[p].tops[b]);
         footer(cr, face, p + 1, pages.size());
     }
+}
+
+std::string renderPracticeSheets(const std::vector<SheetKanji>& kanji, std::string_view category,
+                                 const SheetFont& font, const std::string& utf8Title) {
+    teacher::printFace(font.file, font.faceIndex);  // a missing typeface before the document is begun
+    teacher::PdfDocument document(utf8Title, "mojitan-print");
+    drawPracticeSheets(document, kanji, category, font);
     return document.finish();
 }
 

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "print/sheet_kanji.h"
+#include "teacher/page_canvas.h"
 
 namespace mojitan::print {
 
@@ -19,8 +20,13 @@ struct SheetFont {
 // The document's title: "筆順プリント" and the category, and the kanji when it is one.
 std::string sheetTitle(std::string_view cp932Category, const std::string& cp932Kanji = {});
 
-// The PDF of the sheets, the kanji in their order; every page's header names the category.
-// Throws std::runtime_error when the font cannot be opened or cairo fails.
+// Draws the sheets on the canvas from its current page, the kanji in their order; every
+// page's header names the category. Throws std::runtime_error when the font cannot be opened.
+void drawPracticeSheets(teacher::PageCanvas& canvas, const std::vector<SheetKanji>& kanji,
+                        std::string_view cp932Category, const SheetFont& font);
+
+// The PDF of the sheets as drawPracticeSheets draws them. Throws std::runtime_error when the
+// font cannot be opened or cairo fails.
 std::string renderPracticeSheets(const std::vector<SheetKanji>& kanji, std::string_view cp932Category,
                                  const SheetFont& font, const std::string& utf8Title);
 

@@ -53,10 +53,14 @@ SheetJob prepareSheets(const PrintState& state, Step step) {
     return prepareSheets(state.categoryName, kanji, state.wholeCategory ? std::string() : state.currentKanji, step);
 }
 
-std::string renderSheets(const SheetJob& job, Step step) {
+namespace {
+
+// Draws or renders the sheets in the window's typeface; 27 when they cannot be drawn.
+template <typename Drawing>
+auto inProgramTypeface(Step step, Drawing&& drawing) {
     const Typeface& typeface = Typeface::programTypeface();
     try {
-        return renderPracticeSheets(job.sheets, job.category, {typeface.filePath(), typeface.faceIndex()}, job.title());
+        return drawing(SheetFont{typeface.filePath(), typeface.faceIndex()});
     } catch (const Failure&) {
         throw;
     } catch (const std::runtime_error& error) {
@@ -64,9 +68,23 @@ std::string renderSheets(const SheetJob& job, Step step) {
     }
 }
 
+} // namespace
+
+std::string renderSheets(const SheetJob& job, Step step) {
+    return inProgramTypeface(step, [&](const SheetFont& font) {
+        return renderPracticeSheets(job.sheets, job.category, font, job.title());
+    });
+}
+
 void printSheets(teacher::DocumentPrinter& printer, const SheetJob& job, Step step) {
     printer.connect(step);
-    printer.printDocument(renderSheets(job, step), job.title(), step);
+    const teacher::PrintedDocument document{
+        job.title(),
+        [&](teacher::PageCanvas& canvas) {
+            inProgramTypeface(step, [&](const SheetFont& font) { drawPracticeSheets(canvas, job.sheets, job.category, font); });
+        },
+        [&] { return renderSheets(job, step); }};
+    printer.printDocument(document, step);
 }
 
 } // namespace mojitan::print

@@ -41,9 +41,13 @@ std::optional<std::filesystem::path> saveLessonReport(const LessonReport& report
 }
 
 void printLessonReport(const LessonReport& report, teacher::DocumentPrinter& printer, std::source_location step) {
-    printer.printDocument(report.pdf,
-                          "筆順のまとめ " + report.figures.range.from.text() + " - " + report.figures.range.to.text(),
-                          step);
+    const Typeface& typeface = Typeface::programTypeface();
+    const PageFont font{typeface.filePath(), typeface.faceIndex()};
+    const teacher::PrintedDocument document{
+        "筆順のまとめ " + report.figures.range.from.text() + " - " + report.figures.range.to.text(),
+        [&](teacher::PageCanvas& canvas) { drawReportPages(canvas, report.figures, font); },
+        [&] { return report.pdf; }};
+    printer.printDocument(document, step);
 }
 
 WrittenReport writeLessonReport(char driveLetter, const DateRange& range,

@@ -15,7 +15,7 @@
 #include <string>
 
 #include "report/class_figures.h"
-#include "teacher/cups_printer.h"  // the default printer the command hands in
+#include "teacher/document_printer.h"
 
 namespace mojitan::report {
 

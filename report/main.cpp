@@ -14,14 +14,22 @@
 #include "report/lesson_report.h"
 #include "report/report_options.h"
 #include "shared/files/failure.h"
+#include "shared/files/utf8_path.h"
 #include "shared/settings/settings.h"
+#include "shared/startup/curriculum_folder.h"
+#include "shared/startup/program_start.h"
+#include "teacher/document_file.h"
+#include "teacher/system_printer.h"
 
 int main(int argc, char** argv) {
     using namespace mojitan;
     using namespace mojitan::report;
+    beginProgram("mojitan-report");
+    std::vector<std::string> arguments = programArguments(argc, argv);
+    if (arguments.empty()) arguments.emplace_back("mojitan-report");
     ReportOptions options;
     try {
-        options = parseReportOptions(std::vector<std::string>(argv + 1, argv + argc), LogDate::today(),
+        options = parseReportOptions(std::vector<std::string>(arguments.begin() + 1, arguments.end()), LogDate::today(),
                                      systemSettings().driveLetter);
     } catch (const BadCommandLine& error) {
         std::fprintf(stderr, "mojitan-report: %s\n%s", error.what(), reportUsage());
@@ -36,12 +44,15 @@ int main(int argc, char** argv) {
     }
     // The launcher runs the program in the curriculum folder; a relative --output means the
     // folder the teacher called it from.
-    if (options.output && options.output->is_relative()) {
-        const char* caller = std::getenv("MOJITAN_CALLER_FOLDER");
-        if (caller != nullptr && *caller != '\0') options.output = std::filesystem::path(caller) / *options.output;
+    if (options.output) options.output = teacher::commandLineFile(utf8Of(*options.output));
+    // The pictures come from the curriculum's stroke data, read from the curriculum folder as
+    // the windows read it; without it the report says which pictures are missing.
+    try {
+        enterCurriculumFolder();
+    } catch (const CurriculumMissing&) {
     }
     try {
-        teacher::CupsPrinter printer;
+        teacher::SystemPrinter printer;
         const WrittenReport written = writeLessonReport(options.driveLetter, options.range, options.output, printer);
         const LessonReport& report = written.report;
         for (const PcNote& note : report.figures.notes)
@@ -50,10 +61,10 @@ int main(int argc, char** argv) {
                              note.logFailure.c_str());
         const ClassFigures& figures = report.figures;
         if (options.output) {
-            const std::string csv = written.csvFile ? " and " + written.csvFile->string() : std::string(" (no CSV beside a device or pipe)");
+            const std::string csv = written.csvFile ? " and " + utf8Of(*written.csvFile) : std::string(" (no CSV beside a device or pipe)");
             std::fprintf(stderr, "mojitan-report: %d tests from %s to %s: %s%s written\n", figures.tests,
                          figures.range.from.text().c_str(), figures.range.to.text().c_str(),
-                         options.output->c_str(), csv.c_str());
+                         utf8Of(*options.output).c_str(), csv.c_str());
         } else {
             // The pages are with the printer already; a CSV that cannot be written (a full
             // disk behind standard output, a closed pipe) is still a failure.

@@ -1,6 +1,8 @@
 // Reading the command line.
 #include "report/report_options.h"
 
+#include "shared/files/utf8_path.h"
+
 namespace mojitan::report {
 
 namespace {
@@ -47,7 +49,7 @@ ReportOptions parseReportOptions(const std::vector<std::string>& arguments, cons
         } else if (option == "--to") {
             to = dateOf(option, value);
         } else {
-            const std::filesystem::path file(value);
+            const std::filesystem::path file = pathFromUtf8(value);
             if (value.empty() || file.filename().empty()) throw BadCommandLine("--output needs a file name");
             if (file.extension() == ".csv")
                 throw BadCommandLine("--output " + value + ": names the PDF; the CSV is written beside it");

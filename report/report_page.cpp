@@ -53,8 +53,8 @@ std::string count(std::int64_t n, const char* unit) { return std::to_string(n) +
 
 class Pages {
 public:
-    explicit Pages(const teacher::PrintFace& face)
-        : face_(face), document_("筆順のまとめ", "mojitan-report"), cr_(document_.page()) {
+    Pages(const teacher::PrintFace& face, teacher::PageCanvas& canvas)
+        : face_(face), canvas_(canvas), cr_(canvas.page()) {
         cairo_set_font_face(cr_, face_.cairoFace);
     }
     Pages(const Pages&) = delete;
@@ -133,16 +133,13 @@ public:
         image.paint(cr_, x, top, size, size);
     }
 
-    // Ends the last page and returns the document.
-    std::string finish() {
-        drawPageNumber();
-        return document_.finish();
-    }
+    // Numbers the last page; whoever made the canvas ends it.
+    void finish() { drawPageNumber(); }
 
 private:
     void endPage() {
         drawPageNumber();
-        document_.nextPage();
+        canvas_.nextPage();
     }
     void drawPageNumber() {
         ++page_;
@@ -151,7 +148,7 @@ private:
     }
 
     const teacher::PrintFace& face_;
-    teacher::PdfDocument document_;
+    teacher::PageCanvas& canvas_;
     cairo_t* cr_;
     int page_ = 0;
 };
@@ -245,8 +242,8 @@ void drawNotes(Pages& pages, const ClassFigures& figures, const std::vector<std:
 
 } // namespace
 
-std::string renderReportPdf(const ClassFigures& figures, const PageFont& font) {
-    Pages pages(teacher::printFace(font.file, font.faceIndex));
+void drawReportPages(teacher::PageCanvas& canvas, const ClassFigures& figures, const PageFont& font) {
+    Pages pages(teacher::printFace(font.file, font.faceIndex), canvas);
     drawTitle(pages, figures);
 
     pages.heading("漢字ごとの結果");
@@ -276,7 +273,14 @@ std::string renderReportPdf(const ClassFigures& figures, const PageFont& font) {
     pages.flow(untested, MARGIN);
 
     drawNotes(pages, figures, withoutPicture);
-    return pages.finish();
+    pages.finish();
+}
+
+std::string renderReportPdf(const ClassFigures& figures, const PageFont& font) {
+    teacher::printFace(font.file, font.faceIndex);  // a missing typeface before the document is begun
+    teacher::PdfDocument document("筆順のまとめ", "mojitan-report");
+    drawReportPages(document, figures, font);
+    return document.finish();
 }
 
 } // namespace mojitan::report

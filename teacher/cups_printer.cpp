@@ -63,12 +63,22 @@ void CupsPrinter::printPage(const std::vector<std::string>& lines, std::string_v
     } catch (const std::runtime_error& error) {
         fail(FailureCode::FILE_SYSTEM_ERROR, step, std::string("the page cannot be rendered: ") + error.what());
     }
-    printDocument(pdf, title, step);
+    sendPdf(pdf, title, step);
 }
 
-void CupsPrinter::printDocument(const std::string& pdf, std::string_view utf8Title, std::source_location step) {
+void CupsPrinter::printDocument(const PrintedDocument& document, std::source_location step) {
     if (destination_.empty()) connect(step);
-    const std::string title(utf8Title);
+    std::string pdf;
+    try {
+        pdf = document.pdf();
+    } catch (const std::runtime_error& error) {
+        fail(FailureCode::FILE_SYSTEM_ERROR, step, std::string("the pages cannot be rendered: ") + error.what());
+    }
+    sendPdf(pdf, document.title, step);
+}
+
+void CupsPrinter::sendPdf(const std::string& pdf, const std::string& title, std::source_location step) {
+    if (destination_.empty()) connect(step);
     // The pages are laid out for A4: the printer must not fit them to another paper size.
     cups_option_t* options = nullptr;
     int optionCount = cupsAddOption("media", "iso_a4_210x297mm", 0, &options);

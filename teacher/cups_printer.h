@@ -1,6 +1,6 @@
 #pragma once
 // The default printer through CUPS: the page rendered to PDF in the window's typeface, or a
-// finished PDF document, sent as one job to the default destination, without a dialog. The server and the default
+// document's PDF, sent as one job to the default destination, without a dialog. The server and the default
 // are the system's own (CUPS_SERVER, lpoptions, LPDEST/PRINTER as CUPS reads them).
 //
 // Failures: no default destination or no reachable scheduler → 72 (the printer is not ready);
@@ -23,10 +23,12 @@ public:
     void connect(std::source_location step) override;
     void printPage(const std::vector<std::string>& cp932Lines, std::string_view cp932JobName,
                    std::source_location step) override;
-    // The document as it is, laid out for A4.
-    void printDocument(const std::string& pdf, std::string_view utf8Title, std::source_location step) override;
+    // The document's PDF, laid out for A4.
+    void printDocument(const PrintedDocument& document, std::source_location step) override;
 
 private:
+    void sendPdf(const std::string& pdf, const std::string& utf8Title, std::source_location step);
+
     std::string fontFile_;
     int faceIndex_ = 0;
     std::string destination_;

@@ -20,8 +20,6 @@ using Step = std::source_location;
 
 namespace {
 
-constexpr int MOST_NUMBERED_NAMES = 999;
-
 [[noreturn]] void failFor(int error, const std::filesystem::path& file, Step step) {
     fail(failureForSystemError(error), step, file.string() + ": " + std::strerror(error));
 }
@@ -91,7 +89,7 @@ std::filesystem::path saveNewDocumentFiles(const std::filesystem::path& folder, 
                                            const std::vector<DocumentPart>& parts, Step step) {
     if (parts.empty()) throw std::invalid_argument("a document of no files");
     for (int n = 1; n <= MOST_NUMBERED_NAMES; ++n) {
-        const std::string name = n == 1 ? stem : stem + " (" + std::to_string(n) + ")";
+        const std::string name = numberedName(stem, n);
         std::vector<std::filesystem::path> made;
         // Each name is claimed with O_EXCL; when one of them is taken, the ones claimed for
         // this number are given back and the next number is tried.

@@ -7,13 +7,14 @@
 #include <filesystem>
 #include <source_location>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace mojitan::teacher {
 
 // Where the programs save a document for the teacher: the desktop's documents folder
 // (XDG_DOCUMENTS_DIR of ~/.config/user-dirs.dirs) when it is there, otherwise the home
-// folder. 63 without a home.
+// folder; on Windows the user's Documents folder. 63 without one.
 std::filesystem::path documentsFolder(std::source_location step = std::source_location::current());
 
 // One file of a document: what its name ends in (".pdf") and what it holds.
@@ -21,6 +22,16 @@ struct DocumentPart {
     std::string extension;
     std::string bytes;
 };
+
+// The name of a document's files the n-th time the stem is tried: "<stem>", then
+// "<stem> (2)", "<stem> (3)" and so on, up to MOST_NUMBERED_NAMES.
+constexpr int MOST_NUMBERED_NAMES = 999;
+std::string numberedName(const std::string& utf8Stem, int n);
+
+// A document's file as named on the command line (UTF-8): a relative name is meant from the
+// folder the program was called from (callerFolder), which it may have left for its
+// curriculum; it stays as given while the program is still there.
+std::filesystem::path commandLineFile(std::string_view utf8Name);
 
 // Writes the parts to files of their own in the folder, all under one name: "<stem>.pdf",
 // "<stem>.csv", or "<stem> (2).pdf", "<stem> (2).csv" and so on when any of those names is
@@ -32,8 +43,8 @@ std::filesystem::path saveNewDocumentFiles(const std::filesystem::path& folder, 
 // Where a document named by the teacher goes, and how:
 // - a file that is not there or a regular file: written whole under a temporary name beside
 //   it, then renamed into place (a reader sees the old document or the new one);
-// - a character device or a FIFO (/dev/null, /dev/stdout, a pipe): written into in place, as
-//   any command-line tool does;
+// - a character device or a FIFO (/dev/null, /dev/stdout, a pipe; NUL or CON on Windows):
+//   written into in place, as any command-line tool does;
 // - a folder, a block device or a socket: refused (75), nothing changed;
 // - a symbolic link: the file it points to, by the rules above; the link itself stays.
 struct DocumentTarget {

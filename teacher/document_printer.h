@@ -1,11 +1,11 @@
 #pragma once
-// A default printer that takes a finished PDF document, of any number of pages, as one job:
-// what the practice sheets need, where the mistake printout hands over text lines instead
-// (page_printer.h). The real one is the CUPS default destination (cups_printer.h).
+// A default printer that takes a document of any number of pages as one job: what the
+// practice sheets and the lesson report need, where the mistake printout hands over text
+// lines instead (page_printer.h). The real one is the system's (system_printer.h).
 
 #include <source_location>
-#include <string>
-#include <string_view>
+
+#include "teacher/printed_document.h"
 
 namespace mojitan::teacher {
 
@@ -17,8 +17,9 @@ public:
     // when there is none or the print service cannot be reached.
     virtual void connect(std::source_location step) = 0;
 
-    // Prints the PDF document as one job named utf8Title. Fails when the job is refused.
-    virtual void printDocument(const std::string& pdf, std::string_view utf8Title, std::source_location step) = 0;
+    // Prints the document's pages as one job under its title. Fails when the job is refused
+    // or the pages cannot be drawn.
+    virtual void printDocument(const PrintedDocument& document, std::source_location step) = 0;
 };
 
 } // namespace mojitan::teacher

@@ -7,7 +7,7 @@
 #include "shared/startup/curriculum_folder.h"
 #include "shared/startup/program_start.h"
 #include "shared/startup/startup_failure.h"
-#include "teacher/cups_printer.h"
+#include "teacher/system_printer.h"
 #include "teacher/teacher_program.h"
 
 int main() {
@@ -17,7 +17,7 @@ int main() {
         systemSettings();  // a PC set up wrongly says so before any window opens
         enterCurriculumFolder();
         Screen screen(makeSdlBackend());
-        teacher::CupsPrinter printer;
+        teacher::SystemPrinter printer;
         return teacher::runTeacher(screen, printer);
     } catch (const WindowClosed&) {
         return 0;

@@ -1,7 +1,7 @@
 #pragma once
 // What the printout needs from the platform: a default printer that takes one page of text
-// lines as one job. The real one renders the page to PDF and hands it to the system's print
-// service (cups_printer.h); tests may take the pages as they come.
+// lines as one job. The real one draws the page and hands it to the system's print
+// service (system_printer.h); tests may take the pages as they come.
 
 #include <source_location>
 #include <string>

@@ -10,6 +10,7 @@
 #include <stdexcept>
 
 #include "shared/files/cp932.h"
+#include "shared/screen/font_files.h"
 
 namespace mojitan::teacher {
 
@@ -51,7 +52,7 @@ PrintFace& printFace(const std::string& fontFile, int faceIndex) {
     auto [it, added] = faces.try_emplace({fontFile, faceIndex});
     PrintFace& f = it->second;
     if (!added) return f;
-    if (FT_Init_FreeType(&f.library) != 0 || FT_New_Face(f.library, fontFile.c_str(), faceIndex, &f.face) != 0) {
+    if (FT_Init_FreeType(&f.library) != 0 || openFontFace(f.library, fontFile, faceIndex, &f.face) != 0) {
         if (f.library) FT_Done_FreeType(f.library);
         faces.erase(it);
         throw std::runtime_error("cannot open the typeface file " + fontFile + " for printing");

@@ -25,9 +25,7 @@ int columnsOf(const std::string& cp932Line) {
     return columns;
 }
 
-std::string renderPagePdf(const std::vector<std::string>& lines, const std::string& fontFile, int faceIndex,
-                          const std::string& utf8Title) {
-    const PrintFace& face = printFace(fontFile, faceIndex);
+void drawTextPage(PageCanvas& canvas, const std::vector<std::string>& lines, const PrintFace& face) {
     int columnCount = 0;
     for (const std::string& line : lines) columnCount = std::max(columnCount, columnsOf(line));
     const PageGeometry g = PageGeometry::forText(static_cast<int>(lines.size()), columnCount);
@@ -35,11 +33,17 @@ std::string renderPagePdf(const std::vector<std::string>& lines, const std::stri
     // The baseline within a line's cell, as the screen places it in its character cells.
     const double baseline = face.baselineIn(em) + (g.linePitch - em) / 2;
 
-    PdfDocument document(utf8Title, "MojitanTeacher");
-    cairo_t* cr = document.page();
+    cairo_t* cr = canvas.page();
     cairo_set_source_rgb(cr, 0, 0, 0);
     for (std::size_t row = 0; row < lines.size(); ++row)
         showCellText(cr, face, lines[row], g.left, g.top + static_cast<double>(row) * g.linePitch + baseline, em);
+}
+
+std::string renderPagePdf(const std::vector<std::string>& lines, const std::string& fontFile, int faceIndex,
+                          const std::string& utf8Title) {
+    const PrintFace& face = printFace(fontFile, faceIndex);
+    PdfDocument document(utf8Title, "MojitanTeacher");
+    drawTextPage(document, lines, face);
     return document.finish();
 }
 

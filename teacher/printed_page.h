@@ -1,13 +1,15 @@
 #pragma once
-// One A4 page of text lines laid out as a fixed grid and rendered to PDF with cairo, in the
-// window's typeface (embedded). A single-byte character takes one column and a double-byte
+// One A4 page of text lines laid out as a fixed grid and drawn with cairo, in the window's
+// typeface (embedded in a PDF), on a PDF page or a printer's. A single-byte character takes one column and a double-byte
 // character two, whatever the typeface's own advances: each glyph is centred in its cell, or
 // narrowed into it when it is wider, so the marks stand under the stroke numbers.
 
 #include <string>
 #include <vector>
 
+#include "teacher/page_canvas.h"
 #include "teacher/pdf_document.h"
+#include "teacher/print_face.h"
 
 namespace mojitan::teacher {
 
@@ -30,6 +32,9 @@ struct PageGeometry {
 
 // The width of a CP932 line in columns.
 int columnsOf(const std::string& cp932Line);
+
+// Draws the lines on the canvas's current page with the face.
+void drawTextPage(PageCanvas& canvas, const std::vector<std::string>& cp932Lines, const PrintFace& face);
 
 // The PDF document of one page holding the lines, drawn with the face at faceIndex of the
 // font file, with the title in its metadata. Throws std::runtime_error when the font cannot

@@ -34,9 +34,9 @@ public:
         ++connects;
         if (!available) fail(FailureCode::DRIVE_NOT_READY, step, "no default printer");
     }
-    void printDocument(const std::string& pdf, std::string_view title, std::source_location step) override {
+    void printDocument(const teacher::PrintedDocument& document, std::source_location step) override {
         if (!accepting) fail(FailureCode::FILE_SYSTEM_ERROR, step, "the job was refused");
-        documents.push_back({pdf, std::string(title)});
+        documents.push_back({document.pdf(), document.title});
     }
 };
 

@@ -1,0 +1,22 @@
+#pragma once
+// The system's printer, as the programs' mains hand it in: the default destination of CUPS on
+// Linux (cups_printer.h), the default printer of the Windows spooler (spooler_printer.h). Both
+// take the teacher's page of text lines and the documents of the sheets and the report, as one
+// job each, without a dialog, with the same failure codes (72 without a default printer, 27
+// for a refused or failed job).
+
+#ifdef _WIN32
+#include "teacher/spooler_printer.h"
+#else
+#include "teacher/cups_printer.h"
+#endif
+
+namespace mojitan::teacher {
+
+#ifdef _WIN32
+using SystemPrinter = SpoolerPrinter;
+#else
+using SystemPrinter = CupsPrinter;
+#endif
+
+} // namespace mojitan::teacher
