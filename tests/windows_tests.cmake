@@ -44,8 +44,8 @@ target_link_libraries(cp932_table PRIVATE mojitan_files)
 # The Windows platform's own cases of the file layer.
 mojitan_add_test(windows_files_test SOURCES windows/safe_open_windows_test.cpp
   LIBS mojitan_records LABELS ${windows_test_label})
-add_test(NAME windows_folder_link_below_the_drive
+add_test(NAME windows_folder_link_and_unc_share
          COMMAND ${PROJECT_SOURCE_DIR}/tests/windows/folder_link_fixture.sh
                  ${PROJECT_SOURCE_DIR}/setup/windows/wine_run.sh ${CMAKE_BINARY_DIR}/wine
                  $<TARGET_FILE:windows_files_test>)
-set_tests_properties(windows_folder_link_below_the_drive PROPERTIES LABELS ${windows_test_label} TIMEOUT 300)
+set_tests_properties(windows_folder_link_and_unc_share PROPERTIES LABELS ${windows_test_label} TIMEOUT 300)

@@ -1,9 +1,12 @@
 #pragma once
-// This PC's settings, from the system configuration file /etc/mojitan/mojitan.conf (an
-// administrator's file: the packages install it commented out, so every default is the
-// behaviour without it) and from the environment over it.
+// This PC's settings, from the system configuration file /etc/mojitan/mojitan.conf
+// (%ProgramData%\Mojitan\mojitan.conf on Windows; an administrator's file: the packages and
+// the installer write it commented out, so every default is the behaviour without it) and
+// from the environment over it.
 //
-//   drive_root = /mnt      folder under which drive letter L is the subfolder l
+//   drive_root = /mnt      folder under which drive letter L is the subfolder l. On Windows
+//                          unset: the letters are the system's own (Q:\mjtn\7.dat as it
+//                          stands); set (C:\drives, \\server\share), L is its subfolder l there too
 //   drive      = Q         this PC's drive letter for 手動検査 (with pc: no choice screens)
 //   pc         = 7         this PC's number, 1–40
 //   judging    = part      part: the press and release limits alone; strict: also refuses

@@ -40,7 +40,7 @@ int codeOf(const std::function<void()>& operation) {
 // wine makes no links of its own (CreateSymbolicLinkW answers yes and makes nothing), but a
 // link made on the host shows as a reparse point: the test's command makes drive Q's mjtn a
 // host link to a folder beside it and names the drive root (folder_link_fixture.sh).
-TEST(WindowsShare, AFolderLinkBelowTheDriveIsRefusedAndNothingIsMadeWhereItLeads) {
+TEST(WindowsShareOnTheHost, AFolderLinkBelowTheDriveIsRefusedAndNothingIsMadeWhereItLeads) {
     const std::wstring root = wideEnvironment(L"MOJITAN_TEST_LINKED_DRIVES");
     if (root.empty()) GTEST_SKIP() << "run by folder_link_fixture.sh, which makes the link";
     setDriveRoot(fs::path(root));
@@ -48,6 +48,20 @@ TEST(WindowsShare, AFolderLinkBelowTheDriveIsRefusedAndNothingIsMadeWhereItLeads
     EXPECT_EQ(codeOf([] { createFolderOnDrive("Q:\\mjtn\\log"); }), 75);
     EXPECT_FALSE(fs::exists(fs::path(root) / L".." / L"outside" / L"7.dat"));
     EXPECT_FALSE(fs::exists(fs::path(root) / L".." / L"outside" / L"log"));
+}
+
+// A UNC root as drive_root: drive Q is its folder q, as a mapped letter would be the share.
+TEST(WindowsShareOnTheHost, AUncRootServesAsTheDrivesFolder) {
+    const std::wstring root = wideEnvironment(L"MOJITAN_TEST_UNC_ROOT");
+    if (root.empty()) GTEST_SKIP() << "run by folder_link_fixture.sh, which maps the share";
+    setDriveRoot(fs::path(root));
+    fs::create_directories(fs::path(root) / L"q");
+    createFolderOnDrive("Q:\\mjtn");
+    ResultRecord record;
+    record.masks = {0x80, 0, 0};
+    record.setKanji(toCp932("右"));
+    RecordFile("Q:\\mjtn\\7.dat", 5).write(1, record.bytes());
+    EXPECT_EQ(TempFolder::read(fs::path(root) / L"q" / L"mjtn" / L"7.dat"), std::string("\x80\x00\x00\x89\x45", 5));
 }
 
 TEST(WindowsShare, AFileWithASecondNameOutsideTheShareIsNeitherWrittenNorRead) {
