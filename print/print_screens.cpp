@@ -4,6 +4,7 @@
 #include <initializer_list>
 #include <stdexcept>
 
+#include "report/report_table.h"
 #include "shared/files/cp932.h"
 #include "shared/layout.h"
 #include "teacher/mouse_waits.h"
@@ -135,6 +136,25 @@ void drawReportScreen(Screen& screen, const report::ClassFigures& figures, Step 
                       "検査　"_sj + std::to_string(figures.tests) + "回（"_sj + std::to_string(figures.testedPcs.size()) +
                           "台）"_sj},
                      {&PRINT_BUTTON, &SAVE_BUTTON, &BACK_BUTTON}, step);
+    // Two PCs set to one number mix their tests: said above the buttons, in the colour of a
+    // failure, as many as there is room for.
+    std::vector<std::string> warnings;
+    if (figures.logFolderFailureCode != 0)
+        warnings.push_back("ログのフォルダーを使えません（番号 "_sj + std::to_string(figures.logFolderFailureCode) + "）"_sj);
+    for (const report::SharedPcNumber& shared : figures.sharedPcNumbers)
+        warnings.push_back("注意　"_sj + toCp932(report::sharedPcNumberWarning(shared)));
+    constexpr int WARNINGS_TOP = 250;
+    const std::size_t room = static_cast<std::size_t>((PRINT_BUTTON.top - 4 - WARNINGS_TOP) / (TEXT_HEIGHT + 2));
+    if (warnings.size() > room && room > 0) {
+        const std::size_t all = warnings.size();
+        warnings.resize(room - 1);
+        warnings.push_back("注意　ほかにもあります（全部で"_sj + std::to_string(all) + "件、まとめの印刷に載ります）"_sj);
+    }
+    int y = WARNINGS_TOP;
+    for (const std::string& warning : warnings) {
+        screen.drawText(80, y, warning, 1, 1, 15, step);
+        y += TEXT_HEIGHT + 2;
+    }
 }
 
 SheetAction waitForReportAction(Screen& screen, PrintState& state, Step step) {

@@ -9,7 +9,9 @@
 #include <charconv>
 #include <cstdio>
 #include <cstring>
+#include <chrono>
 #include <ctime>
+#include <thread>
 
 #include "shared/files/cp932.h"
 #include "shared/files/failure.h"
@@ -133,7 +135,18 @@ void createFolderIfMissing(const std::string& cp932Path, std::source_location st
     try {
         createFolder(cp932Path, step);
     } catch (const Failure& failure) {
-        if (failure.code() != FailureCode::ALREADY_EXISTS) throw;
+        if (failure.code() == FailureCode::ALREADY_EXISTS) return;
+        // Another PC made it at the same moment, and a share's client may answer that with an
+        // I/O error: there now, it is the folder wanted.
+        for (int look = 0; look < 5; ++look) {
+            try {
+                DriveFolder made(cp932Path, step);
+                return;
+            } catch (const Failure&) {
+                std::this_thread::sleep_for(std::chrono::milliseconds(10));
+            }
+        }
+        throw;
     }
 }
 
@@ -381,20 +394,87 @@ std::optional<Failure> resultLogFolderProblem(std::string_view driveLetter, std:
                    utf8Of(nativePathOnDrive(folderPath, step)) + ": a file, not the log folder");
 }
 
+namespace {
+
+// Two PCs set to the same number append to one log, and on a share an append is not one step
+// for the server: each client writes where it last saw the end. So an append holds the log's
+// lock, the folder "<pc>.csv.lock" beside it: making a folder is one step of the server, which
+// makes it for one client only, whatever the clients cache (an exclusive create of a file is
+// not: a FUSE client may create over a file it had not seen yet). It is removed after the line
+// is written. A lock that stays longer than any append takes was left by a PC that stopped in
+// the middle (a power cut): it is taken over. Without the right to make it (the tightest
+// rights, where every PC has its own number) the line is appended as before.
+class LogLock {
+public:
+    LogLock(std::string cp932Path, std::source_location step) : path_(std::move(cp932Path)) {
+        using Clock = std::chrono::steady_clock;
+        constexpr auto STALE = std::chrono::seconds(5);
+        constexpr auto POLL = std::chrono::milliseconds(5);
+        constexpr int TAKEOVERS = 2;
+        for (int takeover = 0;; ++takeover) {
+            const auto until = Clock::now() + STALE;
+            std::optional<Failure> lastFailure;
+            bool taken = false;
+            do {
+                try {
+                    createFolderOnDrive(path_, step);
+                    held_ = true;
+                    return;
+                } catch (const Failure& failure) {
+                    if (failure.code() == FailureCode::ACCESS_DENIED) return;  // no right to make it
+                    // A share's client may answer a folder made meanwhile by another PC with
+                    // an I/O error instead of "exists": looked at again, as a taken lock is.
+                    if (failure.code() != FailureCode::ALREADY_EXISTS && failure.code() != FailureCode::DRIVE_NOT_READY &&
+                        failure.code() != FailureCode::FILE_SYSTEM_ERROR)
+                        throw;
+                    lastFailure = failure;
+                    taken = taken || failure.code() == FailureCode::ALREADY_EXISTS;
+                }
+                std::this_thread::sleep_for(POLL);
+            } while (Clock::now() < until);
+            if (!taken) throw *lastFailure;  // never there: the share itself fails
+            if (takeover == TAKEOVERS)
+                fail(FailureCode::FILE_SYSTEM_ERROR, step,
+                     utf8Of(nativePathOnDrive(path_, step)) + ": the log stays locked by another PC of this number");
+            std::error_code ignored;
+            std::filesystem::remove(nativePathOnDrive(path_, step), ignored);
+        }
+    }
+    ~LogLock() {
+        if (!held_) return;
+        std::error_code ignored;
+        try {
+            std::filesystem::remove(nativePathOnDrive(path_, std::source_location::current()), ignored);
+        } catch (...) {
+        }
+    }
+    LogLock(const LogLock&) = delete;
+    LogLock& operator=(const LogLock&) = delete;
+
+private:
+    std::string path_;
+    bool held_ = false;
+};
+
+} // namespace
+
 void appendResultLog(std::string_view driveLetter, const LoggedTest& test, std::source_location step) {
     const std::string cp932Path = resultLogPath(driveLetter, std::to_string(test.pc), step);
+    const std::string lockPath = cp932Path + ".lock";
     const std::filesystem::path path = nativePathOnDrive(cp932Path, step);
-    constexpr int APPEND = O_RDWR | O_APPEND;  // created when missing
-    int fd;
+    // Written at the end the server has: a client's own idea of the end (what O_APPEND takes)
+    // may be old on a share where another PC of this number appended since.
+    constexpr int APPEND = O_RDWR;  // created when missing
+    std::optional<LogLock> lock;
     try {
-        fd = openLog(cp932Path, APPEND, step);
+        lock.emplace(lockPath, step);
     } catch (const Failure& failure) {
         // The folders only on the first test: on a share every look is a round trip.
         if (failure.code() != FailureCode::NOT_FOUND) throw;
         createFolderIfMissing(resultFolderPath(driveLetter, step), step);
         createFolderIfMissing(resultLogFolderPath(driveLetter, step), step);
         try {
-            fd = openLog(cp932Path, APPEND, step);
+            lock.emplace(lockPath, step);
         } catch (const Failure& again) {
             // Still not found with the folders made: something else has the log folder's name.
             if (again.code() != FailureCode::NOT_FOUND) throw;
@@ -402,6 +482,7 @@ void appendResultLog(std::string_view driveLetter, const LoggedTest& test, std::
             throw;
         }
     }
+    const int fd = openLog(cp932Path, APPEND, step);
     Descriptor log{fd};
     const std::int64_t size = fileSizeOf(log.fd);
     if (size < 0) failFromSystem(errno, cp932Path, path, step);
@@ -409,7 +490,7 @@ void appendResultLog(std::string_view driveLetter, const LoggedTest& test, std::
     if (size == 0) {
         bytes = resultLogHeader();
     } else {
-        // Only this PC appends to its log, so its end does not move under us.
+        // The lock keeps every other PC of this number from appending meanwhile.
         char last = '\n';
         if (readAt(log.fd, &last, 1, size - 1) != 1) failFromSystem(errno, cp932Path, path, step);
         // Cut right after its CR, the line needs only its LF.
@@ -420,11 +501,13 @@ void appendResultLog(std::string_view driveLetter, const LoggedTest& test, std::
     // One write: a reader sees the line whole or, at worst, a last line cut off.
     std::int64_t put;
     do {
-        put = writeSome(log.fd, bytes.data(), bytes.size());
+        put = writeAt(log.fd, bytes.data(), bytes.size(), size);
     } while (put < 0 && errno == EINTR);
     if (put < 0) failFromSystem(errno, cp932Path, path, step);
     if (static_cast<std::size_t>(put) != bytes.size())
         fail(FailureCode::PARTIAL_RECORD, step, utf8Of(path) + ": the line was written only in part");
+    // On the server before the lock goes, so that the next PC of this number finds it there.
+    if (const int error = flushToDisk(log.fd); error != 0) failFromSystem(error, cp932Path, path, step);
     if (log.close() != 0 && errno != EINTR) failFromSystem(errno, cp932Path, path, step);
 }
 

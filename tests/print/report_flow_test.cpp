@@ -117,6 +117,32 @@ TEST(TodaysReport, IsReadFromTheDriveOfThePcsSettingAndPrinted) {
         << "もどる leads back to the sheet screen";
 }
 
+// Two machines set to PC 7 today: the report screen says so above its buttons, in Japanese,
+// naming both.
+TEST(TodaysReport, WarnsOfAPcNumberThatTwoMachinesUsed) {
+    ClassFolder share({{"右", 5}, {"左", 5}});
+    for (const char* host : {"room2-a", "room2-b"}) {
+        LoggedTest t = LoggedTest::now();
+        t.pc = 7;
+        t.kanji = "右"_sj;
+        t.strokeCount = 5;
+        t.host = host;
+        appendResultLog(std::string(1, SHARE_DRIVE), t);
+    }
+    Script script;
+    const ReportScreens at = scriptReport(script, print::BACK_BUTTON);
+    script.at(at.sheetScreenAgain + 100).close();
+    PrintRun run(std::move(script));
+    auto reportScreen = run.backend->pictureAt(at.reportScreen);
+    KeptDocumentsPrinter printer;
+    EXPECT_EQ(run.run(printer, SHARE_DRIVE), std::nullopt);
+    Surface expected;
+    expected.fillBox(0, 0, 799, 599, 2);
+    expected.drawText(80, 250, "注意　7番を2台のパソコンで使っています（room2-a、room2-b）"_sj, 1, 1, 15,
+                      Typeface::programTypeface());
+    EXPECT_TRUE(sameArea(*reportScreen, expected, 0, 250, 799, 250 + layout::CELL_HEIGHT - 1));
+}
+
 // Without a drive setting the teacher program's drive screen asks for it once; 保存 writes the
 // PDF and its CSV under one new name each time and the screen names both.
 TEST(TodaysReport, AsksForTheDriveWithoutASettingAndIsSavedAsPdfAndCsvUnderNewNames) {

@@ -3,11 +3,14 @@
 #include "shared/records/result_log.h"
 
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <sys/sysmacros.h>
 #include <unistd.h>
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <functional>
@@ -218,6 +221,42 @@ TEST_F(ResultLogOnDrive, RefusesWhatIsNotAPlainFileAndReportsAMissingDrive) {
     EXPECT_FAILURE(appendResultLog("R", testOf(7, "右", 5, {})), FailureCode::DRIVE_NOT_READY);
     EXPECT_FAILURE(readResultLog("R", "7"), FailureCode::DRIVE_NOT_READY);
     EXPECT_FAILURE(readResultLog("Q", "41"), FailureCode::BAD_FILE_NAME);
+}
+
+// Two machines set to one number append to one log at once: every line lands whole, each
+// names its machine, and the lock is given back.
+TEST_F(ResultLogOnDrive, TwoWritersOfOneNumberKeepEveryLineWhole) {
+    constexpr int LINES = 200;
+    std::vector<pid_t> children;
+    for (const char* host : {"machine-a", "machine-b"}) {
+        const pid_t child = ::fork();
+        if (child == 0) {
+            int failures = 0;
+            for (int i = 0; i < LINES; ++i) {
+                LoggedTest test = withHost(testOf(7, "右", 5, {1 + i % 5}), host);
+                try {
+                    appendResultLog("Q", test);
+                } catch (const std::exception&) {
+                    ++failures;
+                }
+            }
+            std::_Exit(failures == 0 ? 0 : 1);
+        }
+        children.push_back(child);
+    }
+    for (pid_t child : children) {
+        int status = -1;
+        ::waitpid(child, &status, 0);
+        EXPECT_EQ(status, 0);
+    }
+    const std::string bytes = TempFolder::read(log);
+    const ParsedLog parsed = parseResultLog(bytes, 7);
+    EXPECT_EQ(parsed.tests.size(), 2u * LINES);
+    EXPECT_EQ(parsed.unreadableLines + parsed.cutOffLines, 0);
+    EXPECT_EQ(std::count_if(parsed.tests.begin(), parsed.tests.end(), [](const LoggedTest& t) { return t.host == "machine-a"; }),
+              LINES);
+    EXPECT_EQ(bytes.rfind(resultLogHeader(), 0), 0u);
+    EXPECT_FALSE(fs::exists(log.parent_path() / "7.csv.lock"));
 }
 
 // Something else named like the log folder: every append fails naming it (75), the report's
