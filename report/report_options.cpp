@@ -61,8 +61,13 @@ ReportOptions parseReportOptions(const std::vector<std::string>& arguments, cons
     options.driveLetter = *drive;
     options.range.to = to.value_or(today);
     options.range.from = from.value_or(to.value_or(today));
-    if (options.range.to < options.range.from)
+    if (options.range.to < options.range.from) {
+        // Without --to the range ends today: say that, not a --to nobody gave.
+        if (!to)
+            throw BadCommandLine("--from " + options.range.from.text() + " lies after today, " + today.text() +
+                                 ", where the range ends without --to");
         throw BadCommandLine("--from " + options.range.from.text() + " lies after --to " + options.range.to.text());
+    }
     return options;
 }
 
