@@ -50,9 +50,10 @@ package: setup
 
 # Everything: the normal build with all its tests (the install test takes the packages),
 # then the sanitizer build of the unit tests.
+# The Windows build's tests first: the Linux build's wine tests compare with what they leave.
 test: build package windows
-	MOJITAN_REQUIRE_WINDOWS=1 ctest --test-dir $(BUILD) --output-on-failure -j $(JOBS)
 	ctest --test-dir $(WINDOWS_BUILD) --output-on-failure -j $(JOBS)
+	MOJITAN_REQUIRE_WINDOWS=1 ctest --test-dir $(BUILD) --output-on-failure -j $(JOBS)
 	$(MAKE) --no-print-directory asan
 
 unit: build
