@@ -2,8 +2,9 @@
 // school's room runs them: drive Q is a folder mapped in the wine prefix, and the PC is set
 // up as drive Q, PC 7 by %ProgramData%\Mojitan\mojitan.conf. A pupil tests 右 in 手動検査 with
 // stroke 1 pressed off its start: Q:\mjtn\7.dat holds exactly 80 00 00 89 45 and the lesson
-// log Q:\mjtn\log\7.csv its line. wine takes a press and a release that come together in
-// one batch, so every press is held about 100 ms.
+// log Q:\mjtn\log\7.csv its line; the teacher's table on the same drive marks PC 7's
+// stroke 1. wine takes a press and a release that come together in one batch, so every
+// press is held about 100 ms.
 
 #include <gtest/gtest.h>
 
@@ -139,7 +140,7 @@ protected:
     WineRoom room;
 };
 
-TEST_F(WineWindows, APupilsManualTestOfMigiWithStrokeOneWrongLeavesItsRecordAndLogLineOnDriveQ) {
+TEST_F(WineWindows, APupilsManualTestOfMigiWithStrokeOneWrongIsRecordedOnDriveQAndMarkedInTheTeachersTable) {
     const int place = placeInFirstCategory("右");
     ASSERT_GT(place, 0) << "右 is not in the first category";
     const KanjiStrokes strokes = strokesOf("右");
@@ -182,6 +183,26 @@ TEST_F(WineWindows, APupilsManualTestOfMigiWithStrokeOneWrongLeavesItsRecordAndL
 
     x.sendDeleteWindow(window);
     EXPECT_EQ(program->waitForExit(PATIENCE), std::optional<int>(0));
+
+    // The teacher's PC on the same share: 右's table marks stroke 1 of PC 7 in yellow.
+    const auto teacher = room.start("mojitan-teacher", display);
+    const std::optional<Window> table = x.findWindowNamed("Mojitan　先生用", PATIENCE);
+    ASSERT_TRUE(table) << "no window of mojitan-teacher.exe";
+    constexpr unsigned long TEAL = 0x008080, BLUE = 0x0000FF, DARK_GREEN = 0x008000, YELLOW = 0xFFFF00,
+                            LIGHT_GREY = 0xC0C0C0;
+    ASSERT_TRUE(x.waitForPixel(*table, 5, 5, TEAL, PATIENCE)) << "the drive screen";
+    click(display, *table, 250, 270);  // Q:
+    ASSERT_TRUE(x.waitForPixel(*table, 150, 230, BLUE, Seconds(10))) << "the category screen";
+    click(display, *table, 250, 175);  // the first category
+    ASSERT_TRUE(x.waitForPixel(*table, 390, 515, DARK_GREEN, Seconds(10))) << "the kanji screen";
+    click(display, *table, 302 + 25 * ((place - 1) % 7) + 12, 105 + 25 * ((place - 1) / 7) + 12);
+    ASSERT_TRUE(x.waitForPixel(*table, 600, 20, DARK_GREEN, Seconds(10))) << "the table";
+    ASSERT_TRUE(x.waitForPixel(*table, 13 + 18 * 40 + 8, 300, LIGHT_GREY, Seconds(20))) << "the pass is through";
+    EXPECT_EQ(x.pixel(*table, 13 + 18 * 7 + 8, 551 - 20 + 9), YELLOW) << "PC 7's stroke 1";
+    EXPECT_NE(x.pixel(*table, 13 + 18 * 7 + 8, 551 - 40 + 9), YELLOW) << "PC 7's stroke 2";
+    EXPECT_NE(x.pixel(*table, 13 + 18 * 6 + 8, 551 - 20 + 9), YELLOW) << "PC 6 has no result";
+    x.sendDeleteWindow(*table);
+    EXPECT_EQ(teacher->waitForExit(PATIENCE), std::optional<int>(0));
     room.stopWine();
 }
 
