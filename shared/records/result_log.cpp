@@ -429,6 +429,8 @@ public:
                         throw;
                     lastFailure = failure;
                     taken = taken || failure.code() == FailureCode::ALREADY_EXISTS;
+                    // A drive that is not there is no lock to wait for.
+                    if (failure.code() == FailureCode::DRIVE_NOT_READY && driveMissing(path_)) throw;
                 }
                 std::this_thread::sleep_for(POLL);
             } while (Clock::now() < until);
