@@ -1,6 +1,7 @@
 #include "teacher/concurrent_reads.h"
 
 #include <atomic>
+#include <chrono>
 #include <condition_variable>
 #include <exception>
 #include <mutex>
@@ -14,6 +15,8 @@
 
 #include "shared/files/failure.h"
 #include "shared/files/file_table.h"
+#include "shared/screen/backends/termination_signals.h"
+#include "shared/screen/screen.h"
 
 namespace mojitan::teacher {
 
@@ -32,15 +35,26 @@ struct ConcurrentReads::Shared {
     std::mutex guard;
     std::condition_variable changed;
     std::vector<Outcome> outcomes;  // by PC number, index 0 unused
-    // Whether a PC's read has been taken up, by a reading thread or by the pass itself.
-    std::unique_ptr<std::atomic<bool>[]> claimed;
-
-    bool claim(int pc) { return !claimed[static_cast<size_t>(pc)].exchange(true); }
     // mjtn, held open for the whole pass; nothing when it could not be opened (each read
-    // then goes the whole way, with the teacher's recovery).
+    // then goes the whole way, with the teacher's recovery). Opened by the first read, on a
+    // reading thread where there are any: a server that hangs holds that thread, not the
+    // window.
     std::unique_ptr<DriveFolder> folder;
+    std::once_flag folderOpened;
+
+    void openFolder() {
+        std::call_once(folderOpened, [this] {
+            try {
+                folder = std::make_unique<DriveFolder>(resultFolderPath(driveLetter, step), step);
+            } catch (const Failure&) {
+                // Missing, or the drive not ready: PC 1's read meets it, as it would without
+                // the folder held, and recovers or fails there.
+            }
+        });
+    }
 
     std::optional<ResultRecord> read(int pc) {
+        openFolder();
         if (folder) {
             try {
                 return readResultRecord(*folder, std::to_string(pc), step);
@@ -69,7 +83,6 @@ struct ConcurrentReads::Shared {
 
     void readEach() {
         for (int pc = nextPc++; pc <= pcCount && !dropped; pc = nextPc++) {
-            if (!claim(pc)) continue;  // the pass reads it itself
             Outcome outcome;
             try {
                 outcome.record = read(pc);
@@ -180,13 +193,6 @@ ConcurrentReads::ConcurrentReads(std::string driveLetter, int pcCount, std::sour
     shared_->step = step;
     shared_->pcCount = pcCount;
     shared_->outcomes.resize(static_cast<size_t>(pcCount) + 1);
-    shared_->claimed = std::make_unique<std::atomic<bool>[]>(static_cast<size_t>(pcCount) + 1);
-    try {
-        shared_->folder = std::make_unique<DriveFolder>(resultFolderPath(shared_->driveLetter, step), step);
-    } catch (const Failure&) {
-        // Missing, or the drive not ready: PC 1's read meets it, as it would without the
-        // folder held, and recovers or fails there.
-    }
     ReadThreads* threads = ReadThreads::get();
     if (threads == nullptr) return;  // none at all: resultOf reads each PC itself
     threaded_ = true;
@@ -197,20 +203,29 @@ ConcurrentReads::~ConcurrentReads() {
     // Reads not yet started are dropped; a reading thread that takes this pass up later finds
     // nothing left to read.
     shared_->dropped = true;
+    // Given up for a termination signal: a read that waits on a hung server is left to the
+    // end of the process (the threads hold what they read into).
+    if (abandoned_) return;
     std::unique_lock lock(shared_->guard);
     shared_->changed.wait(lock, [&] { return shared_->running == 0; });
 }
 
 std::optional<ResultRecord> ConcurrentReads::resultOf(int pc) {
     Shared& shared = *shared_;
-    // A PC no thread has taken up yet is read here rather than waited for: on a local disk
-    // that is most of them (a read costs less than waking the pass), on a share the threads
-    // are ahead with the next ones meanwhile.
-    if (!threaded_ || shared.claim(pc)) return shared.read(pc);
+    if (!threaded_) return shared.read(pc);
+    // The window never waits in a read itself: the reading threads do, and the pass waits for
+    // them a moment at a time, so that a termination signal ends it even while a server does
+    // not answer (nothing has been written; the program ends as its window closed).
     Shared::Outcome outcome;
     {
         std::unique_lock lock(shared.guard);
-        shared.changed.wait(lock, [&] { return shared.outcomes[static_cast<size_t>(pc)].done; });
+        while (!shared.changed.wait_for(lock, std::chrono::milliseconds(20),
+                                        [&] { return shared.outcomes[static_cast<size_t>(pc)].done; })) {
+            if (TerminationSignals::raised()) {
+                abandoned_ = true;
+                throw WindowClosed{};
+            }
+        }
         outcome = std::move(shared.outcomes[static_cast<size_t>(pc)]);
     }
     if (outcome.failure) std::rethrow_exception(outcome.failure);

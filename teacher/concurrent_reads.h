@@ -31,7 +31,9 @@ public:
     ConcurrentReads& operator=(const ConcurrentReads&) = delete;
 
     // The record of a PC (nothing: no result), once its read is in; a failure of that read
-    // (Failure, out of memory) is thrown here, as the read itself would have thrown it.
+    // (Failure, out of memory) is thrown here, as the read itself would have thrown it. The
+    // reads run on threads apart from the window: a termination signal while this waits
+    // (a server that does not answer) throws WindowClosed within a few hundredths of a second.
     std::optional<ResultRecord> resultOf(int pc);
 
     struct Shared;
@@ -39,6 +41,7 @@ public:
 private:
     std::shared_ptr<Shared> shared_;
     bool threaded_ = false;
+    bool abandoned_ = false;
 };
 
 // Reads one PC's record the teacher's way: a missing mjtn is created (another PC may just have
