@@ -44,13 +44,13 @@ int main(int argc, char** argv) {
     }
     // The launcher runs the program in the curriculum folder; a relative --output means the
     // folder the teacher called it from.
-    if (options.output) options.output = teacher::commandLineFile(utf8Of(*options.output));
     // The pictures come from the curriculum's stroke data, read from the curriculum folder as
     // the windows read it; without it the report says which pictures are missing.
     try {
         enterCurriculumFolder();
     } catch (const CurriculumMissing&) {
     }
+    if (options.output) options.output = teacher::commandLineFile(utf8Of(*options.output));
     try {
         teacher::SystemPrinter printer;
         const WrittenReport written = writeLessonReport(options.driveLetter, options.range, options.output, printer);

@@ -49,3 +49,8 @@ add_test(NAME windows_folder_link_and_unc_share
                  ${PROJECT_SOURCE_DIR}/setup/windows/wine_run.sh ${CMAKE_BINARY_DIR}/wine
                  $<TARGET_FILE:windows_files_test>)
 set_tests_properties(windows_folder_link_and_unc_share PROPERTIES LABELS ${windows_test_label} TIMEOUT 300)
+
+# The teacher's printout on the spooler's default printer, for the Linux build's printing
+# tests under wine (tests/windows).
+add_executable(wine_table_job windows/wine_table_job.cpp)
+target_link_libraries(wine_table_job PRIVATE mojitan_teacher)
