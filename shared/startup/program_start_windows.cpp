@@ -40,10 +40,18 @@ void sendStderrToLog(std::string_view programName) {
         ::CloseHandle(file);
         return;
     }
-    ::_dup2(descriptor, 2);
-    ::_close(descriptor);
+    if (descriptor != 2) {
+        ::_dup2(descriptor, 2);
+        ::_close(descriptor);
+    }
     ::SetStdHandle(STD_ERROR_HANDLE, reinterpret_cast<HANDLE>(::_get_osfhandle(2)));
-    std::setvbuf(stderr, nullptr, _IONBF, 0);
+    // A program started without a console has a stderr stream that was never open, and the
+    // runtime cannot reopen such a stream (freopen fails): the stream's entry takes the state
+    // of a stream opened on descriptor 2, unbuffered so the two never hold bytes apart.
+    FILE* opened = ::_wfdopen(2, L"ab");
+    if (opened == nullptr) return;
+    std::setvbuf(opened, nullptr, _IONBF, 0);
+    *stderr = *opened;
     const std::time_t now = std::time(nullptr);
     std::tm local_time{};
     ::localtime_s(&local_time, &now);
