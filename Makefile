@@ -51,7 +51,7 @@ package: setup
 # Everything: the normal build with all its tests (the install test takes the packages),
 # then the sanitizer build of the unit tests.
 # The Windows build's tests first: the Linux build's wine tests compare with what they leave.
-test: build package windows
+test: build package windows windows-installer
 	ctest --test-dir $(WINDOWS_BUILD) --output-on-failure -j $(JOBS)
 	MOJITAN_REQUIRE_WINDOWS=1 ctest --test-dir $(BUILD) --output-on-failure -j $(JOBS)
 	$(MAKE) --no-print-directory asan
@@ -109,6 +109,12 @@ windows: build windows-deps
 	  -DMOJITAN_WINDOWS_DEPS=$(CURDIR)/$(BUILD)/windows-deps/prefix \
 	  -DMOJITAN_CURRICULUM_DATA=$(CURDIR)/$(BUILD)/data
 	cmake --build $(WINDOWS_BUILD) -j $(JOBS)
+
+# The Windows set-up $(WINDOWS_BUILD)/mojitan-setup-<version>.exe (NSIS) of the laid-out folder;
+# the wine tests of the Linux build install, upgrade and remove it.
+.PHONY: windows-installer
+windows-installer: windows
+	cmake --build $(WINDOWS_BUILD) --target windows_installer
 
 clean:
 	@if [ -d $(BUILD)/install-test/root ]; then tests/install/clean_root.sh down $(BUILD)/install-test/root; fi
