@@ -109,6 +109,7 @@ windows: build windows-deps
 	  -DMOJITAN_WINDOWS_DEPS=$(CURDIR)/$(BUILD)/windows-deps/prefix \
 	  -DMOJITAN_CURRICULUM_DATA=$(CURDIR)/$(BUILD)/data
 	cmake --build $(WINDOWS_BUILD) -j $(JOBS)
+	setup/windows/wine_env.sh $(CURDIR)/$(WINDOWS_BUILD)/wine init
 
 # The Windows set-up $(WINDOWS_BUILD)/mojitan-setup-<version>.exe (NSIS) of the laid-out folder;
 # the wine tests of the Linux build install, upgrade and remove it.
