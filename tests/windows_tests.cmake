@@ -54,3 +54,5 @@ set_tests_properties(windows_folder_link_and_unc_share PROPERTIES LABELS ${windo
 # tests under wine (tests/windows).
 add_executable(wine_table_job windows/wine_table_job.cpp)
 target_link_libraries(wine_table_job PRIVATE mojitan_teacher)
+mojitan_add_test(windows_documents_test SOURCES windows/document_file_windows_test.cpp
+  LIBS mojitan_teacher LABELS ${windows_test_label})
