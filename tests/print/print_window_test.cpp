@@ -5,6 +5,7 @@
 // drive Q beside them; closing the window ends it with 0.
 
 #include <gtest/gtest.h>
+#include <signal.h>
 
 #include <filesystem>
 #include <fstream>
@@ -116,6 +117,37 @@ TEST_F(PrintWindow, TheWholeCategoryIsSavedAndPrintedFromTheWindow) {
     EXPECT_NE(text.find("右"), std::string::npos) << text;
 
     EXPECT_EQ(program_->close(), std::optional<int>(0));
+}
+
+// A termination signal (a logout, a shutdown) ends the program at each of its waits, as
+// closing its window does: status 0, promptly. One run per wait: the sheet screen, the
+// drive screen, the report screen.
+TEST_F(PrintWindow, ATerminationSignalEndsTheProgramAtEachWait) {
+    for (int stop = 0; stop < 3; ++stop) {
+        SCOPED_TRACE("wait " + std::to_string(stop));
+        if (stop > 0) SetUp();  // a program of its own for each wait
+        testing::XConnection& x = program_->x();
+        const Window window = program_->window();
+        ASSERT_TRUE(x.waitForPixel(window, 150, 230, BLUE, WINDOW_PATIENCE)) << "the category screen";
+        click(250, 175);  // 1年生
+        ASSERT_TRUE(x.waitForPixel(window, 390, 515, DARK_GREEN, WINDOW_PATIENCE)) << "the kanji screen";
+        click(print::WHOLE_CATEGORY_BUTTON);
+        ASSERT_TRUE(x.waitForPixel(window, 120, 300, TEAL, WINDOW_PATIENCE)) << "the sheet screen";
+        if (stop >= 1) {
+            click(print::REPORT_BUTTON);
+            ASSERT_TRUE(x.waitForPixel(window, 5, 5, TEAL, WINDOW_PATIENCE)) << "the drive screen";
+        }
+        if (stop >= 2) {
+            click(250, 270);  // Q:
+            ASSERT_TRUE(x.waitForPixel(window, 5, 5, DARK_BLUE, WINDOW_PATIENCE)) << "the report screen";
+            ASSERT_TRUE(x.waitForPixel(window, 120, 300, TEAL, WINDOW_PATIENCE)) << "its buttons";
+        }
+        const auto sent = std::chrono::steady_clock::now();
+        ASSERT_EQ(::kill(program_->pid(), SIGTERM), 0);
+        EXPECT_EQ(program_->waitForExit(testing::Seconds(5)), std::optional<int>(0));
+        const double ms = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - sent).count();
+        EXPECT_LT(ms, 500) << "ended " << ms << " ms after the signal (goal 100 ms; slack for a loaded machine)";
+    }
 }
 
 } // namespace
