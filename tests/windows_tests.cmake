@@ -56,3 +56,8 @@ add_executable(wine_table_job windows/wine_table_job.cpp)
 target_link_libraries(wine_table_job PRIVATE mojitan_teacher)
 mojitan_add_test(windows_documents_test SOURCES windows/document_file_windows_test.cpp
   LIBS mojitan_teacher LABELS ${windows_test_label})
+
+# The teacher program's scripted whole flows and its printout page.
+mojitan_add_test(teacher_test SOURCES teacher/flow_test.cpp teacher/printout_test.cpp
+  LIBS mojitan_teacher LABELS ${windows_test_label})
+target_include_directories(teacher_test PRIVATE ${PROJECT_SOURCE_DIR})

@@ -4,9 +4,7 @@
 // waits poll or sleep until input comes.
 
 #include <gtest/gtest.h>
-#include <sys/wait.h>
 #include <functional>
-#include <unistd.h>
 
 #include "tests/support/frame_sequences.h"
 #include "tests/teacher/teacher_fixture.h"
@@ -321,17 +319,6 @@ TEST(TeacherFlow, EntriesPastTheVisibleCellsAreDrawnButCannotBePicked) {
     EXPECT_EQ(markPixels(*table, 3, 1, YELLOW), MARK_CELL) << "the table of kanji 119";
 }
 
-// White ink, anti-aliased over whatever lies beneath.
-int whiteInk(const Surface& s, int x1, int y1, int x2, int y2) {
-    int count = 0;
-    for (int y = y1; y <= y2; ++y)
-        for (int x = x1; x <= x2; ++x) {
-            const Rgb p = s.pixel(x, y);
-            if (p.r >= 230 && p.g >= 230 && p.b >= 230) ++count;
-        }
-    return count;
-}
-
 // The picture of the report: the code and, one print zone on, the step at column 10, row 10.
 void expectReportAtRowTen(const Surface& picture) {
     EXPECT_EQ(whiteInk(picture, 0, 180, 89, 197), 0) << "nothing left of column 10";
@@ -358,13 +345,13 @@ TEST(TeacherFailures, EachIsReportedWithItsCodeAndAKeyEndsTheProgram) {
         return text + "\r\n";
     };
     const std::vector<Case> cases = {
-        {"no category list", [](const ClassFolder& f) { std::filesystem::remove(f.folder().path() / "種類.txt"); }, 63},
+        {"no category list", [](const ClassFolder& f) { std::filesystem::remove(f.folder().path() / u8"種類.txt"); }, 63},
         {"31 categories", [&](const ClassFolder& f) { f.folder().write("種類.txt", "テスト\r\n"_sj + manyLines(30)); }, 9},
         {"no empty item at the end", [](const ClassFolder& f) { f.folder().write("種類.txt", "テスト\r\n"_sj); }, 54},
-        {"no kanji list", [](const ClassFolder& f) { std::filesystem::remove(f.folder().path() / "テスト.txt"); }, 63},
+        {"no kanji list", [](const ClassFolder& f) { std::filesystem::remove(f.folder().path() / u8"テスト.txt"); }, 63},
         {"201 kanji", [&](const ClassFolder& f) { f.folder().write("テスト.txt", "右\r\n"_sj + manyLines(200)); }, 9},
         {"no stroke data for the correct order",
-         [](const ClassFolder& f) { std::filesystem::remove(f.folder().path() / "漢字データ" / "右.txt"); }, 63},
+         [](const ClassFolder& f) { std::filesystem::remove(f.folder().path() / u8"漢字データ" / u8"右.txt"); }, 63},
         {"a drive that is not there", [](const ClassFolder&) {}, 72, 1},  // N: has no folder
     };
     for (const Case& c : cases) {
@@ -409,42 +396,6 @@ TEST(TeacherFailures, NoDefaultPrinterIsReportedAndTheRecordsStayAsTheyWere) {
     report->writePng(snapshotPath("teacher-failure-report.png"));
     expectReportAtRowTen(*report);
     EXPECT_EQ(share.recordBytes(7), std::string("\x40\x00\x00", 3) + "右"_sj);
-}
-
-TEST(TeacherFailures, AShareWithoutWriteAccessIsReportedWithItsCode) {
-    ClassFolder share({{"右", 5}});
-    share.writeRecord(7, "右", {2});
-    std::filesystem::permissions(share.recordFolder(), std::filesystem::perms::owner_read |
-                                                           std::filesystem::perms::owner_exec |
-                                                           std::filesystem::perms::others_read |
-                                                           std::filesystem::perms::others_exec);
-    std::filesystem::permissions(share.recordFile(7), std::filesystem::perms::owner_read | std::filesystem::perms::others_read);
-    std::filesystem::permissions(share.folder().path(), std::filesystem::perms::all);
-    // Root may write anywhere: the program runs as nobody in a child process, as a teacher's
-    // account without write access would.
-    const pid_t child = ::fork();
-    ASSERT_GE(child, 0);
-    if (child == 0) {
-        if (::geteuid() == 0 && (::setgid(65534) != 0 || ::setuid(65534) != 0)) ::_exit(3);
-        Script script;
-        pickKanji(script, 100, 1).at(2000).key().at(3000).close();
-        TeacherRun run(std::move(script));
-        auto report = run.backend->pictureAt(1900);
-        KeptPagesPrinter printer;
-        ::testing::internal::CaptureStderr();
-        const std::optional<int> status = run.run(printer);
-        const std::string log = ::testing::internal::GetCapturedStderr();
-        const bool reported = status == std::optional<int>(1) && log.find("failure 75 ") != std::string::npos &&
-                              whiteInk(*report, 90, 180, 125, 197) > 10;
-        if (!reported) std::fprintf(stderr, "%s", log.c_str());
-        ::_exit(reported ? 0 : 1);
-    }
-    int status = 0;
-    ::waitpid(child, &status, 0);
-    ASSERT_TRUE(WIFEXITED(status));
-    EXPECT_EQ(WEXITSTATUS(status), 0) << "no report of code 75 (3: could not become nobody)";
-    EXPECT_EQ(share.recordBytes(7), std::string("\x40\x00\x00", 3) + "右"_sj);
-    std::filesystem::permissions(share.recordFolder(), std::filesystem::perms::all);
 }
 
 // Whole runs, each on a class folder of its own: with the waits polling as the

@@ -63,7 +63,7 @@ public:
         std::string list;
         for (const Kanji& k : kanji) {
             list += toCp932(k.utf8) + "\r\n";
-            folder_.write(std::filesystem::path("漢字データ") / (k.utf8 + ".txt"), strokeDataFor(k.strokeCount));
+            folder_.write("漢字データ/" + k.utf8 + ".txt", strokeDataFor(k.strokeCount));
         }
         folder_.write("テスト.txt", list + "\r\n");
         drive_ = folder_.addDrive(SHARE_DRIVE);
@@ -92,6 +92,17 @@ private:
     TempFolder folder_;
     std::filesystem::path drive_;
 };
+
+// White ink, anti-aliased over whatever lies beneath.
+inline int whiteInk(const Surface& s, int x1, int y1, int x2, int y2) {
+    int count = 0;
+    for (int y = y1; y <= y2; ++y)
+        for (int x = x1; x <= x2; ++x) {
+            const Rgb p = s.pixel(x, y);
+            if (p.r >= 230 && p.g >= 230 && p.b >= 230) ++count;
+        }
+    return count;
+}
 
 // Presses that pick drive Q, the first category and kanji n of its table, from time `ms` on;
 // the table is up about 300 ms later. clickHold 0: each press comes with its release, as a
