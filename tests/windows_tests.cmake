@@ -17,7 +17,7 @@ mojitan_add_test(lists_test
   SOURCES lists/item_reader_test.cpp lists/list_file_test.cpp
   LIBS mojitan_lists LABELS ${windows_test_label})
 mojitan_add_test(records_test
-  SOURCES records/result_record_test.cpp
+  SOURCES records/result_record_test.cpp records/result_log_test.cpp
   LIBS mojitan_records LABELS ${windows_test_label})
 mojitan_add_test(strokes_test
   SOURCES strokes/kanji_strokes_test.cpp strokes/paint_stroke_test.cpp
