@@ -95,6 +95,11 @@ public:
         fs::remove_all(share_, ignored);
     }
     bool ready() const { return status_ == 0; }
+    // What a log-off or a shutdown sends every window (WM_QUERYENDSESSION, WM_ENDSESSION).
+    int endSession(const std::string& display) const {
+        return testing::runCommand({MOJITAN_WINE_RUN, wineFolder_.string(), "wineboot.exe", "--end-session"},
+                                   {"DISPLAY=" + display}, Seconds(60));
+    }
     // Ends what wine still runs in the prefix (its server, its desktop process) while the X
     // server is still there for them to leave.
     void stopWine() const {
@@ -203,6 +208,37 @@ TEST_F(WineWindows, APupilsManualTestOfMigiWithStrokeOneWrongIsRecordedOnDriveQA
     EXPECT_NE(x.pixel(*table, 13 + 18 * 6 + 8, 551 - 20 + 9), YELLOW) << "PC 6 has no result";
     x.sendDeleteWindow(*table);
     EXPECT_EQ(teacher->waitForExit(PATIENCE), std::optional<int>(0));
+    room.stopWine();
+}
+
+// A log-off or a shutdown ends the program as closing its window does: status 0, nothing
+// recorded of the kanji being traced.
+TEST_F(WineWindows, ALogOffEndsThePupilProgramCleanlyWhileItTraces) {
+    const int place = placeInFirstCategory("右");
+    const KanjiStrokes strokes = strokesOf("右");
+    testing::XvfbServer xvfb("1024x768x24");
+    testing::XConnection x(xvfb.display());
+    const auto program = room.start("mojitan", xvfb.display());
+    const std::optional<Window> found = x.findWindowNamed("Mojitan　児童用", PATIENCE);
+    ASSERT_TRUE(found) << "no window of mojitan.exe";
+    const Window window = *found;
+    const std::string& display = xvfb.display();
+    ASSERT_TRUE(x.waitForPixel(window, 5, 590, rgbOf(2), PATIENCE)) << "the opening screen's background";
+    click(display, window, 300, 250);
+    ASSERT_TRUE(x.waitForPixel(window, 105, 580, rgbOf(10), Seconds(10))) << "the mode choice";
+    click(display, window, 500, 450);
+    ASSERT_TRUE(x.waitForPixel(window, 102, 152, rgbOf(3), Seconds(10))) << "the category screen";
+    click(display, window, 250, 175);
+    ASSERT_TRUE(x.waitForPixel(window, 601, 131, rgbOf(10), Seconds(10))) << "the main screen";
+    click(display, window, 615 + 25 * (place - 1), 178);
+    ASSERT_TRUE(x.waitForPixel(window, 522, 52, rgbOf(5), Seconds(10))) << "the 読み button";
+    click(display, window, 545, 65);
+    ASSERT_TRUE(x.waitForPixel(window, 522, 52, rgbOf(2), Seconds(10))) << "the 読み button erased";
+    xdotool(display, testing::dragThrough(std::to_string(window), testing::straightWay(strokes, 1)));
+
+    EXPECT_EQ(room.endSession(display), 0);
+    EXPECT_EQ(program->waitForExit(Seconds(20)), std::optional<int>(0));
+    EXPECT_FALSE(fs::exists(room.share() / "mjtn" / "7.dat")) << "an unfinished kanji was recorded";
     room.stopWine();
 }
 
