@@ -18,24 +18,6 @@
 
 namespace mojitan {
 
-FileHandle& FileHandle::operator=(FileHandle&& other) noexcept {
-    if (this != &other) {
-        if (descriptor_ >= 0) ::close(descriptor_);
-        descriptor_ = other.release();
-    }
-    return *this;
-}
-
-FileHandle::~FileHandle() {
-    if (descriptor_ >= 0) ::close(descriptor_);
-}
-
-int FileHandle::release() {
-    const int descriptor = descriptor_;
-    descriptor_ = -1;
-    return descriptor;
-}
-
 namespace {
 
 [[noreturn]] void failFromSystem(int errorNumber, const std::filesystem::path& path, std::source_location step) {

@@ -24,24 +24,6 @@
 
 namespace mojitan {
 
-FileHandle& FileHandle::operator=(FileHandle&& other) noexcept {
-    if (this != &other) {
-        if (descriptor_ >= 0) ::_close(descriptor_);
-        descriptor_ = other.release();
-    }
-    return *this;
-}
-
-FileHandle::~FileHandle() {
-    if (descriptor_ >= 0) ::_close(descriptor_);
-}
-
-int FileHandle::release() {
-    const int descriptor = descriptor_;
-    descriptor_ = -1;
-    return descriptor;
-}
-
 namespace {
 
 // A handle closed when it goes.

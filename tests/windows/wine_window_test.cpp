@@ -142,6 +142,41 @@ protected:
         ASSERT_EQ(testing::runCommand(argv, {"DISPLAY=" + display}, PATIENCE), 0) << "xdotool failed";
     }
 
+    // The pupil program's window from its start to the tracing of the first category's
+    // kanji at `place` in 手動検査 (drive and PC number from the settings: no choice screens).
+    Window reachTracing(testing::XConnection& x, const std::string& display, int place) {
+        const std::optional<Window> found = x.findWindowNamed("Mojitan　児童用", PATIENCE);
+        if (!found) {
+            ADD_FAILURE() << "no window of mojitan.exe";
+            return 0;
+        }
+        const Window window = *found;
+        EXPECT_EQ(x.clientSize(window), (std::pair<int, int>{800, 600}));
+        struct Step {
+            int x, y;            // the click, after the screen is up
+            int px, py, colour;  // a pixel of the next screen
+            const char* next;
+        };
+        if (!x.waitForPixel(window, 5, 590, rgbOf(2), PATIENCE)) {
+            ADD_FAILURE() << "the opening screen's background";
+            return 0;
+        }
+        const Step steps[] = {{300, 250, 105, 580, 10, "the mode choice (the typing skipped)"},
+                              {500, 450, 102, 152, 3, "the category screen"},
+                              {250, 175, 601, 131, 10, "the main screen"},
+                              {615 + 25 * (place - 1), 178, 522, 52, 5, "the 読み button"},
+                              {545, 65, 522, 52, 2, "the 読み button erased"}};
+        for (const Step& step : steps) {
+            click(display, window, step.x, step.y);
+            if (::testing::Test::HasFatalFailure()) return 0;
+            if (!x.waitForPixel(window, step.px, step.py, rgbOf(step.colour), Seconds(10))) {
+                ADD_FAILURE() << step.next;
+                return 0;
+            }
+        }
+        return window;
+    }
+
     WineRoom room;
 };
 
@@ -153,24 +188,10 @@ TEST_F(WineWindows, APupilsManualTestOfMigiWithStrokeOneWrongIsRecordedOnDriveQA
 
     testing::XvfbServer xvfb("1024x768x24");
     testing::XConnection x(xvfb.display());
-    const auto program = room.start("mojitan", xvfb.display());
-    const std::optional<Window> found = x.findWindowNamed("Mojitan　児童用", PATIENCE);
-    ASSERT_TRUE(found) << "no window of mojitan.exe";
-    const Window window = *found;
-    EXPECT_EQ(x.clientSize(window), (std::pair<int, int>{800, 600}));
-    ASSERT_TRUE(x.waitForPixel(window, 5, 590, rgbOf(2), PATIENCE)) << "the opening screen's background";
-
     const std::string& display = xvfb.display();
-    click(display, window, 300, 250);  // skips the typing
-    ASSERT_TRUE(x.waitForPixel(window, 105, 580, rgbOf(10), Seconds(10))) << "the mode choice";
-    click(display, window, 500, 450);  // 手動: drive and PC number come from the settings
-    ASSERT_TRUE(x.waitForPixel(window, 102, 152, rgbOf(3), Seconds(10))) << "the category screen";
-    click(display, window, 250, 175);
-    ASSERT_TRUE(x.waitForPixel(window, 601, 131, rgbOf(10), Seconds(10))) << "the main screen";
-    click(display, window, 615 + 25 * (place - 1), 178);
-    ASSERT_TRUE(x.waitForPixel(window, 522, 52, rgbOf(5), Seconds(10))) << "the 読み button";
-    click(display, window, 545, 65);
-    ASSERT_TRUE(x.waitForPixel(window, 522, 52, rgbOf(2), Seconds(10))) << "the 読み button erased";
+    const auto program = room.start("mojitan", display);
+    const Window window = reachTracing(x, display, place);
+    ASSERT_NE(window, 0u);
 
     const std::string id = std::to_string(window);
     // Stroke 1 pressed 100 px below its start: wrong, and traced again.
@@ -218,22 +239,10 @@ TEST_F(WineWindows, ALogOffEndsThePupilProgramCleanlyWhileItTraces) {
     const KanjiStrokes strokes = strokesOf("右");
     testing::XvfbServer xvfb("1024x768x24");
     testing::XConnection x(xvfb.display());
-    const auto program = room.start("mojitan", xvfb.display());
-    const std::optional<Window> found = x.findWindowNamed("Mojitan　児童用", PATIENCE);
-    ASSERT_TRUE(found) << "no window of mojitan.exe";
-    const Window window = *found;
     const std::string& display = xvfb.display();
-    ASSERT_TRUE(x.waitForPixel(window, 5, 590, rgbOf(2), PATIENCE)) << "the opening screen's background";
-    click(display, window, 300, 250);
-    ASSERT_TRUE(x.waitForPixel(window, 105, 580, rgbOf(10), Seconds(10))) << "the mode choice";
-    click(display, window, 500, 450);
-    ASSERT_TRUE(x.waitForPixel(window, 102, 152, rgbOf(3), Seconds(10))) << "the category screen";
-    click(display, window, 250, 175);
-    ASSERT_TRUE(x.waitForPixel(window, 601, 131, rgbOf(10), Seconds(10))) << "the main screen";
-    click(display, window, 615 + 25 * (place - 1), 178);
-    ASSERT_TRUE(x.waitForPixel(window, 522, 52, rgbOf(5), Seconds(10))) << "the 読み button";
-    click(display, window, 545, 65);
-    ASSERT_TRUE(x.waitForPixel(window, 522, 52, rgbOf(2), Seconds(10))) << "the 読み button erased";
+    const auto program = room.start("mojitan", display);
+    const Window window = reachTracing(x, display, place);
+    ASSERT_NE(window, 0u);
     xdotool(display, testing::dragThrough(std::to_string(window), testing::straightWay(strokes, 1)));
 
     EXPECT_EQ(room.endSession(display), 0);
