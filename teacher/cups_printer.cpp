@@ -6,9 +6,7 @@
 #include <stdexcept>
 #include <string_view>
 
-#include "shared/files/cp932.h"
 #include "shared/files/failure.h"
-#include "shared/screen/typeface.h"
 #include "teacher/printed_page.h"
 
 namespace mojitan::teacher {
@@ -45,18 +43,8 @@ void CupsPrinter::connect(std::source_location step) {
 void CupsPrinter::printPage(const std::vector<std::string>& lines, std::string_view jobName,
                             std::source_location step) {
     if (destination_.empty()) connect(step);
-    if (fontFile_.empty()) {
-        // The window's typeface, looked up as the screen looks it up.
-        const Typeface& typeface = Typeface::programTypeface();
-        fontFile_ = typeface.filePath();
-        faceIndex_ = typeface.faceIndex();
-    }
-    std::string title;
-    try {
-        title = cp932ToUtf8(jobName);
-    } catch (const std::invalid_argument&) {
-        title = "Mojitan";
-    }
+    takeWindowTypefaceUnlessGiven(fontFile_, faceIndex_);
+    const std::string title = printJobTitle(jobName);
     std::string pdf;
     try {
         pdf = renderPagePdf(lines, fontFile_, faceIndex_, title);

@@ -2,12 +2,29 @@
 #include "teacher/printed_page.h"
 
 #include <algorithm>
+#include <stdexcept>
 
 #include "shared/files/cp932.h"
 #include "teacher/pdf_document.h"
+#include "shared/screen/typeface.h"
 #include "teacher/print_face.h"
 
 namespace mojitan::teacher {
+
+void takeWindowTypefaceUnlessGiven(std::string& fontFile, int& faceIndex) {
+    if (!fontFile.empty()) return;
+    const Typeface& typeface = Typeface::programTypeface();
+    fontFile = typeface.filePath();
+    faceIndex = typeface.faceIndex();
+}
+
+std::string printJobTitle(std::string_view cp932JobName) {
+    try {
+        return cp932ToUtf8(cp932JobName);
+    } catch (const std::invalid_argument&) {
+        return "Mojitan";
+    }
+}
 
 PageGeometry PageGeometry::forText(int lineCount, int columnCount) {
     PageGeometry g;

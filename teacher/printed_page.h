@@ -5,6 +5,7 @@
 // narrowed into it when it is wider, so the marks stand under the stroke numbers.
 
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "teacher/page_canvas.h"
@@ -29,6 +30,14 @@ struct PageGeometry {
     // centred on it.
     static PageGeometry forText(int lineCount, int columnCount);
 };
+
+// The printers' typeface for a page of lines: the font file and face they were given, or,
+// given none, the window's typeface (looked up as the screen looks it up), kept in them.
+void takeWindowTypefaceUnlessGiven(std::string& fontFile, int& faceIndex);
+
+// A job's name for the print service: the CP932 name in UTF-8, "Mojitan" where it does not
+// decode.
+std::string printJobTitle(std::string_view cp932JobName);
 
 // The width of a CP932 line in columns.
 int columnsOf(const std::string& cp932Line);

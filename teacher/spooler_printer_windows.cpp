@@ -11,10 +11,8 @@
 #include <stdexcept>
 #include <vector>
 
-#include "shared/files/cp932.h"
 #include "shared/files/failure.h"
 #include "shared/files/wide_text_windows.h"
-#include "shared/screen/typeface.h"
 #include "teacher/print_face.h"
 #include "teacher/printed_page.h"
 
@@ -204,18 +202,8 @@ void SpoolerPrinter::connect(std::source_location step) {
 void SpoolerPrinter::printPage(const std::vector<std::string>& lines, std::string_view jobName,
                                std::source_location step) {
     if (printer_.empty()) connect(step);
-    if (fontFile_.empty()) {
-        // The window's typeface, looked up as the screen looks it up.
-        const Typeface& typeface = Typeface::programTypeface();
-        fontFile_ = typeface.filePath();
-        faceIndex_ = typeface.faceIndex();
-    }
-    std::string title;
-    try {
-        title = cp932ToUtf8(jobName);
-    } catch (const std::invalid_argument&) {
-        title = "Mojitan";
-    }
+    takeWindowTypefaceUnlessGiven(fontFile_, faceIndex_);
+    const std::string title = printJobTitle(jobName);
     const PrintFace* face = nullptr;
     try {
         face = &printFace(fontFile_, faceIndex_);
