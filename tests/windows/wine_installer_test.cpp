@@ -1,0 +1,309 @@
+// The Windows set-up (mojitan-setup-<version>.exe of the Windows build) under wine, each test in
+// a wine prefix of its own made fresh: a silent installation of both parts with the PC's
+// drive and number, its files, shortcuts, settings and Apps & features entry, the pupil's
+// program started from its shortcut, an upgrade from an older set-up that keeps a changed
+// settings file, removal with and without /PURGE, and the exit codes of bad command lines.
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <map>
+#include <optional>
+#include <set>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "shared/screen/surface.h"
+#include "tests/window/x_session.h"
+
+namespace mojitan {
+namespace {
+
+namespace fs = std::filesystem;
+using testing::Seconds;
+
+constexpr Seconds PATIENCE(120);
+const std::string UNINSTALL_KEY = "HKLM\\Software\\Microsoft\\Windows\\CurrentVersion\\Uninstall\\Mojitan";
+const std::string QUIET_UNINSTALL = "\"C:\\Program Files\\Mojitan\\uninstall.exe\" /S _?=C:\\Program Files\\Mojitan";
+
+fs::path windowsBuild() { return fs::path(MOJITAN_WINDOWS_BUILD); }
+fs::path layout() { return windowsBuild() / "Mojitan"; }
+fs::path installer() { return windowsBuild() / ("mojitan-setup-" + std::string(MOJITAN_VERSION) + ".exe"); }
+fs::path sourceDir() { return fs::path(MOJITAN_SOURCE_DIR); }
+
+std::string fileBytes(const fs::path& file) {
+    std::ifstream in(file, std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(in), {});
+}
+
+void writeBytes(const fs::path& file, const std::string& bytes) {
+    fs::create_directories(file.parent_path());
+    std::ofstream(file, std::ios::binary) << bytes;
+}
+
+std::string replaced(std::string text, const std::string& from, const std::string& to) {
+    const std::size_t at = text.find(from);
+    if (at != std::string::npos) text.replace(at, from.size(), to);
+    return text;
+}
+
+// Every file below a folder, as paths relative to it (UTF-8), with their bytes' sizes.
+std::map<std::string, std::uintmax_t> filesBelow(const fs::path& folder) {
+    std::map<std::string, std::uintmax_t> files;
+    if (!fs::exists(folder)) return files;
+    for (const auto& entry : fs::recursive_directory_iterator(folder))
+        if (entry.is_regular_file()) files[fs::relative(entry.path(), folder).string()] = entry.file_size();
+    return files;
+}
+
+// UTF-16LE (the registry export) to UTF-8, enough for the texts the set-up writes.
+std::string utf8FromUtf16le(const std::string& bytes) {
+    std::string out;
+    for (std::size_t i = 0; i + 1 < bytes.size(); i += 2) {
+        unsigned code = static_cast<unsigned char>(bytes[i]) | static_cast<unsigned char>(bytes[i + 1]) << 8;
+        if (code == 0xFEFF) continue;
+        if (code < 0x80) {
+            out += static_cast<char>(code);
+        } else if (code < 0x800) {
+            out += static_cast<char>(0xC0 | code >> 6);
+            out += static_cast<char>(0x80 | (code & 0x3F));
+        } else {
+            out += static_cast<char>(0xE0 | code >> 12);
+            out += static_cast<char>(0x80 | (code >> 6 & 0x3F));
+            out += static_cast<char>(0x80 | (code & 0x3F));
+        }
+    }
+    return out;
+}
+
+std::string utf16le(const std::string& ascii) {
+    std::string out;
+    for (char c : ascii) out += std::string{c, '\0'};
+    return out;
+}
+
+// A PC of the room: a fresh wine prefix of the test's own.
+class WinePc {
+public:
+    explicit WinePc(const std::string& name) : folder_(fs::path(MOJITAN_BINARY_DIR) / ("wine-installer-" + name)) {
+        status_ = testing::runCommand({"bash", wineEnv(), folder_.string(), "fresh"}, {}, Seconds(180));
+    }
+    ~WinePc() { stop(); }
+    bool ready() const { return status_ == 0; }
+    void stop() const { testing::runCommand({"bash", wineEnv(), folder_.string(), "stop"}, {}, Seconds(30)); }
+
+    const fs::path& folder() const { return folder_; }
+    fs::path c() const { return folder_ / "prefix" / "drive_c"; }
+    fs::path programFolder() const { return c() / "Program Files" / "Mojitan"; }
+    fs::path menuFolder() const { return c() / "ProgramData" / "Microsoft" / "Windows" / "Start Menu" / "Programs" / "もじたん"; }
+    fs::path settingsFile() const { return c() / "ProgramData" / "Mojitan" / "mojitan.conf"; }
+
+    // A Windows program (a path of this machine, or of the PC's C:) with its arguments: its exit code.
+    int run(const std::vector<std::string>& argv, const std::vector<std::string>& env = {}) const {
+        std::vector<std::string> command{MOJITAN_WINE_RUN, folder_.string()};
+        command.insert(command.end(), argv.begin(), argv.end());
+        return testing::runCommand(command, env, PATIENCE);
+    }
+    // Command lines as a deployment tool runs them, from a batch file of the PC.
+    int runBatch(const std::string& lines) const {
+        writeBytes(c() / "run.cmd", "@echo off\r\n" + lines + "\r\nexit /b %errorlevel%\r\n");
+        return run({"cmd", "/c", "C:\\run.cmd"});
+    }
+    int uninstall(const std::string& options = "") const {
+        const int code = runBatch(options.empty() ? QUIET_UNINSTALL
+                                                  : replaced(QUIET_UNINSTALL, " /S ", " /S " + options + " "));
+        // the uninstaller's own file goes a moment after the program that waited has ended
+        for (int i = 0; i < 50 && fs::exists(programFolder() / "uninstall.exe"); ++i)
+            std::this_thread::sleep_for(std::chrono::milliseconds(100));
+        return code;
+    }
+    // The Apps & features entry as `reg export` writes it, "" when there is none.
+    std::string uninstallEntry() const {
+        fs::remove(c() / "entry.reg");
+        if (run({"reg", "export", UNINSTALL_KEY, "C:\\entry.reg", "/y"}) != 0) return "";
+        return utf8FromUtf16le(fileBytes(c() / "entry.reg"));
+    }
+
+private:
+    static std::string wineEnv() { return (sourceDir() / "setup" / "windows" / "wine_env.sh").string(); }
+    fs::path folder_;
+    int status_ = -1;
+};
+
+class WineInstaller : public ::testing::Test {
+protected:
+    void SetUp() override {
+        if (!fs::exists(installer())) {
+            const char* required = std::getenv("MOJITAN_REQUIRE_WINDOWS");
+            if (required != nullptr && std::string(required) == "1")
+                FAIL() << "no set-up " << installer() << " (make windows-installer)";
+            GTEST_SKIP() << "no set-up " << installer() << " (make windows-installer)";
+        }
+    }
+    // The template as the set-up writes it with these lines changed.
+    static std::string settingsWith(const std::vector<std::pair<std::string, std::string>>& lines) {
+        std::string text = fileBytes(sourceDir() / "setup" / "windows" / "installer" / "mojitan.conf");
+        for (const auto& [from, to] : lines) text = replaced(text, from + "\r\n", to + "\r\n");
+        return text;
+    }
+    static void expectNothingInstalled(const WinePc& pc) {
+        EXPECT_FALSE(fs::exists(pc.programFolder()));
+        EXPECT_FALSE(fs::exists(pc.menuFolder()));
+        EXPECT_EQ(pc.uninstallEntry(), "");
+    }
+};
+
+unsigned long rgbOf(int paletteColour) {
+    const Rgb c = Palette::colour(paletteColour);
+    return (static_cast<unsigned long>(c.r) << 16) | (static_cast<unsigned long>(c.g) << 8) | c.b;
+}
+
+TEST_F(WineInstaller, ASilentInstallationOfBothPartsRunsFromItsShortcutAndIsRemovedWhole) {
+    WinePc pc("both");
+    ASSERT_TRUE(pc.ready());
+    const auto started = std::chrono::steady_clock::now();
+    ASSERT_EQ(pc.run({installer().string(), "/S", "/TEACHER", "/DRIVE=q", "/PC=07"}), 0);
+    std::printf("silent installation under wine: %.1f s\n",
+                Seconds(std::chrono::steady_clock::now() - started).count());
+
+    // The laid-out folder, byte for byte, and the set-up's own two files.
+    std::map<std::string, std::uintmax_t> expected = filesBelow(layout());
+    ASSERT_GT(expected.size(), 1000u);
+    std::map<std::string, std::uintmax_t> installed = filesBelow(pc.programFolder());
+    ASSERT_EQ(installed.erase("installed-files.txt"), 1u);
+    ASSERT_EQ(installed.erase("uninstall.exe"), 1u);
+    EXPECT_EQ(installed, expected);
+    for (const char* file : {"mojitan.exe", "mojitan-report.exe", "curriculum/種類.txt", "curriculum/漢字データ/右.txt"})
+        EXPECT_EQ(fileBytes(pc.programFolder() / file), fileBytes(layout() / file)) << file;
+
+    const std::set<std::string> shortcuts{"もじたん.lnk", "もじたん（先生）.lnk", "もじたん（プリント）.lnk"};
+    std::set<std::string> found;
+    for (const auto& entry : fs::directory_iterator(pc.menuFolder())) found.insert(entry.path().filename().string());
+    EXPECT_EQ(found, shortcuts);
+
+    EXPECT_EQ(fileBytes(pc.settingsFile()), settingsWith({{"#drive = Z", "drive = Q"}, {"#pc = 1", "pc = 7"}}));
+
+    const std::string entry = pc.uninstallEntry();
+    for (const std::string line :
+         {"\"DisplayName\"=\"もじたん (Mojitan)\"", "\"DisplayVersion\"=\"" MOJITAN_VERSION "\"", "\"Publisher\"=\"Mojitan\"",
+          "\"InstallLocation\"=\"C:\\\\Program Files\\\\Mojitan\"",
+          "\"QuietUninstallString\"=\"\\\"C:\\\\Program Files\\\\Mojitan\\\\uninstall.exe\\\" /S _?=C:\\\\Program Files\\\\Mojitan\"",
+          "\"UninstallString\"=\"\\\"C:\\\\Program Files\\\\Mojitan\\\\uninstall.exe\\\" _?=C:\\\\Program Files\\\\Mojitan\"",
+          "\"EstimatedSize\"=dword:"})
+        EXPECT_NE(entry.find(line), std::string::npos) << line << " not in\n" << entry;
+
+    {
+        // The pupil's program from its shortcut, as a pupil starts it: its first frame. (wine's
+        // desktop process, still there from the installation, has no display: it goes first.)
+        pc.stop();
+        testing::XvfbServer xvfb("1024x768x24");
+        testing::XConnection x(xvfb.display());
+        const fs::path shortcut = pc.menuFolder() / "もじたん.lnk";
+        testing::ChildProcess start({MOJITAN_WINE_RUN, pc.folder().string(), "start", "/unix",
+                                     shortcut.string()},
+                                    {"DISPLAY=" + xvfb.display(), "LANG=C.UTF-8"}, false);
+        const std::optional<Window> window = x.findWindowNamed("Mojitan　児童用", PATIENCE);
+        ASSERT_TRUE(window) << "no window of the pupil's program from " << shortcut;
+        EXPECT_TRUE(x.waitForPixel(*window, 5, 590, rgbOf(2), PATIENCE)) << "the opening screen's background";
+        x.sendDeleteWindow(*window);
+        start.waitForExit(PATIENCE);
+        pc.stop();
+    }
+
+    // Removal keeps what someone added to the folder, and the settings.
+    writeBytes(pc.programFolder() / "curriculum" / "自作.txt", "a school's own list\r\n");
+    const std::string settings = fileBytes(pc.settingsFile());
+    ASSERT_EQ(pc.uninstall(), 0);
+    EXPECT_EQ(filesBelow(pc.programFolder()), (std::map<std::string, std::uintmax_t>{{"curriculum/自作.txt", 21}}));
+    EXPECT_FALSE(fs::exists(pc.programFolder() / "fonts"));
+    EXPECT_FALSE(fs::exists(pc.menuFolder()));
+    EXPECT_EQ(pc.uninstallEntry(), "");
+    EXPECT_EQ(fileBytes(pc.settingsFile()), settings);
+}
+
+TEST_F(WineInstaller, AnUpgradeKeepsAChangedSettingsFileAndRemovalWithPurgeLeavesNothing) {
+    // The older set-up: the same folder with one more file, which the upgrade must remove.
+    const fs::path work = fs::path(MOJITAN_BINARY_DIR) / "wine-installer-older";
+    fs::remove_all(work);
+    fs::create_directories(work);
+    fs::copy(layout(), work / "Mojitan", fs::copy_options::recursive);
+    writeBytes(work / "Mojitan" / "curriculum" / "古い一覧.txt", "old\r\n");
+    const fs::path older = work / "mojitan-setup-0.0.1.exe";
+    ASSERT_EQ(testing::runCommand({MOJITAN_CMAKE, "-DLAYOUT=" + (work / "Mojitan").string(), "-DOUTPUT=" + older.string(),
+                                   "-DVERSION=0.0.1", "-DWORK=" + (work / "nsis").string(), "-P",
+                                   (sourceDir() / "setup/windows/installer/make_installer.cmake").string()},
+                                  {}, Seconds(300)),
+              0);
+
+    WinePc pc("upgrade");
+    ASSERT_TRUE(pc.ready());
+    ASSERT_EQ(pc.run({older.string(), "/S", "/DRIVE=Q", "/PC=7"}), 0);
+    ASSERT_TRUE(fs::exists(pc.programFolder() / "curriculum" / "古い一覧.txt"));
+    EXPECT_NE(pc.uninstallEntry().find("\"DisplayVersion\"=\"0.0.1\""), std::string::npos);
+    // The teacher changes this PC's number and the judging by hand.
+    std::string changed = replaced(replaced(fileBytes(pc.settingsFile()), "pc = 7", "pc = 12"), "#judging = part",
+                                   "judging = strict");
+    writeBytes(pc.settingsFile(), changed);
+
+    ASSERT_EQ(pc.run({installer().string(), "/S"}), 0);
+    EXPECT_EQ(fileBytes(pc.settingsFile()), changed);
+    EXPECT_FALSE(fs::exists(pc.programFolder() / "curriculum" / "古い一覧.txt"));
+    EXPECT_TRUE(fs::exists(pc.programFolder() / "curriculum" / "種類.txt"));
+    EXPECT_FALSE(fs::exists(pc.programFolder() / "mojitan-teacher.exe")) << "the pupil's part only, as before";
+    EXPECT_TRUE(fs::exists(pc.menuFolder() / "もじたん.lnk"));
+    EXPECT_FALSE(fs::exists(pc.menuFolder() / "もじたん（先生）.lnk"));
+    EXPECT_NE(pc.uninstallEntry().find("\"DisplayVersion\"=\"" MOJITAN_VERSION "\""), std::string::npos);
+
+    // A setting on the command line changes its own line and nothing else; the teacher's part joins.
+    ASSERT_EQ(pc.run({installer().string(), "/S", "/TEACHER", "/PC=9"}), 0);
+    EXPECT_EQ(fileBytes(pc.settingsFile()), replaced(changed, "pc = 12", "pc = 9"));
+    EXPECT_TRUE(fs::exists(pc.programFolder() / "mojitan-teacher.exe"));
+    EXPECT_TRUE(fs::exists(pc.menuFolder() / "もじたん（プリント）.lnk"));
+
+    ASSERT_EQ(pc.uninstall("/PURGE"), 0);
+    EXPECT_FALSE(fs::exists(pc.programFolder()));
+    EXPECT_FALSE(fs::exists(pc.menuFolder()));
+    EXPECT_FALSE(fs::exists(pc.settingsFile().parent_path()));
+    EXPECT_EQ(pc.uninstallEntry(), "");
+    fs::remove_all(work);
+}
+
+TEST_F(WineInstaller, BadCommandLinesAndADamagedListChangeNothing) {
+    WinePc pc("refusals");
+    ASSERT_TRUE(pc.ready());
+    const std::vector<std::vector<std::string>> refused{
+        {"/PC=0"}, {"/PC=41"}, {"/PC=x"}, {"/PC="}, {"/PC=123"}, {"/DRIVE=QQ"}, {"/DRIVE=1"}, {"/DRIVE="},
+        {"/JUDGING=loose"}, {"/TEACHR"}, {"/s"}, {"/PURGE"}, {"/PC=7", "/PC=8"}, {"/TEACHER", "/TEACHER"}};
+    for (const auto& options : refused) {
+        std::vector<std::string> argv{installer().string(), "/S"};
+        argv.insert(argv.end(), options.begin(), options.end());
+        EXPECT_EQ(pc.run(argv), 3) << options.front();
+    }
+    expectNothingInstalled(pc);
+    EXPECT_FALSE(fs::exists(pc.settingsFile().parent_path()));
+
+    ASSERT_EQ(pc.run({installer().string(), "/S", "/PC=40", "/DRIVE=z", "/JUDGING=Strict"}), 0);
+    EXPECT_EQ(fileBytes(pc.settingsFile()),
+              settingsWith({{"#drive = Z", "drive = Z"}, {"#pc = 1", "pc = 40"}, {"#judging = part", "judging = strict"}}));
+    const std::map<std::string, std::uintmax_t> installed = filesBelow(pc.programFolder());
+
+    EXPECT_EQ(pc.runBatch(replaced(QUIET_UNINSTALL, " /S ", " /S /PURGE /KEEP ")), 3);
+    // A list that names a file outside the folder: the uninstaller removes nothing at all.
+    const fs::path list = pc.programFolder() / "installed-files.txt";
+    const std::string intact = fileBytes(list);
+    writeBytes(list, intact + utf16le("..\\..\\Windows\\win.ini\r\n"));
+    EXPECT_EQ(pc.uninstall(), 7);
+    EXPECT_EQ(filesBelow(pc.programFolder()).size(), installed.size());
+    EXPECT_NE(pc.uninstallEntry(), "");
+    writeBytes(list, intact);
+    EXPECT_EQ(pc.uninstall(), 0);
+    expectNothingInstalled(pc);
+}
+
+} // namespace
+} // namespace mojitan
