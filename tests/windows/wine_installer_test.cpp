@@ -305,5 +305,70 @@ TEST_F(WineInstaller, BadCommandLinesAndADamagedListChangeNothing) {
     expectNothingInstalled(pc);
 }
 
+// A block of docs/WINDOWS_ROOM.md: the code under its <!-- windows-room: NAME --> mark, with
+// the CR LF line ends of a Windows file.
+std::string guideBlock(const std::string& name) {
+    const std::string guide = fileBytes(sourceDir() / "docs" / "WINDOWS_ROOM.md");
+    const std::size_t mark = guide.find("<!-- windows-room: " + name + " -->");
+    if (mark == std::string::npos) return "";
+    const std::size_t start = guide.find('\n', guide.find("```", mark)) + 1;
+    const std::size_t end = guide.find("\n```", start);
+    std::string block, text = guide.substr(start, end - start + 1);
+    for (char c : text) block += c == '\n' ? std::string("\r\n") : std::string(1, c);
+    return block;
+}
+
+TEST_F(WineInstaller, TheGuidesRollOutScriptInstallsOncePerVersionAndItsRemovalCommandsWork) {
+    const std::string script = guideBlock("rollout-script"), table = guideBlock("pcs");
+    const std::string remove = guideBlock("remove"), purge = guideBlock("purge");
+    ASSERT_FALSE(script.empty() || table.empty() || remove.empty() || purge.empty()) << "a block of the guide is missing";
+    WinePc pc("rollout");
+    ASSERT_TRUE(pc.ready());
+
+    // This PC's computer name takes the place of PC 7 in the room's table.
+    testing::ChildProcess name({MOJITAN_WINE_RUN, pc.folder().string(), "cmd", "/c", "echo", "%COMPUTERNAME%"}, {}, true);
+    std::optional<std::string> computer = name.readLine(PATIENCE);
+    name.waitForExit(PATIENCE);
+    ASSERT_TRUE(computer);
+    while (!computer->empty() && (computer->back() == '\r' || computer->back() == ' ')) computer->pop_back();
+    ASSERT_FALSE(computer->empty());
+    ASSERT_NE(table.find("ROOM1-PC07 "), std::string::npos);
+    ASSERT_NE(script.find("set VERSION="), std::string::npos);
+
+    // The deployment share, as drive S: (wine's cmd starts no batch file from a UNC path): the
+    // set-up of this build, the script, the table.
+    const fs::path deploy = fs::path(MOJITAN_BINARY_DIR) / "wine-installer-deploy";
+    fs::remove_all(deploy);
+    fs::create_directories(deploy);
+    fs::copy_file(installer(), deploy / installer().filename());
+    const std::size_t version = script.find("set VERSION=") + 12;
+    writeBytes(deploy / "mojitan-rollout.cmd",
+               script.substr(0, version) + MOJITAN_VERSION + script.substr(script.find('\r', version)));
+    writeBytes(deploy / "pcs.txt", replaced(table, "ROOM1-PC07 ", *computer + " "));
+    fs::create_directory_symlink(deploy, pc.c().parent_path() / "dosdevices" / "s:");
+
+    const std::vector<std::string> rollOut{"cmd", "/c", "S:\\mojitan-rollout.cmd"};
+    ASSERT_EQ(pc.run(rollOut), 0);
+    EXPECT_EQ(fileBytes(pc.settingsFile()), settingsWith({{"#drive = Z", "drive = Q"}, {"#pc = 1", "pc = 7"}}));
+    EXPECT_TRUE(fs::exists(pc.programFolder() / "mojitan.exe"));
+    EXPECT_FALSE(fs::exists(pc.programFolder() / "mojitan-teacher.exe"));
+    // At the next start the same version is there: the set-up does not run again.
+    const auto installed = fs::last_write_time(pc.programFolder() / "mojitan.exe");
+    ASSERT_EQ(pc.run(rollOut), 0);
+    EXPECT_EQ(fs::last_write_time(pc.programFolder() / "mojitan.exe"), installed);
+
+    ASSERT_EQ(pc.runBatch(remove), 0);
+    for (int i = 0; i < 50 && fs::exists(pc.programFolder()); ++i) std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    expectNothingInstalled(pc);
+    EXPECT_TRUE(fs::exists(pc.settingsFile()));
+
+    ASSERT_EQ(pc.run(rollOut), 0);
+    ASSERT_EQ(pc.runBatch(purge), 0);
+    for (int i = 0; i < 50 && fs::exists(pc.programFolder()); ++i) std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    expectNothingInstalled(pc);
+    EXPECT_FALSE(fs::exists(pc.settingsFile().parent_path()));
+    fs::remove_all(deploy);
+}
+
 } // namespace
 } // namespace mojitan
