@@ -318,6 +318,23 @@ step cairo "$(version_of cairo)" "$CACHE/src/cairo"
 for pid in "${background[@]}"; do wait "$pid" || die "a build beside the others failed (above)"; done
 background=()
 
+# The licences of what the programs link in, for the installed folder's licenses\: each source
+# package's Debian copyright file (pixman, built from its upstream tarball, its COPYING), and
+# those of the toolchain's runtime linked statically (libstdc++, libgcc, winpthreads).
+licences=$PREFIX/share/licenses
+mkdir -p "$licences"
+for package in "${PACKAGES[@]}"; do
+  if [ -f "$CACHE/src/$package/debian/copyright" ]; then
+    cp "$CACHE/src/$package/debian/copyright" "$licences/$package.txt"
+  elif [ -f "$CACHE/src/$package/COPYING" ]; then
+    cp "$CACHE/src/$package/COPYING" "$licences/$package.txt"
+  else
+    die "no licence found for $package in $CACHE/src/$package"
+  fi
+done
+cp /usr/share/doc/gcc-mingw-w64-base/copyright "$licences/gcc-runtime.txt"
+cp /usr/share/doc/mingw-w64-common/copyright "$licences/mingw-w64-runtime.txt"
+
 # Nothing in the prefix may be a DLL or an import library: every program links statically.
 leftovers=$(cd "$PREFIX" && find . \( -name '*.dll' -o -name '*.dll.a' -o -name '*.la' \) -print)
 if [ -n "$leftovers" ]; then

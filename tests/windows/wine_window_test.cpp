@@ -80,7 +80,9 @@ class WineRoom {
 public:
     WineRoom() {
         std::random_device random;
-        wineFolder_ = fs::path(MOJITAN_BINARY_DIR) / "wine-window";
+        // A prefix of each test's own: ctest runs the tests at once, and each maps drive Q.
+        wineFolder_ = fs::path(MOJITAN_BINARY_DIR) /
+                      ("wine-window-" + std::string(::testing::UnitTest::GetInstance()->current_test_info()->name()));
         share_ = fs::temp_directory_path() / ("mojitan-wine-share-" + std::to_string(random()));
         fs::create_directories(share_);
         const std::string wineEnv = std::string(MOJITAN_SOURCE_DIR) + "/setup/windows/wine_env.sh";
