@@ -61,3 +61,7 @@ mojitan_add_test(windows_documents_test SOURCES windows/document_file_windows_te
 mojitan_add_test(teacher_test SOURCES teacher/flow_test.cpp teacher/printout_test.cpp
   LIBS mojitan_teacher LABELS ${windows_test_label})
 target_include_directories(teacher_test PRIVATE ${PROJECT_SOURCE_DIR})
+
+# This PC's settings where Windows keeps them, and drive roots of Windows' own forms.
+mojitan_add_test(windows_settings_test SOURCES windows/settings_windows_test.cpp
+  LIBS mojitan_settings LABELS ${windows_test_label})

@@ -6,6 +6,7 @@
 #include <filesystem>
 #include <optional>
 #include <string>
+#include <string_view>
 
 namespace mojitan {
 
@@ -16,6 +17,11 @@ std::filesystem::path systemSettingsFile();
 // The drive root when no setting gives one: the build setting (default /mnt) on Linux; on
 // Windows nothing, since drive letters are the system's own there.
 std::filesystem::path defaultDriveRoot();
+
+// Whether a drive_root value names a folder from the root: "/…" on Linux; on Windows a
+// drive's root ("C:\…") or a UNC share ("\\server\share…"), which the standard library
+// there does not take for absolute.
+bool isAbsoluteFolder(std::string_view utf8);
 
 // The file's bytes, or nothing when it does not exist. Opened without blocking and taken
 // only when it is a regular file, so a FIFO or a device put there cannot hang or flood the

@@ -20,6 +20,8 @@ std::filesystem::path systemSettingsFile() { return SYSTEM_SETTINGS_FILE; }
 
 std::filesystem::path defaultDriveRoot() { return MOJITAN_DRIVE_ROOT; }
 
+bool isAbsoluteFolder(std::string_view utf8) { return !utf8.empty() && utf8.front() == '/'; }
+
 std::optional<std::string> settingsFileText(const std::filesystem::path& file, std::size_t maxBytes) {
     auto refuse = [&](const std::string& why) { return SettingsError(utf8Of(file) + ": " + why); };
     int fd = ::open(file.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC | O_NOCTTY);

@@ -18,6 +18,14 @@ std::filesystem::path systemSettingsFile() {
 
 std::filesystem::path defaultDriveRoot() { return {}; }
 
+bool isAbsoluteFolder(std::string_view utf8) {
+    auto separator = [](char c) { return c == '\\' || c == '/'; };
+    const bool letter = utf8.size() >= 3 && ((utf8[0] >= 'A' && utf8[0] <= 'Z') || (utf8[0] >= 'a' && utf8[0] <= 'z')) &&
+                        utf8[1] == ':' && separator(utf8[2]);
+    const bool unc = utf8.size() >= 3 && separator(utf8[0]) && separator(utf8[1]) && !separator(utf8[2]);
+    return letter || unc;
+}
+
 std::optional<std::string> settingsFileText(const std::filesystem::path& file, std::size_t maxBytes) {
     auto refuse = [&](const std::string& why) { return SettingsError(utf8Of(file) + ": " + why); };
     const DWORD attributes = ::GetFileAttributesW(file.c_str());
