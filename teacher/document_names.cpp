@@ -4,6 +4,7 @@
 #include <system_error>
 
 #include "shared/files/utf8_path.h"
+#include "shared/settings/settings_file.h"
 #include "shared/startup/program_start.h"
 
 namespace mojitan::teacher {
@@ -14,7 +15,7 @@ std::string numberedName(const std::string& stem, int n) {
 
 std::filesystem::path commandLineFile(std::string_view utf8Name) {
     const std::filesystem::path file = pathFromUtf8(utf8Name);
-    if (!file.is_relative()) return file;
+    if (!file.is_relative() || startsFromARoot(utf8Name)) return file;
     const std::filesystem::path caller = callerFolder();
     std::error_code error;
     if (caller.empty() || caller == std::filesystem::current_path(error)) return file;

@@ -39,7 +39,7 @@ std::optional<Judging> judgingNamed(std::string_view name) {
 }
 
 std::filesystem::path absoluteRoot(std::string_view root) {
-    if (isAbsoluteFolder(root)) return pathFromUtf8(root);
+    if (startsFromARoot(root)) return pathFromUtf8(root);
     std::error_code error;
     std::filesystem::path absolute = std::filesystem::absolute(pathFromUtf8(root), error);
     return error ? pathFromUtf8(root) : absolute;
@@ -48,7 +48,7 @@ std::filesystem::path absoluteRoot(std::string_view root) {
 void applyLine(Settings& settings, const std::filesystem::path& file, int line, std::string_view key,
                std::string_view value) {
     if (key == "drive_root") {
-        if (!isAbsoluteFolder(value))
+        if (!startsFromARoot(value))
             refuse(file, line, "drive_root must be an absolute folder");
         settings.driveRoot = pathFromUtf8(value);
     } else if (key == "drive") {

@@ -18,10 +18,10 @@ std::filesystem::path systemSettingsFile();
 // Windows nothing, since drive letters are the system's own there.
 std::filesystem::path defaultDriveRoot();
 
-// Whether a drive_root value names a folder from the root: "/…" on Linux; on Windows a
-// drive's root ("C:\…") or a UNC share ("\\server\share…"), which the standard library
-// there does not take for absolute.
-bool isAbsoluteFolder(std::string_view utf8);
+// Whether a path written as text (a drive_root value, a file named on a command line) starts
+// from a root: "/…" on Linux; on Windows a drive's root ("C:\…") or a UNC share
+// ("\\server\share…"), which the standard library there does not take for absolute.
+bool startsFromARoot(std::string_view utf8);
 
 // The file's bytes, or nothing when it does not exist. Opened without blocking and taken
 // only when it is a regular file, so a FIFO or a device put there cannot hang or flood the

@@ -20,7 +20,7 @@ std::filesystem::path systemSettingsFile() { return SYSTEM_SETTINGS_FILE; }
 
 std::filesystem::path defaultDriveRoot() { return MOJITAN_DRIVE_ROOT; }
 
-bool isAbsoluteFolder(std::string_view utf8) { return !utf8.empty() && utf8.front() == '/'; }
+bool startsFromARoot(std::string_view utf8) { return !utf8.empty() && utf8.front() == '/'; }
 
 std::optional<std::string> settingsFileText(const std::filesystem::path& file, std::size_t maxBytes) {
     auto refuse = [&](const std::string& why) { return SettingsError(utf8Of(file) + ": " + why); };

@@ -18,7 +18,7 @@ std::filesystem::path systemSettingsFile() {
 
 std::filesystem::path defaultDriveRoot() { return {}; }
 
-bool isAbsoluteFolder(std::string_view utf8) {
+bool startsFromARoot(std::string_view utf8) {
     auto separator = [](char c) { return c == '\\' || c == '/'; };
     const bool letter = utf8.size() >= 3 && ((utf8[0] >= 'A' && utf8[0] <= 'Z') || (utf8[0] >= 'a' && utf8[0] <= 'z')) &&
                         utf8[1] == ':' && separator(utf8[2]);

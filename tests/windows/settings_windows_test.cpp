@@ -62,6 +62,17 @@ TEST(WindowsSettings, ADriveRootIsAWindowsFolderOrAUncShare) {
     EXPECT_EQ(utf8Of(readWith(file, {{"MOJITAN_DRIVE_ROOT", "\\\\server\\class"}}).driveRoot), "\\\\server\\class");
 }
 
+// Also what a file named on a command line is taken as: from a root, or from the caller's folder.
+TEST(WindowsSettings, PathsFromARootAreADrivesRootOrAUncShare) {
+    struct Case {
+        const char* text;
+        bool fromRoot;
+    };
+    const Case cases[] = {{"C:\\mjtn", true}, {"c:/mjtn", true},   {"\\\\server\\class", true}, {"//server/class", true},
+                          {"\\mjtn", false},  {"C:mjtn", false},   {"mjtn\\7.dat", false},         {"", false}};
+    for (const Case& c : cases) EXPECT_EQ(startsFromARoot(c.text), c.fromRoot) << c.text;
+}
+
 TEST(WindowsSettings, OnlyAFileOfTheDiskIsRead) {
     testing::TempFolder folder;
     EXPECT_THROW(readWith(L"NUL"), SettingsError);
