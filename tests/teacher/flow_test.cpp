@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 #include <functional>
 
+#include "shared/files/utf8_path.h"
 #include "tests/support/frame_sequences.h"
 #include "tests/teacher/teacher_fixture.h"
 #include "tests/teacher/teacher_run.h"
@@ -426,40 +427,30 @@ TEST(TeacherQuietWaits, EveryWholeRunShowsTheSamePicturesAtTheSameMomentsAsPolle
          true},
     };
     for (const WholeRun& wholeRun : runs) {
-        std::vector<PresentedFrame> frames[2];
-        for (const bool quiet : {false, true}) {
+        // The run's pictures on a class folder of its own, the screen set up by `setUp`.
+        auto framesOf = [&](const std::function<void(Screen&)>& setUp) {
             ClassFolder share({{wholeRun.kanji, wholeRun.strokes}});
             share.writeRecord(2, wholeRun.kanji, {2});
             if (wholeRun.withoutStrokeData)
-                std::filesystem::remove(share.folder().path() / "漢字データ" / (std::string(wholeRun.kanji) + ".txt"));
+                std::filesystem::remove(share.folder().path() / u8"漢字データ" /
+                                        pathFromUtf8(std::string(wholeRun.kanji) + ".txt"));
             Script script;
             wholeRun.script(script);
             TeacherRun run(std::move(script), ScriptedOptions{.recordFrames = true});
-            run.screen->setQuietWaits(quiet);
+            setUp(*run.screen);
             KeptPagesPrinter printer;
             ::testing::internal::CaptureStderr();
             run.run(printer);
             ::testing::internal::GetCapturedStderr();
-            frames[quiet] = run.backend->frames();
-        }
+            return run.backend->frames();
+        };
+        std::vector<PresentedFrame> frames[2];
+        for (const bool quiet : {false, true}) frames[quiet] = framesOf([&](Screen& screen) { screen.setQuietWaits(quiet); });
         expectSameFrames(frames[0], frames[1], wholeRun.name);
         // The same run with short clicks not kept (the plain polling): its clicks are all held
         // longer than a look, so keeping short ones changes none of its pictures.
-        {
-            ClassFolder share({{wholeRun.kanji, wholeRun.strokes}});
-            share.writeRecord(2, wholeRun.kanji, {2});
-            if (wholeRun.withoutStrokeData)
-                std::filesystem::remove(share.folder().path() / "漢字データ" / (std::string(wholeRun.kanji) + ".txt"));
-            Script script;
-            wholeRun.script(script);
-            TeacherRun run(std::move(script), ScriptedOptions{.recordFrames = true});
-            run.screen->setShortClicksKept(false);
-            KeptPagesPrinter printer;
-            ::testing::internal::CaptureStderr();
-            run.run(printer);
-            ::testing::internal::GetCapturedStderr();
-            expectSameFrames(run.backend->frames(), frames[1], std::string(wholeRun.name) + ", short clicks not kept");
-        }
+        expectSameFrames(framesOf([](Screen& screen) { screen.setShortClicksKept(false); }), frames[1],
+                         std::string(wholeRun.name) + ", short clicks not kept");
     }
 }
 
