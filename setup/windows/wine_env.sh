@@ -70,11 +70,13 @@ mojitan_wine_init() {
     # wineboot returns before the server has written the registry out. Stopping the server
     # (nothing else runs in a prefix being made) writes it at once; waiting for it to leave by
     # itself (wineserver -w) costs 5 s more.
-    if ! "$MOJITAN_WINE" wineboot.exe -i >"$MOJITAN_WINE_DIR/wineboot.log" 2>&1; then
+    # Nothing wine starts may keep the lock: wineboot's services (winedevice.exe) can outlive
+    # it, and a lock they hold would stop every later run of the prefix in its flock.
+    if ! "$MOJITAN_WINE" wineboot.exe -i >"$MOJITAN_WINE_DIR/wineboot.log" 2>&1 9>&-; then
       echo "wine_env.sh: wineboot -i failed in $WINEPREFIX (log: $MOJITAN_WINE_DIR/wineboot.log)" >&2
       exit 1
     fi
-    _mojitan_wineserver -k 2>/dev/null || true
+    _mojitan_wineserver -k 2>/dev/null 9>&- || true
     [ -f "$WINEPREFIX/system.reg" ] || { echo "wine_env.sh: wineboot left no registry in $WINEPREFIX" >&2; exit 1; }
     touch "$WINEPREFIX/.mojitan-ready"
   ) 9>"$MOJITAN_WINE_DIR/.lock"
@@ -83,7 +85,7 @@ mojitan_wine_init() {
 mojitan_wine_fresh() {
   (
     flock 9 || exit 1
-    _mojitan_wineserver -k 2>/dev/null || true
+    _mojitan_wineserver -k 2>/dev/null 9>&- || true
     rm -rf "$WINEPREFIX"
   ) 9>"$MOJITAN_WINE_DIR/.lock" || return 1
   mojitan_wine_init
