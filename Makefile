@@ -51,13 +51,12 @@ package: setup
 # Everything: the normal build with all its tests (the install test takes the packages),
 # then the sanitizer build of the unit tests.
 # The Windows build's tests first: the Linux build's wine tests compare with what they leave.
-# Those run apart from the rest, not beside the whole suite: under that load wine's first
-# print job in a fresh prefix has been seen to stall past its patience. A wine test that
-# fails is run once more (its output stays in the log); any other failure stands.
+# Those run apart from the rest, each starting wine prefixes and print servers of its own,
+# not beside the whole suite's load.
 test: build package windows windows-installer
 	ctest --test-dir $(WINDOWS_BUILD) --output-on-failure -j $(JOBS)
 	MOJITAN_REQUIRE_WINDOWS=1 ctest --test-dir $(BUILD) --output-on-failure -j $(JOBS) -LE wine
-	MOJITAN_REQUIRE_WINDOWS=1 ctest --test-dir $(BUILD) --output-on-failure -j $(JOBS) -L wine --repeat until-pass:2
+	MOJITAN_REQUIRE_WINDOWS=1 ctest --test-dir $(BUILD) --output-on-failure -j $(JOBS) -L wine
 	$(MAKE) --no-print-directory asan
 
 unit: build
