@@ -101,6 +101,7 @@ void Screen::apply(const BackendEvent& event) {
         break;
     case BackendEvent::Type::LEFT_PRESS:
         mouse_.leftPressed(event.inside);
+        if (event.inside) ++pressesTaken_;
         break;
     case BackendEvent::Type::LEFT_RELEASE:
         mouse_.leftReleased(event.inside);
@@ -154,6 +155,20 @@ void Screen::showImage(const Image& image, double x, double y, Step) {
     surface_.showImage(image, x, y);
 }
 
+Image Screen::copyArea(int x1, int y1, int x2, int y2, Step) {
+    stepBoundary(Pacing::Step::OTHER);
+    x1 = std::max(x1, 0);
+    y1 = std::max(y1, 0);
+    x2 = std::min(x2, DRAWING_WIDTH - 1);
+    y2 = std::min(y2, DRAWING_HEIGHT - 1);
+    if (x2 < x1 || y2 < y1) return Image{};
+    std::vector<Rgb> pixels;
+    pixels.reserve(static_cast<std::size_t>(x2 - x1 + 1) * static_cast<std::size_t>(y2 - y1 + 1));
+    for (int y = y1; y <= y2; ++y)
+        for (int x = x1; x <= x2; ++x) pixels.push_back(surface_.pixel(x, y));
+    return Image(x2 - x1 + 1, y2 - y1 + 1, std::move(pixels));
+}
+
 // ---- mouse and time ---------------------------------------------------------------------
 
 bool Screen::leftButtonDown(Step) {
@@ -187,6 +202,30 @@ void Screen::pause(long ticks, Step step) {
         if (!backend_->sleepUntil(wake)) break;
     }
     pacing_.paused();
+}
+
+bool Screen::waitForLeftPress(long ticks, Step step) {
+    requireOpen();
+    if (ticks < 0 || ticks > MAX_PAUSE_TICKS)
+        fail(FailureCode::ARGUMENT_OUT_OF_RANGE, step, "wait of " + std::to_string(ticks) + " ticks");
+    // A press already queued when the wait begins was made during it, as far as anyone can tell.
+    const std::uint64_t pressesBefore = pressesTaken_;
+    stepBoundary(Pacing::Step::OTHER);
+    const std::int64_t deadline = backend_->nowMicros() + ticks * PAUSE_TICK_MICROS;
+    for (;;) {
+        if (pressesTaken_ != pressesBefore) {
+            clicks_.buttonLooked();
+            return true;
+        }
+        const std::int64_t now = backend_->nowMicros();
+        if (now >= deadline) return false;
+        std::int64_t wait = deadline - now;
+        if (pacing_.presentPending()) wait = std::max<std::int64_t>(1, std::min(wait, pacing_.untilPresentDue()));
+        takeInEvents(wait);
+        if (closed_) throw WindowClosed{};
+        pacing_.presentIfDue(Pacing::Step::OTHER);
+        handler_.runIfPending();
+    }
 }
 
 void Screen::armLeftPress(std::function<void()> handler, Step) {

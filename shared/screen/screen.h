@@ -68,6 +68,9 @@ public:
                      DrawOp op = DrawOp::COPY, Step step = Step::current());
     Image loadImage(std::string_view cp932Path, Step step = Step::current());
     void showImage(const Image& image, double x, double y, Step step = Step::current());
+    // The pixels of a rectangle of the drawing area (corners included, clipped to it), to be
+    // put back later with showImage.
+    Image copyArea(int x1, int y1, int x2, int y2, Step step = Step::current());
 
     // Mouse. Levels as recorded in MouseState at this moment. A press and its release that
     // both come between two looks are still seen, one after the other (ShortClickKeeper). A
@@ -79,6 +82,12 @@ public:
     // Waits ticks × 10 ms (0–65535, otherwise failure 5). Input arriving meanwhile stays
     // queued and is taken in at the end, in order.
     void pause(long ticks, Step step = Step::current());
+    // Waits until the left button is pressed inside the drawing area or ticks × 10 ms have
+    // passed (0–65535, otherwise failure 5), whichever comes first; true for a press. It
+    // sleeps until input arrives or the time is up, never polling; a button already held when
+    // the wait begins is no press. Input is taken in as it comes, and an armed handler runs
+    // at its press as at any step.
+    bool waitForLeftPress(long ticks, Step step = Step::current());
 
     // The left-press handler (see LeftPressHandler). The routine may throw, e.g. to restart
     // a program; the exception leaves the Screen operation at which it ran. Disarming drops
@@ -126,6 +135,7 @@ private:
     bool closed_ = false;
     bool keyPressed_ = false;
     std::uint64_t eventsTaken_ = 0;
+    std::uint64_t pressesTaken_ = 0;  // left presses inside the drawing area that reached MouseState
 };
 
 } // namespace mojitan
