@@ -283,8 +283,7 @@ ClassFigures figuresOf(char driveLetter, const DateRange& range, const std::arra
 ClassFigures readClassFigures(char driveLetter, const DateRange& range, std::source_location step) {
     const std::string letter(1, driveLetter);
     // A drive that is not there is a mistaken letter, not a class without tests.
-    if (driveMissing(letter + ":"))
-        fail(FailureCode::DRIVE_NOT_READY, step, "drive " + letter + ": has no folder under " + driveRoot().string());
+    checkDriveThere(driveLetter, step);
     FiguresCounter counter(range, KanjiSet::ofCurriculum());
     // A log folder that is something else (a file, a device, a link) hides every log: said
     // once, with its code, instead of 40 logs that seem missing.

@@ -14,11 +14,11 @@ int main() {
     using namespace mojitan;
     beginProgram("mojitan-teacher");
     try {
-        systemSettings();  // a PC set up wrongly says so before any window opens
+        const Settings& settings = systemSettings();  // a PC set up wrongly says so before any window opens
         enterCurriculumFolder();
         Screen screen(makeSdlBackend());
         teacher::SystemPrinter printer;
-        return teacher::runTeacher(screen, printer);
+        return teacher::runTeacher(screen, printer, settings.driveLetter);
     } catch (const WindowClosed&) {
         return 0;
     } catch (const std::exception& error) {

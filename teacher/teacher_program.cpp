@@ -5,6 +5,7 @@
 #include <new>
 
 #include "shared/files/cp932.h"
+#include "shared/files/paths.h"
 #include "teacher/correct_order_view.h"
 #include "teacher/mistake_aggregation.h"
 #include "teacher/mistake_printout.h"
@@ -59,13 +60,20 @@ void reportFailure(Screen& screen, const Failure& failure, const ReportingProgra
     screen.haltWithNotice(toCp932(program.moduleName), failure.stepLine());
 }
 
-int runTeacher(Screen& screen, PagePrinter& printer) {
+int runTeacher(Screen& screen, PagePrinter& printer, std::optional<char> presetDrive) {
     screen.openWindow("Mojitan　先生用"_sj);
     screen.clearWindow();
     TeacherState state;
     PrinterChannel channel(printer);
     try {
-        chooseDataDrive(screen, state);
+        if (presetDrive) {
+            state.driveLetter = std::string(1, *presetDrive);
+            // The drive screen would not have found out; the table's first pass would, after
+            // the teacher has chosen a category and a kanji.
+            checkDriveThere(*presetDrive);
+        } else {
+            chooseDataDrive(screen, state);
+        }
         chooseCategory(screen, state);
         waitForRelease(screen);
         showKanjiTable(screen, state);

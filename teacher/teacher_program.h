@@ -3,6 +3,8 @@
 // mistake table with its three buttons, and the one failure handler. main runs it on the SDL
 // window and the default printer; tests run it on a ScriptedScreen.
 
+#include <optional>
+
 #include "shared/files/failure.h"
 #include "shared/screen/screen.h"
 #include "teacher/mouse_waits.h"
@@ -13,8 +15,10 @@
 namespace mojitan::teacher {
 
 // Opens the window and runs the program until a failure ends it: then 1, after the failure
-// report and a key. Closing the window throws WindowClosed out of it (main's exit 0).
-int runTeacher(Screen& screen, PagePrinter& printer);
+// report and a key. Closing the window throws WindowClosed out of it (main's exit 0). A drive
+// preset for this PC (the settings' `drive`) takes the place of the drive screen and is
+// checked at once (checkDriveThere: 72 when it is not there), before the category screen.
+int runTeacher(Screen& screen, PagePrinter& printer, std::optional<char> presetDrive = std::nullopt);
 
 // The main loop, for ever: the table with one pass, then a press: "別の漢字", "正しい筆順" or
 // "印刷" (tested in this order), and any press a refresh.

@@ -5,6 +5,7 @@
 
 #include "shared/files/cp932.h"
 #include "shared/files/device_names.h"
+#include "shared/files/drive_mounts.h"
 #include "shared/files/failure.h"
 #include "shared/files/utf8_path.h"
 #include "shared/settings/settings.h"
@@ -110,6 +111,20 @@ bool driveMissing(std::string_view cp932Path) {
     if (cp932Path.size() < 2 || !isDriveLetter(cp932Path[0]) || cp932Path[1] != ':') return false;
     std::error_code error;
     return !std::filesystem::is_directory(driveFolderOf(cp932Path[0]), error);
+}
+
+void checkDriveThere(char letter, std::source_location step) {
+    if (!isDriveLetter(letter)) fail(FailureCode::BAD_FILE_NAME, step, "not a drive letter A to Z");
+    const std::string drive = "drive " + std::string(1, static_cast<char>(letter & ~0x20)) + ":";
+    const std::filesystem::path folder = driveFolderOf(letter);
+    std::error_code error;
+    if (!std::filesystem::is_directory(folder, error)) {
+        // Without a root the folder is the system's drive itself: its letter says it all.
+        if (driveRoot().empty()) fail(FailureCode::DRIVE_NOT_READY, step, drive + " is not there or not ready");
+        fail(FailureCode::DRIVE_NOT_READY, step, drive + " has no folder " + utf8Of(folder));
+    }
+    if (mountPointNotMounted(folder))
+        fail(FailureCode::DRIVE_NOT_READY, step, drive + " the share is not mounted on " + utf8Of(folder));
 }
 
 std::optional<PathOnDrive> splitOnDrive(std::string_view cp932Path, std::source_location step) {

@@ -34,6 +34,13 @@ std::filesystem::path nativePathOnDrive(std::string_view cp932Path,
 // Whether the program path names a drive whose folder does not exist.
 bool driveMissing(std::string_view cp932Path);
 
+// The check of a class drive before anything is done on it: fails with 72 when drive L
+// (A–Z, either case) is not there to be used: its folder under the drive root is missing, or
+// it is a mount point the system's table names with nothing mounted on it (drive_mounts.h);
+// on Windows without a root, the system has no such drive or it is not ready. The message
+// names the drive and where it was looked for. Nothing is created or opened.
+void checkDriveThere(char letter, std::source_location step = std::source_location::current());
+
 // A program path on a drive, split for opening one name at a time from the drive's folder, so
 // that no link below that folder is followed (see safe_open.h).
 struct PathOnDrive {

@@ -381,6 +381,38 @@ TEST(TeacherFailures, EachIsReportedWithItsCodeAndAKeyEndsTheProgram) {
     }
 }
 
+// A drive preset in this PC's settings: no drive screen, the category screen first; a preset
+// drive that is not there is reported at once, before the category screen, with its code.
+TEST(TeacherPresetDrive, TakesThePlaceOfTheDriveScreenAndIsCheckedAtStart) {
+    for (const bool there : {true, false}) {
+        SCOPED_TRACE(there ? "drive there" : "drive missing");
+        ClassFolder share({{"右", 5}});
+        share.writeRecord(7, "右", {2});
+        Script script;
+        script.at(100).moveTo(250, 175).click()        // the first category cell, where no drive box lies
+            .wait(150).moveTo(314, 117).click()          // the first kanji
+            .at(1500).key().at(2500).close();
+        TeacherRun run(std::move(script));
+        auto first = run.backend->pictureAt(90), table = run.backend->pictureAt(1400);
+        KeptPagesPrinter printer;
+        ::testing::internal::CaptureStderr();
+        const std::optional<int> status = run.run(printer, there ? 'Q' : 'N');
+        const std::string log = ::testing::internal::GetCapturedStderr();
+        if (there) {
+            EXPECT_EQ(status, std::nullopt) << log;
+            EXPECT_EQ(countColour(*first, 0, 0, 799, 599, TEAL), 0) << "no drive screen (its background is teal)";
+            EXPECT_EQ(markPixels(*table, 7, 2, YELLOW), MARK_CELL) << "the table of drive Q";
+            continue;
+        }
+        EXPECT_EQ(status, std::optional<int>(1));
+        EXPECT_NE(log.find("failure 72 "), std::string::npos) << log;
+        EXPECT_NE(log.find("drive N:"), std::string::npos) << log;
+        first->writePng(snapshotPath("teacher-preset-drive-missing.png"));
+        expectReportAtRowTen(*first);
+        EXPECT_EQ(countColour(*first, 100, 150, 700, 550, BLUE), 0) << "no category screen behind the report";
+    }
+}
+
 TEST(TeacherFailures, NoDefaultPrinterIsReportedAndTheRecordsStayAsTheyWere) {
     ClassFolder share({{"右", 5}});
     share.writeRecord(7, "右", {2});

@@ -80,8 +80,8 @@ struct ScriptedRun {
 
 struct TeacherRun : ScriptedRun {
     using ScriptedRun::ScriptedRun;
-    std::optional<int> run(teacher::PagePrinter& printer) {
-        return runProgram([&](Screen& screen) { return teacher::runTeacher(screen, printer); });
+    std::optional<int> run(teacher::PagePrinter& printer, std::optional<char> presetDrive = std::nullopt) {
+        return runProgram([&](Screen& screen) { return teacher::runTeacher(screen, printer, presetDrive); });
     }
 };
 
