@@ -6,6 +6,7 @@
 #include <exception>
 #include <string>
 
+#include "pupil/drive_wait.h"
 #include "shared/files/cp932.h"
 #include "shared/files/numbers.h"
 #include "shared/layout.h"
@@ -104,23 +105,28 @@ void runDriveAndPcSetup(Pupil& pupil, Step step) {
     if (pupil.presetDriveLetter && pupil.presetPcNumber) {
         pupil.state.driveLetter = std::string(1, *pupil.presetDriveLetter);
         pupil.state.pcNumber = std::to_string(*pupil.presetPcNumber);
+        // Checked where the pupil would have chosen it, not after a whole kanji.
+        waitForClassDrive(pupil, step);
         return;
     }
     chooseDrive(pupil, step);
+    waitForClassDrive(pupil, step);
     choosePcNumber(pupil, step);
 }
 
 void saveResult(Pupil& pupil, Step step) {
     const ProgramState& state = pupil.state;
-    writeResultRecord(state.driveLetter, state.pcNumber,
-                      ResultRecord::encode(state.strokeMistakeFlags, state.currentKanji), step);
-    logResult(pupil, step);
+    const ResultRecord record = ResultRecord::encode(state.strokeMistakeFlags, state.currentKanji);
+    // The log line tells when the kanji was finished, however long the share kept the record
+    // waiting.
+    const LoggedTest finished = LoggedTest::now();
+    saveWhenPossible(pupil, [&] { writeResultRecord(state.driveLetter, state.pcNumber, record, step); }, step);
+    logResult(pupil, finished, step);
 }
 
-void logResult(Pupil& pupil, Step step) {
+void logResult(Pupil& pupil, LoggedTest test, Step step) {
     const ProgramState& state = pupil.state;
     try {
-        LoggedTest test = LoggedTest::now();
         test.pc = std::stoi(state.pcNumber);
         test.kanji = state.currentKanji;
         test.strokeCount = state.strokes.strokeCount;

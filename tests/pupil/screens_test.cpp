@@ -93,6 +93,7 @@ TEST(OpeningScreen, BordersAndTheGapBetweenTheChoicesChooseNothingAndDraggingInt
 
 TEST(SetupScreens, TheButtonHeldFromTheModeChoiceAndBordersChooseNoDrive) {
     ProgramFolder folder;
+    folder.addDrive('C');
     PupilScript pupil;
     pupil.skipOpening();
     // 手動 pressed and held, dragged onto A: and let go there.
