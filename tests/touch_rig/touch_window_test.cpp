@@ -1,0 +1,366 @@
+// build/bin/mojitan on a real X server with a direct multitouch screen and a pen (touch_rig.h),
+// started as `make run` starts it: a pupil chooses on every screen with a finger or the pen,
+// tests 右 in 手動検査 and leaves its record in <drive root>/q/mjtn/5.dat. Each case ends in the
+// record's bytes or the screen's pixels.
+
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <iostream>
+#include <chrono>
+#include <cmath>
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <memory>
+#include <string>
+#include <thread>
+
+#include "shared/files/file_table.h"
+#include "shared/lists/list_file.h"
+#include "shared/screen/surface.h"
+#include "shared/strokes/kanji_strokes.h"
+#include "tests/touch_rig/touch_rig.h"
+
+namespace mojitan {
+namespace {
+
+using testing::ChildProcess;
+using testing::ScreenPoint;
+using testing::Seconds;
+using testing::TouchRig;
+using testing::TouchScreen;
+
+// Generous: the machine may be busy with other tests; nothing waits this long when all works.
+constexpr Seconds PATIENCE(20);
+// 右, the second kanji of the first category: five strokes, the third starting on the whole
+// column x = 320.
+constexpr int KANJI_NUMBER = 2;
+
+void sleepMs(int ms) { std::this_thread::sleep_for(std::chrono::milliseconds(ms)); }
+
+unsigned long rgbOf(int paletteColour) {
+    const Rgb c = Palette::colour(paletteColour);
+    return (static_cast<unsigned long>(c.r) << 16) | (static_cast<unsigned long>(c.g) << 8) | c.b;
+}
+
+std::filesystem::path dataFolder() { return std::filesystem::path(MOJITAN_BINARY_DIR) / "data"; }
+
+struct TestKanji {
+    std::string text;  // CP932
+    KanjiStrokes strokes;
+};
+
+TestKanji kanjiOfFirstCategory(int n) {
+    const auto previous = std::filesystem::current_path();
+    std::filesystem::current_path(dataFolder());
+    TestKanji kanji;
+    kanji.text = readKanjiList(readCategoryList().front()).at(static_cast<std::size_t>(n - 1));
+    loadKanjiStrokes(kanji.strokes, kanji.text);
+    closeAllFiles();
+    std::filesystem::current_path(previous);
+    return kanji;
+}
+
+// The record a kanji traced without a miss leaves: three empty masks and its two bytes.
+std::string cleanRecordOf(const std::string& kanji) {
+    return std::string({0, 0, 0, kanji[kanji.size() - 2], kanji[kanji.size() - 1]});
+}
+
+// build/bin/mojitan on the rig's display, in build/data, with drives of its own and exactly
+// the settings given; the drawing area's pixel (x, y) on the screen.
+class RigProgram {
+public:
+    RigProgram(TouchRig& rig, const std::string& settings)
+        : rig_(rig),
+          drives_(rig.folder() / "drives"),
+          x_(std::make_unique<testing::XConnection>(rig.display())) {
+        for (char letter = 'a'; letter <= 'z'; ++letter) std::filesystem::create_directories(drives_ / std::string(1, letter));
+        std::ofstream(rig.folder() / "mojitan.conf") << settings;
+        const std::string command = "cd '" + dataFolder().string() + "' && exec ../bin/mojitan";
+        program_ = std::make_unique<ChildProcess>(
+            std::vector<std::string>{"/bin/sh", "-c", command},
+            std::vector<std::string>{"DISPLAY=" + rig.display(), "MOJITAN_DRIVE_ROOT=" + drives_.string(),
+                                     "MOJITAN_CONFIG=" + (rig.folder() / "mojitan.conf").string()},
+            false);
+        const std::optional<Window> window = x_->findWindowOf(program_->pid(), Seconds(60));
+        if (!window) throw std::runtime_error("no viewable window of build/bin/mojitan");
+        window_ = *window;
+        placeDrawingArea();
+    }
+
+    testing::XConnection& x() { return *x_; }
+    Window window() const { return window_; }
+    std::filesystem::path recordFile() const { return drives_ / "q" / "mjtn" / "5.dat"; }
+
+    // Where the 800 × 600 drawing area lies in the window: all of a window of that size, or
+    // scaled whole into a larger one with its 4:3 kept and centred.
+    void placeDrawingArea() {
+        const auto [width, height] = x_->clientSize(window_);
+        scale_ = std::min(width / 800.0, height / 600.0);
+        offsetX_ = (width - 800 * scale_) / 2;
+        offsetY_ = (height - 600 * scale_) / 2;
+    }
+    double scale() const { return scale_; }
+    // The window pixel showing drawing-area pixel (x, y) (its top-left one when scaled).
+    std::pair<int, int> windowPixel(double x, double y) const {
+        return {static_cast<int>(std::floor(offsetX_ + x * scale_)), static_cast<int>(std::floor(offsetY_ + y * scale_))};
+    }
+    ScreenPoint onScreen(double x, double y) {
+        const auto [wx, wy] = x_->screenPosition(window_);
+        const auto [px, py] = windowPixel(x, y);
+        return {static_cast<double>(wx + px), static_cast<double>(wy + py)};
+    }
+    unsigned long pixel(double x, double y) {
+        const auto [px, py] = windowPixel(x, y);
+        return x_->pixel(window_, px, py);
+    }
+    bool waitForPixel(double x, double y, int colour, Seconds timeout = PATIENCE) {
+        const auto [px, py] = windowPixel(x, y);
+        return x_->waitForPixel(window_, px, py, rgbOf(colour), timeout);
+    }
+    // Pixels of the drawing area's rectangle (x, y, width, height) in the colour.
+    int countPixels(int x, int y, int width, int height, int colour) {
+        const auto [px, py] = windowPixel(x, y);
+        const auto [qx, qy] = windowPixel(x + width, y + height);
+        const unsigned long rgb = rgbOf(colour);
+        return x_->countPixels(window_, px, py, qx - px, qy - py, [&](unsigned long c) { return c == rgb; });
+    }
+
+    // The record once it is whole, or nothing.
+    std::optional<std::string> waitForRecord() {
+        namespace fs = std::filesystem;
+        for (int i = 0; i < 200; ++i) {
+            std::error_code error;
+            if (fs::file_size(recordFile(), error) == 5 && !error) {
+                std::ifstream in(recordFile(), std::ios::binary);
+                return std::string(std::istreambuf_iterator<char>(in), {});
+            }
+            sleepMs(50);
+        }
+        return std::nullopt;
+    }
+
+    std::optional<int> close() {
+        x_->sendDeleteWindow(window_);
+        return program_->waitForExit(PATIENCE);
+    }
+
+private:
+    TouchRig& rig_;
+    std::filesystem::path drives_;
+    std::unique_ptr<testing::XConnection> x_;
+    std::unique_ptr<ChildProcess> program_;
+    Window window_ = 0;
+    double scale_ = 1, offsetX_ = 0, offsetY_ = 0;
+};
+
+// What touches the screen: a finger (a contact of the touchscreen) or the pen.
+class Hand {
+public:
+    virtual ~Hand() = default;
+    virtual void down(ScreenPoint at) = 0;
+    virtual void moveTo(ScreenPoint to) = 0;
+    virtual void up() = 0;
+};
+
+class Finger : public Hand {
+public:
+    Finger(TouchScreen& touchscreen, int slot = 0, int major = TouchScreen::FINGER_MAJOR)
+        : touchscreen_(touchscreen), slot_(slot), major_(major) {}
+    void down(ScreenPoint at) override { touchscreen_.press(slot_, at, major_); }
+    void moveTo(ScreenPoint to) override { touchscreen_.move(slot_, to); }
+    void up() override { touchscreen_.lift(slot_); }
+
+private:
+    TouchScreen& touchscreen_;
+    int slot_, major_;
+};
+
+// The pen comes near the screen before it touches, as a hand brings it, and stays near
+// between strokes.
+class PenHand : public Hand {
+public:
+    explicit PenHand(testing::Pen& pen) : pen_(pen) {}
+    ~PenHand() override { pen_.leave(); }
+    void down(ScreenPoint at) override {
+        pen_.hover(at);
+        sleepMs(30);
+        pen_.touch();
+    }
+    void moveTo(ScreenPoint to) override { pen_.move(to); }
+    void up() override { pen_.lift(); }
+
+private:
+    testing::Pen& pen_;
+};
+
+// A tap held `holdMs` at drawing-area position (x, y), then a rest.
+void tap(RigProgram& program, Hand& hand, double x, double y, int holdMs) {
+    hand.down(program.onScreen(x, y));
+    sleepMs(holdMs);
+    hand.up();
+    sleepMs(300);
+}
+
+// Pressed at the first point, moved through the others, lifted at the last; `during` runs
+// halfway along the way.
+void drag(RigProgram& program, Hand& hand, const std::vector<StrokePoint>& way,
+          const std::function<void()>& during = {}) {
+    hand.down(program.onScreen(way.front().x, way.front().y));
+    sleepMs(100);
+    for (std::size_t k = 1; k < way.size(); ++k) {
+        hand.moveTo(program.onScreen(way[k].x, way[k].y));
+        sleepMs(40);
+        if (k == way.size() / 2 && during) during();
+    }
+    hand.up();
+    sleepMs(100);
+}
+
+// A straight way along stroke s from its first point to its last, in four moves. The
+// program waits for the pointer to leave the start's column before it judges a release
+// there, and a lifted finger moves no more: the way ends a pixel beside that column.
+std::vector<StrokePoint> straightWay(const KanjiStrokes& strokes, int s) {
+    const StrokePoint a = strokes.points[s][1], b = strokes.endPoints[s];
+    std::vector<StrokePoint> way{a};
+    for (int k = 1; k <= 4; ++k) way.push_back({a.x + (b.x - a.x) * k / 4, a.y + (b.y - a.y) * k / 4});
+    if (std::lround(way.back().x) == a.x) way.back().x += 1;
+    return way;
+}
+
+// Stroke s passed at its first try: its "○" in the tries table, the message bar not red.
+bool strokePassed(RigProgram& program, int s) {
+    for (auto until = std::chrono::steady_clock::now() + PATIENCE; std::chrono::steady_clock::now() < until;) {
+        if (program.pixel(202, 52) == rgbOf(5)) return false;  // "ちがうよ！もう一度"
+        if (program.countPixels(70, 20 * s + 65, 18, 18, 5) > 0) return true;
+        sleepMs(20);
+    }
+    return false;
+}
+
+// From the opening screen: the typing skipped, 手動 on drive Q as PC 5, the first category,
+// its n-th kanji, 読み; every choice a tap held `holdMs`. The program then waits for stroke 1.
+void reachTracing(RigProgram& program, Hand& hand, int n, int holdMs) {
+    ASSERT_TRUE(program.waitForPixel(5, 590, 2, Seconds(60))) << "the opening screen's background";
+    tap(program, hand, 300, 250, holdMs);
+    ASSERT_TRUE(program.waitForPixel(105, 580, 10)) << "a tap skips the typing";
+    tap(program, hand, 500, 450, holdMs);  // 手動
+    ASSERT_TRUE(program.waitForPixel(62, 132, 10)) << "the drive screen";
+    tap(program, hand, 200, 270, holdMs);  // Q:
+    ASSERT_TRUE(program.waitForPixel(62, 132, 4)) << "the PC-number screen";
+    tap(program, hand, 240, 150, holdMs);  // 5
+    ASSERT_TRUE(program.waitForPixel(102, 152, 3)) << "the category screen";
+    tap(program, hand, 250, 175, holdMs);
+    ASSERT_TRUE(program.waitForPixel(601, 131, 10)) << "the main screen";
+    tap(program, hand, 615 + 25 * (n - 1), 178, holdMs);
+    ASSERT_TRUE(program.waitForPixel(522, 52, 5)) << "the 読み button";
+    tap(program, hand, 545, 65, holdMs);
+    ASSERT_TRUE(program.waitForPixel(522, 52, 2)) << "the 読み button erased";
+}
+
+// A failing case leaves the screen as it was in build/snapshots/touch-<case>.png.
+class SnapshotOnFailure {
+public:
+    explicit SnapshotOnFailure(TouchRig& rig) : rig_(rig) {}
+    ~SnapshotOnFailure() {
+        if (!::testing::Test::HasFailure()) return;
+        const ::testing::TestInfo* test = ::testing::UnitTest::GetInstance()->current_test_info();
+        std::string name = std::string("touch-") + test->test_suite_name() + "-" + test->name();
+        std::replace(name.begin(), name.end(), '/', '-');
+        const std::filesystem::path file = std::filesystem::path(MOJITAN_BINARY_DIR) / "snapshots" / (name + ".png");
+        try {
+            rig_.writeScreenPng(file);
+            std::cerr << "the screen: " << file << "\n";
+        } catch (const std::exception& e) {
+            std::cerr << e.what() << "\n";
+        }
+    }
+
+private:
+    TouchRig& rig_;
+};
+
+// ---- the devices themselves ---------------------------------------------------------------
+
+TEST(TouchRig, XorgSeesADirectTouchscreenOfTenContactsAndAPenWithPressure) {
+    TouchRig rig;
+    const std::vector<std::string> devices = rig.inputDevices();
+    EXPECT_NE(std::find(devices.begin(), devices.end(), "touchscreen"), devices.end());
+    EXPECT_NE(std::find(devices.begin(), devices.end(), "pen"), devices.end());
+    auto describe = [&](const std::string& device) {
+        ChildProcess list({"xinput", "list", "--long", device}, {"DISPLAY=" + rig.display()}, true);
+        std::string text;
+        while (const std::optional<std::string> line = list.readLine(Seconds(10))) text += *line + "\n";
+        list.waitForExit(Seconds(10));
+        return text;
+    };
+    const std::string touchscreen = describe("touchscreen");
+    EXPECT_NE(touchscreen.find("XITouchClass"), std::string::npos) << touchscreen;
+    EXPECT_NE(touchscreen.find("Touch mode: direct"), std::string::npos) << touchscreen;
+    EXPECT_NE(touchscreen.find("Max number of touches: 10"), std::string::npos) << touchscreen;
+    const std::string pen = describe("pen");
+    EXPECT_NE(pen.find("Abs Pressure"), std::string::npos) << pen;
+    EXPECT_EQ(pen.find("XITouchClass"), std::string::npos) << pen;
+}
+
+// ---- a whole 手動検査 ----------------------------------------------------------------------
+
+struct WholeTest {
+    const char* name;
+    // The hand for the choices and the one for the strokes (the same device).
+    std::function<std::unique_ptr<Hand>(TouchRig&)> hand;
+    int tapHoldMs;
+    // Runs halfway along stroke 1's drag (nothing: an empty function).
+    std::function<void(RigProgram&, TouchRig&)> duringFirstStroke;
+};
+
+void PrintTo(const WholeTest& c, std::ostream* out) { *out << c.name; }
+
+class TouchWholeTest : public ::testing::TestWithParam<WholeTest> {};
+
+TEST_P(TouchWholeTest, RecordsTheKanjiTracedWithoutAMiss) {
+    const TestKanji kanji = kanjiOfFirstCategory(KANJI_NUMBER);
+    TouchRig rig;
+    SnapshotOnFailure snapshot(rig);
+    RigProgram program(rig, "");
+    std::unique_ptr<Hand> hand = GetParam().hand(rig);
+    reachTracing(program, *hand, KANJI_NUMBER, GetParam().tapHoldMs);
+    ASSERT_FALSE(HasFatalFailure());
+    for (int s = 1; s <= kanji.strokes.strokeCount; ++s) {
+        std::function<void()> during;
+        if (s == 1 && GetParam().duringFirstStroke) during = [&] { GetParam().duringFirstStroke(program, rig); };
+        drag(program, *hand, straightWay(kanji.strokes, s), during);
+        ASSERT_TRUE(strokePassed(program, s)) << "stroke " << s;
+    }
+    EXPECT_EQ(program.waitForRecord(), std::optional<std::string>(cleanRecordOf(kanji.text)));
+    EXPECT_EQ(program.close(), std::optional<int>(0));
+}
+
+const WholeTest WHOLE_TESTS[] = {
+    {"ByFinger", [](TouchRig& rig) { return std::make_unique<Finger>(rig.touchscreen()); }, 60, {}},
+    {"ByPen", [](TouchRig& rig) { return std::make_unique<PenHand>(rig.pen()); }, 60, {}},
+    // Taps shorter than one look of the program: the choice must still be seen.
+    {"ByFingerTapsOf8Ms", [](TouchRig& rig) { return std::make_unique<Finger>(rig.touchscreen()); }, 8, {}},
+    // A second finger lands in the writing area, away from every stroke, while stroke 1 is
+    // dragged, moves and lifts.
+    {"ASecondFingerMidStrokeIsIgnored", [](TouchRig& rig) { return std::make_unique<Finger>(rig.touchscreen()); },
+     60,
+     [](RigProgram& program, TouchRig& rig) {
+         Finger second(rig.touchscreen(), 1);
+         second.down(program.onScreen(530, 440));
+         sleepMs(60);
+         second.moveTo(program.onScreen(540, 445));
+         sleepMs(60);
+         second.up();
+         sleepMs(40);
+     }},
+};
+
+std::string wholeTestName(const ::testing::TestParamInfo<WholeTest>& info) { return info.param.name; }
+
+INSTANTIATE_TEST_SUITE_P(ManualTest, TouchWholeTest, ::testing::ValuesIn(WHOLE_TESTS), wholeTestName);
+
+} // namespace
+} // namespace mojitan
