@@ -5,7 +5,7 @@ ASAN_BUILD ?= build-asan
 JOBS       ?= $(shell nproc)
 PACKAGES   := $(shell grep -v '^\#' setup/debian-packages.txt)
 
-.PHONY: all setup build package test unit asan fuzz run teacher print drives clean
+.PHONY: all setup build package test unit asan fuzz run teacher print drives serve clean
 
 all: build
 
@@ -90,6 +90,22 @@ run: build drives
 
 teacher: build drives
 	cd $(BUILD)/data && MOJITAN_DRIVE_ROOT=$(DRIVES) ../bin/mojitan-teacher
+
+# The class server on loopback over the build tree: the web build, the bundled curriculum and
+# the drive folders of make run, every letter a class. Its keys stay in build/serve, so the
+# links it prints first (drive Q's pupil link, then its teacher link) stay the same.
+SERVE_PORT ?= 8080
+SERVE := $(CURDIR)/$(BUILD)/serve
+
+serve: build drives
+	@mkdir -p $(SERVE)
+	@printf '%s\n' '# make serve: the class server on loopback over the build tree' \
+	  'share_root = $(DRIVES)' 'classes = a b c d e f g h i j k l m n o p q r s t u v w x y z' \
+	  'listen = 127.0.0.1' 'port = $(SERVE_PORT)' 'web_folder = $(CURDIR)/$(BUILD)/web' \
+	  'curriculum = $(CURDIR)/$(BUILD)/data' 'keys_file = $(SERVE)/keys.conf' > $(SERVE)/server.conf
+	@$(BUILD)/bin/mojitan-server --config $(SERVE)/server.conf --generate-keys >/dev/null
+	@$(BUILD)/bin/mojitan-server --config $(SERVE)/server.conf --links q
+	$(BUILD)/bin/mojitan-server --config $(SERVE)/server.conf
 
 # The practice sheets of the bundled curriculum.
 print: build

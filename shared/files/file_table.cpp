@@ -178,6 +178,10 @@ void RecordFile::write(int n, std::string_view bytes, std::source_location step)
         fail(FailureCode::PARTIAL_RECORD, step, "record written only in part");
 }
 
+void RecordFile::flush(std::source_location step) {
+    if (const int error = flushToDisk(file_.get()); error != 0) failFromSystem(error, "writing a record to the disk", step);
+}
+
 void RecordFile::close(std::source_location step) {
     const int descriptor = file_.release();
     // Not retried on EINTR: the descriptor is released either way.

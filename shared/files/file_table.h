@@ -60,6 +60,9 @@ public:
     // As readRecord and writeRecord.
     std::string read(int n, std::source_location step = std::source_location::current()) const;
     void write(int n, std::string_view bytes, std::source_location step = std::source_location::current());
+    // Writes what the system still holds of the file to its disk (or its server): a save that
+    // must outlive a power cut once it is answered. Its failure is reported with its code.
+    void flush(std::source_location step = std::source_location::current());
     // As closeFile: what the close reports is reported.
     void close(std::source_location step = std::source_location::current());
 
