@@ -8,12 +8,12 @@
 #include <ostream>
 #include <stdexcept>
 
+#include "pages/document_file.h"
 #include "print/sheet_job.h"
 #include "shared/files/cp932.h"
 #include "shared/files/failure.h"
 #include "shared/files/utf8_path.h"
 #include "shared/lists/list_file.h"
-#include "teacher/document_file.h"
 
 namespace mojitan::print {
 
@@ -27,7 +27,7 @@ std::string pagesText(std::size_t pages) { return std::to_string(pages) + (pages
 
 // A relative file name is meant from the folder the command was given in, which the program
 // left for the curriculum folder (or the launcher did, and says where that was).
-std::filesystem::path outputFile(const std::string& name) { return teacher::commandLineFile(name); }
+std::filesystem::path outputFile(const std::string& name) { return pages::commandLineFile(name); }
 
 std::string cp932Argument(const std::string& utf8, const char* what) {
     try {
@@ -66,7 +66,7 @@ SheetArguments parseSheetArguments(const std::vector<std::string>& arguments) {
     return parsed;
 }
 
-int runCommandLine(const std::vector<std::string>& arguments, teacher::DocumentPrinter& printer, std::ostream& out,
+int runCommandLine(const std::vector<std::string>& arguments, pages::DocumentPrinter& printer, std::ostream& out,
                    std::ostream& errors) {
     SheetArguments parsed;
     std::string category, kanji;
@@ -101,7 +101,7 @@ int runCommandLine(const std::vector<std::string>& arguments, teacher::DocumentP
         const SheetJob job = prepareSheets(category, kanjiList, kanji);
         if (parsed.output) {
             const std::filesystem::path file = outputFile(*parsed.output);
-            teacher::writeDocumentFile(file, renderSheets(job));
+            pages::writeDocumentFile(file, renderSheets(job));
             out << job.title() << ": " << pagesText(job.pageCount) << " written to " << utf8Of(file) << "\n";
         } else {
             printSheets(printer, job);

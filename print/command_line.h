@@ -16,7 +16,7 @@
 #include <string>
 #include <vector>
 
-#include "teacher/document_printer.h"
+#include "pages/document_printer.h"
 
 namespace mojitan::print {
 
@@ -38,7 +38,7 @@ struct ArgumentError {
 SheetArguments parseSheetArguments(const std::vector<std::string>& arguments);
 
 // Makes the sheets the arguments ask for: on the printer, or into the output file.
-int runCommandLine(const std::vector<std::string>& arguments, teacher::DocumentPrinter& printer, std::ostream& out,
+int runCommandLine(const std::vector<std::string>& arguments, pages::DocumentPrinter& printer, std::ostream& out,
                    std::ostream& errors);
 
 } // namespace mojitan::print

@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "pages/system_printer.h"
 #include "print/command_line.h"
 #include "print/print_program.h"
 #include "shared/screen/backends/sdl_backend.h"
@@ -13,7 +14,6 @@
 #include "shared/startup/curriculum_folder.h"
 #include "shared/startup/program_start.h"
 #include "shared/startup/startup_failure.h"
-#include "teacher/system_printer.h"
 
 int main(int argc, char** argv) {
     using namespace mojitan;
@@ -22,7 +22,7 @@ int main(int argc, char** argv) {
     if (arguments.empty()) arguments.emplace_back("mojitan-print");
     const bool withWindow = arguments.size() == 1;
     try {
-        teacher::SystemPrinter printer;
+        pages::SystemPrinter printer;
         if (!withWindow) {
             // The command line reads the curriculum as the window does; a list it cannot
             // read it reports itself, with its code.

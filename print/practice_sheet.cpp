@@ -3,19 +3,19 @@
 
 #include <array>
 
+#include "pages/page_picture.h"
+#include "pages/pdf_document.h"
+#include "pages/print_face.h"
+#include "pages/printed_page.h"
 #include "print/build_up.h"
 #include "print/sheet_layout.h"
 #include "shared/files/cp932.h"
-#include "teacher/page_picture.h"
-#include "teacher/pdf_document.h"
-#include "teacher/print_face.h"
-#include "teacher/printed_page.h"
 
 namespace mojitan::print {
 
 namespace {
 
-using teacher::PrintFace;
+using pages::PrintFace;
 using L = SheetLayout;
 
 struct Grey {
@@ -43,7 +43,7 @@ void text(cairo_t* cr, const PrintFace& face, std::string_view cp932, double lef
           Grey grey = INK) {
     cairo_save(cr);
     setGrey(cr, grey);
-    teacher::showCellText(cr, face, cp932, left, top + face.baselineIn(size), size);
+    pages::showCellText(cr, face, cp932, left, top + face.baselineIn(size), size);
     cairo_restore(cr);
 }
 
@@ -80,7 +80,7 @@ double cellY(const Box& cell, float y) { return cell.top + (y - BuildUpSquare::T
 
 void buildUpPicture(cairo_t* cr, const BuildUpPicture& picture, const Box& cell) {
     constexpr int size = BuildUpSquare::SIZE;
-    teacher::PagePicture image(size, size);
+    pages::PagePicture image(size, size);
     for (int y = 0; y < size; ++y)
         for (int x = 0; x < size; ++x) {
             const std::uint32_t g = picture[static_cast<std::size_t>(y) * size + x];
@@ -115,7 +115,7 @@ void header(cairo_t* cr, const PrintFace& face, std::string_view category) {
     for (auto it = fields.rbegin(); it != fields.rend(); ++it) {
         const double lineLeft = x - it->lineWidth;
         const std::string label = toCp932(it->utf8Label);
-        const double labelLeft = lineLeft - 4 - teacher::columnsOf(label) * size / 2;
+        const double labelLeft = lineLeft - 4 - pages::columnsOf(label) * size / 2;
         text(cr, face, label, labelLeft, top, size);
         cairo_save(cr);
         setGrey(cr, INK);
@@ -137,7 +137,7 @@ void header(cairo_t* cr, const PrintFace& face, std::string_view category) {
 
 void footer(cairo_t* cr, const PrintFace& face, std::size_t page, std::size_t pages) {
     const std::string number = std::to_string(page) + " / " + std::to_string(pages);
-    const double width = teacher::columnsOf(number) * L::FOOTER_TEXT / 2;
+    const double width = pages::columnsOf(number) * L::FOOTER_TEXT / 2;
     text(cr, face, number, (L::PAGE_WIDTH - width) / 2, L::FOOTER_TOP, L::FOOTER_TEXT);
 }
 
@@ -152,7 +152,7 @@ void block(cairo_t* cr, const PrintFace& face, const SheetKanji& kanji, double t
     text(cr, face, kanji.exampleWord + "（"_sj + kanji.reading + "）"_sj, caption.left, caption.top,
          L::CAPTION_TEXT);
     const std::string count = std::to_string(strokeCount) + "画"_sj;
-    text(cr, face, count, caption.right() - teacher::columnsOf(count) * L::CAPTION_TEXT / 2, caption.top, L::CAPTION_TEXT);
+    text(cr, face, count, caption.right() - pages::columnsOf(count) * L::CAPTION_TEXT / 2, caption.top, L::CAPTION_TEXT);
 
     const std::vector<BuildUpPicture> pictures = paintBuildUp(kanji.strokes);
     for (int k = 1; k <= strokeCount; ++k) {
@@ -161,7 +161,7 @@ void block(cairo_t* cr, const PrintFace& face, const SheetKanji& kanji, double t
         startDot(cr, cell, kanji.strokes.points[static_cast<std::size_t>(k)][1]);
         frame(cr, cell, CELL_FRAME, 0.5);
         const std::string number = std::to_string(k);
-        const double numberWidth = teacher::columnsOf(number) * L::BUILD_UP_NUMBER_TEXT / 2;
+        const double numberWidth = pages::columnsOf(number) * L::BUILD_UP_NUMBER_TEXT / 2;
         text(cr, face, number, cell.left + (cell.width - numberWidth) / 2, cell.bottom() + 1.5,
              L::BUILD_UP_NUMBER_TEXT);
     }
@@ -184,9 +184,9 @@ std::string sheetTitle(std::string_view category, const std::string& kanji) {
     return title;
 }
 
-void drawPracticeSheets(teacher::PageCanvas& canvas, const std::vector<SheetKanji>& kanji, std::string_view category,
+void drawPracticeSheets(pages::PageCanvas& canvas, const std::vector<SheetKanji>& kanji, std::string_view category,
                         const SheetFont& font) {
-    const PrintFace& face = teacher::printFace(font.file, font.faceIndex);
+    const PrintFace& face = pages::printFace(font.file, font.faceIndex);
     std::vector<int> strokeCounts;
     for (const SheetKanji& k : kanji) strokeCounts.push_back(k.strokes.strokeCount);
     const std::vector<SheetPage> pages = paginate(strokeCounts);
@@ -202,8 +202,8 @@ void drawPracticeSheets(teacher::PageCanvas& canvas, const std::vector<SheetKanj
 
 std::string renderPracticeSheets(const std::vector<SheetKanji>& kanji, std::string_view category,
                                  const SheetFont& font, const std::string& utf8Title) {
-    teacher::printFace(font.file, font.faceIndex);  // a missing typeface before the document is begun
-    teacher::PdfDocument document(utf8Title, "mojitan-print");
+    pages::printFace(font.file, font.faceIndex);  // a missing typeface before the document is begun
+    pages::PdfDocument document(utf8Title, "mojitan-print");
     drawPracticeSheets(document, kanji, category, font);
     return document.finish();
 }

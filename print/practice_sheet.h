@@ -6,8 +6,8 @@
 #include <string_view>
 #include <vector>
 
+#include "pages/page_canvas.h"
 #include "print/sheet_kanji.h"
-#include "teacher/page_canvas.h"
 
 namespace mojitan::print {
 
@@ -22,7 +22,7 @@ std::string sheetTitle(std::string_view cp932Category, const std::string& cp932K
 
 // Draws the sheets on the canvas from its current page, the kanji in their order; every
 // page's header names the category. Throws std::runtime_error when the font cannot be opened.
-void drawPracticeSheets(teacher::PageCanvas& canvas, const std::vector<SheetKanji>& kanji,
+void drawPracticeSheets(pages::PageCanvas& canvas, const std::vector<SheetKanji>& kanji,
                         std::string_view cp932Category, const SheetFont& font);
 
 // The PDF of the sheets as drawPracticeSheets draws them. Throws std::runtime_error when the

@@ -4,12 +4,12 @@
 #include <new>
 #include <optional>
 
+#include "pages/document_file.h"
 #include "print/print_screens.h"
 #include "print/sheet_job.h"
 #include "report/lesson_report.h"
 #include "shared/files/cp932.h"
 #include "shared/settings/settings.h"
-#include "teacher/document_file.h"
 #include "teacher/mouse_waits.h"
 #include "teacher/selection_screens.h"
 #include "teacher/teacher_program.h"
@@ -58,7 +58,7 @@ void showBeforeWork(Screen& screen, const std::string& cp932Text) {
     screen.pause(2);  // two ticks: the message is presented at the next display frame
 }
 
-void print(Screen& screen, teacher::DocumentPrinter& printer, const SheetJob& job) {
+void print(Screen& screen, pages::DocumentPrinter& printer, const SheetJob& job) {
     showBeforeWork(screen, "印刷しています。しばらくお待ちください。"_sj);
     printSheets(printer, job);
     showMessage(screen, {"既定のプリンターに送りました（"_sj + std::to_string(job.pageCount) + "ページ）。"_sj},
@@ -76,7 +76,7 @@ void showSaved(Screen& screen, const std::vector<std::filesystem::path>& files) 
 void save(Screen& screen, const SheetJob& job) {
     showBeforeWork(screen, "ＰＤＦを作っています。しばらくお待ちください。"_sj);
     const std::string pdf = renderSheets(job);
-    showSaved(screen, {teacher::saveNewDocumentFiles(teacher::documentsFolder(), job.fileStem(), {{".pdf", pdf}})});
+    showSaved(screen, {pages::saveNewDocumentFiles(pages::documentsFolder(), job.fileStem(), {{".pdf", pdf}})});
 }
 
 // The drive whose logs the report reads: the one chosen before in this round, else this PC's
@@ -94,7 +94,7 @@ char reportDrive(Screen& screen, PrintState& state, std::optional<char> presetDr
 
 // Today's lesson report of the class share: read once, then printed or saved (the PDF and
 // its CSV, under one free name) as often as asked, until もどる.
-void makeTodaysReport(Screen& screen, teacher::DocumentPrinter& printer, PrintState& state,
+void makeTodaysReport(Screen& screen, pages::DocumentPrinter& printer, PrintState& state,
                       std::optional<char> presetDrive, Doing& doing) {
     doing = Doing::READING_LOGS;
     const char drive = reportDrive(screen, state, presetDrive);
@@ -112,8 +112,8 @@ void makeTodaysReport(Screen& screen, teacher::DocumentPrinter& printer, PrintSt
             showMessage(screen, {"既定のプリンターに送りました。"_sj}, DONE_COLOUR);
         } else {
             doing = Doing::SAVING_REPORT;
-            const std::filesystem::path pdf = teacher::saveNewDocumentFiles(
-                teacher::documentsFolder(), REPORT_BUTTON.utf8Label + ("_" + today.text()),
+            const std::filesystem::path pdf = pages::saveNewDocumentFiles(
+                pages::documentsFolder(), REPORT_BUTTON.utf8Label + ("_" + today.text()),
                 {{".pdf", lesson.pdf}, {".csv", lesson.csv}});
             showSaved(screen, {pdf, report::csvFileFor(pdf)});
         }
@@ -121,7 +121,7 @@ void makeTodaysReport(Screen& screen, teacher::DocumentPrinter& printer, PrintSt
 }
 
 // The kanji screen and the sheet screen, until the teacher asks for another category.
-void chooseAndMakeSheets(Screen& screen, teacher::DocumentPrinter& printer, PrintState& state,
+void chooseAndMakeSheets(Screen& screen, pages::DocumentPrinter& printer, PrintState& state,
                          std::optional<char> presetDrive, Doing& doing) {
     for (;;) {
         doing = Doing::READING;
@@ -151,11 +151,11 @@ void chooseAndMakeSheets(Screen& screen, teacher::DocumentPrinter& printer, Prin
 
 } // namespace
 
-int runPrintProgram(Screen& screen, teacher::DocumentPrinter& printer) {
+int runPrintProgram(Screen& screen, pages::DocumentPrinter& printer) {
     return runPrintProgram(screen, printer, systemSettings().driveLetter);
 }
 
-int runPrintProgram(Screen& screen, teacher::DocumentPrinter& printer, std::optional<char> presetDrive) {
+int runPrintProgram(Screen& screen, pages::DocumentPrinter& printer, std::optional<char> presetDrive) {
     screen.openWindow("Mojitan　プリント"_sj);
     screen.clearWindow();
     for (;;) {

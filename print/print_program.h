@@ -8,18 +8,18 @@
 
 #include <optional>
 
+#include "pages/document_printer.h"
 #include "shared/screen/screen.h"
-#include "teacher/document_printer.h"
 
 namespace mojitan::print {
 
 // Opens the window and runs until it is closed (WindowClosed out of it, main's exit 0) or the
 // category list cannot be read: then 1, after the failure report and a key, for there is no
 // screen to go back to.
-int runPrintProgram(Screen& screen, teacher::DocumentPrinter& printer);
+int runPrintProgram(Screen& screen, pages::DocumentPrinter& printer);
 // The same with the drive whose logs the lesson report reads given (the PC's `drive`
 // setting, as the first form takes it); without one the report asks for it on the teacher
 // program's drive screen.
-int runPrintProgram(Screen& screen, teacher::DocumentPrinter& printer, std::optional<char> presetDrive);
+int runPrintProgram(Screen& screen, pages::DocumentPrinter& printer, std::optional<char> presetDrive);
 
 } // namespace mojitan::print

@@ -4,11 +4,11 @@
 #include <initializer_list>
 #include <stdexcept>
 
+#include "pages/printed_page.h"
 #include "report/report_table.h"
 #include "shared/files/cp932.h"
 #include "shared/layout.h"
 #include "teacher/mouse_waits.h"
-#include "teacher/printed_page.h"
 #include "teacher/selection_screens.h"
 
 namespace mojitan::print {
@@ -21,7 +21,7 @@ constexpr int TEXT_HEIGHT = layout::CELL_HEIGHT;
 void drawButton(Screen& screen, const Button& button, std::string_view cp932Label, Step step) {
     screen.fillBox(button.left, button.top, button.right, button.bottom, BUTTON_COLOUR, DrawOp::COPY, step);
     screen.drawBox(button.left, button.top, button.right, button.bottom, LABEL_COLOUR, LineStyle::SOLID, step);
-    const int width = teacher::columnsOf(std::string(cp932Label)) * layout::HALF_WIDTH_CELL * button.magnification;
+    const int width = pages::columnsOf(std::string(cp932Label)) * layout::HALF_WIDTH_CELL * button.magnification;
     const int height = TEXT_HEIGHT * button.magnification;
     screen.drawText(button.left + (button.right - button.left + 1 - width) / 2,
                     button.top + (button.bottom - button.top + 1 - height) / 2, cp932Label, button.magnification,

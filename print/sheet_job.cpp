@@ -76,11 +76,11 @@ std::string renderSheets(const SheetJob& job, Step step) {
     });
 }
 
-void printSheets(teacher::DocumentPrinter& printer, const SheetJob& job, Step step) {
+void printSheets(pages::DocumentPrinter& printer, const SheetJob& job, Step step) {
     printer.connect(step);
-    const teacher::PrintedDocument document{
+    const pages::PrintedDocument document{
         job.title(),
-        [&](teacher::PageCanvas& canvas) {
+        [&](pages::PageCanvas& canvas) {
             inProgramTypeface(step, [&](const SheetFont& font) { drawPracticeSheets(canvas, job.sheets, job.category, font); });
         },
         [&] { return renderSheets(job, step); }};

@@ -7,9 +7,9 @@
 #include <string>
 #include <vector>
 
+#include "pages/document_printer.h"
 #include "print/print_state.h"
 #include "print/sheet_kanji.h"
-#include "teacher/document_printer.h"
 
 namespace mojitan::print {
 
@@ -36,6 +36,6 @@ std::string renderSheets(const SheetJob& job, Step step = Step::current());
 
 // Renders the sheets and prints them as one job on the default printer: 72 without one (found
 // before anything is drawn), 27 for a refused job.
-void printSheets(teacher::DocumentPrinter& printer, const SheetJob& job, Step step = Step::current());
+void printSheets(pages::DocumentPrinter& printer, const SheetJob& job, Step step = Step::current());
 
 } // namespace mojitan::print

@@ -13,7 +13,7 @@
 #include <cstddef>
 #include <vector>
 
-#include "teacher/pdf_document.h"
+#include "pages/pdf_document.h"
 
 namespace mojitan::print {
 
@@ -24,8 +24,8 @@ struct Box {
 };
 
 struct SheetLayout {
-    static constexpr double PAGE_WIDTH = teacher::PdfDocument::A4_WIDTH;
-    static constexpr double PAGE_HEIGHT = teacher::PdfDocument::A4_HEIGHT;
+    static constexpr double PAGE_WIDTH = pages::PdfDocument::A4_WIDTH;
+    static constexpr double PAGE_HEIGHT = pages::PdfDocument::A4_HEIGHT;
     static constexpr double MARGIN = 36.0;  // half an inch all round, inside any printer's reach
     static constexpr double LEFT = MARGIN, RIGHT = PAGE_WIDTH - MARGIN, WIDTH = RIGHT - LEFT;
 

@@ -3,11 +3,11 @@
 
 #include <stdexcept>
 
+#include "pages/document_file.h"
 #include "report/report_page.h"
 #include "report/report_table.h"
 #include "shared/files/failure.h"
 #include "shared/screen/typeface.h"
-#include "teacher/document_file.h"
 
 namespace mojitan::report {
 
@@ -31,33 +31,33 @@ std::filesystem::path csvFileFor(const std::filesystem::path& pdfFile) {
 
 std::optional<std::filesystem::path> saveLessonReport(const LessonReport& report, const std::filesystem::path& pdfFile,
                                                       std::source_location step) {
-    if (teacher::documentTarget(pdfFile, step).stream) {
-        teacher::writeDocumentFiles({{pdfFile, report.pdf}}, step);
+    if (pages::documentTarget(pdfFile, step).stream) {
+        pages::writeDocumentFiles({{pdfFile, report.pdf}}, step);
         return std::nullopt;
     }
     const std::filesystem::path csvFile = csvFileFor(pdfFile);
-    teacher::writeDocumentFiles({{pdfFile, report.pdf}, {csvFile, report.csv}}, step);
+    pages::writeDocumentFiles({{pdfFile, report.pdf}, {csvFile, report.csv}}, step);
     return csvFile;
 }
 
-void printLessonReport(const LessonReport& report, teacher::DocumentPrinter& printer, std::source_location step) {
+void printLessonReport(const LessonReport& report, pages::DocumentPrinter& printer, std::source_location step) {
     const Typeface& typeface = Typeface::programTypeface();
     const PageFont font{typeface.filePath(), typeface.faceIndex()};
-    const teacher::PrintedDocument document{
+    const pages::PrintedDocument document{
         "筆順のまとめ " + report.figures.range.from.text() + " - " + report.figures.range.to.text(),
-        [&](teacher::PageCanvas& canvas) { drawReportPages(canvas, report.figures, font); },
+        [&](pages::PageCanvas& canvas) { drawReportPages(canvas, report.figures, font); },
         [&] { return report.pdf; }};
     printer.printDocument(document, step);
 }
 
 WrittenReport writeLessonReport(char driveLetter, const DateRange& range,
-                                const std::optional<std::filesystem::path>& output, teacher::DocumentPrinter& printer,
+                                const std::optional<std::filesystem::path>& output, pages::DocumentPrinter& printer,
                                 std::source_location step) {
     // Without a printer nothing is read: the teacher learns that first; a folder in the way
     // of the output likewise.
     if (output) {
-        teacher::documentTarget(*output, step);
-        if (!teacher::documentTarget(*output, step).stream) teacher::documentTarget(csvFileFor(*output), step);
+        pages::documentTarget(*output, step);
+        if (!pages::documentTarget(*output, step).stream) pages::documentTarget(csvFileFor(*output), step);
     } else {
         printer.connect(step);
     }

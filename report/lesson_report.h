@@ -14,8 +14,8 @@
 #include <source_location>
 #include <string>
 
+#include "pages/document_printer.h"
 #include "report/class_figures.h"
-#include "teacher/document_printer.h"
 
 namespace mojitan::report {
 
@@ -41,7 +41,7 @@ std::optional<std::filesystem::path> saveLessonReport(const LessonReport& report
                                                       std::source_location step = std::source_location::current());
 
 // The pages as one job on the default printer, like the teacher's page.
-void printLessonReport(const LessonReport& report, teacher::DocumentPrinter& printer,
+void printLessonReport(const LessonReport& report, pages::DocumentPrinter& printer,
                        std::source_location step = std::source_location::current());
 
 // Reads, renders and then saves to `output` or, without one, prints on the printer.
@@ -50,7 +50,7 @@ struct WrittenReport {
     std::optional<std::filesystem::path> csvFile;  // when saved with its CSV
 };
 WrittenReport writeLessonReport(char driveLetter, const DateRange& range,
-                               const std::optional<std::filesystem::path>& output, teacher::DocumentPrinter& printer,
+                               const std::optional<std::filesystem::path>& output, pages::DocumentPrinter& printer,
                                std::source_location step = std::source_location::current());
 
 } // namespace mojitan::report

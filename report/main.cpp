@@ -11,6 +11,8 @@
 #include <string>
 #include <vector>
 
+#include "pages/document_file.h"
+#include "pages/system_printer.h"
 #include "report/lesson_report.h"
 #include "report/report_options.h"
 #include "shared/files/failure.h"
@@ -18,8 +20,6 @@
 #include "shared/settings/settings.h"
 #include "shared/startup/curriculum_folder.h"
 #include "shared/startup/program_start.h"
-#include "teacher/document_file.h"
-#include "teacher/system_printer.h"
 
 int main(int argc, char** argv) {
     using namespace mojitan;
@@ -50,9 +50,9 @@ int main(int argc, char** argv) {
         enterCurriculumFolder();
     } catch (const CurriculumMissing&) {
     }
-    if (options.output) options.output = teacher::commandLineFile(utf8Of(*options.output));
+    if (options.output) options.output = pages::commandLineFile(utf8Of(*options.output));
     try {
-        teacher::SystemPrinter printer;
+        pages::SystemPrinter printer;
         const WrittenReport written = writeLessonReport(options.driveLetter, options.range, options.output, printer);
         const LessonReport& report = written.report;
         for (const PcNote& note : report.figures.notes)

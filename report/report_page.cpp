@@ -9,20 +9,20 @@
 #include <optional>
 #include <stdexcept>
 
+#include "pages/page_picture.h"
+#include "pages/pdf_document.h"
+#include "pages/print_face.h"
+#include "pages/printed_page.h"
 #include "report/missed_stroke_picture.h"
 #include "report/report_table.h"
 #include "shared/files/cp932.h"
 #include "shared/files/failure.h"
-#include "teacher/page_picture.h"
-#include "teacher/pdf_document.h"
-#include "teacher/print_face.h"
-#include "teacher/printed_page.h"
 
 namespace mojitan::report {
 
 namespace {
 
-using teacher::PageGeometry;
+using pages::PageGeometry;
 
 constexpr double MARGIN = 40;
 constexpr double RIGHT = PageGeometry::A4_WIDTH - MARGIN;
@@ -53,7 +53,7 @@ std::string count(std::int64_t n, const char* unit) { return std::to_string(n) +
 
 class Pages {
 public:
-    Pages(const teacher::PrintFace& face, teacher::PageCanvas& canvas)
+    Pages(const pages::PrintFace& face, pages::PageCanvas& canvas)
         : face_(face), canvas_(canvas), cr_(canvas.page()) {
         cairo_set_font_face(cr_, face_.cairoFace);
     }
@@ -123,7 +123,7 @@ public:
     // The picture's area of the surface, scaled into a square of `size` points.
     void picture(const Surface& surface, const PixelRect& area, double x, double top, double size) {
         const int w = area.right - area.left + 1, h = area.bottom - area.top + 1;
-        teacher::PagePicture image(w, h);
+        pages::PagePicture image(w, h);
         for (int row = 0; row < h; ++row)
             for (int column = 0; column < w; ++column) {
                 const Rgb p = surface.pixel(area.left + column, area.top + row);
@@ -147,8 +147,8 @@ private:
         text((PageGeometry::A4_WIDTH - width(number, SMALL_SIZE)) / 2, BOTTOM + 14, number, SMALL_SIZE, GREY);
     }
 
-    const teacher::PrintFace& face_;
-    teacher::PageCanvas& canvas_;
+    const pages::PrintFace& face_;
+    pages::PageCanvas& canvas_;
     cairo_t* cr_;
     int page_ = 0;
 };
@@ -242,8 +242,8 @@ void drawNotes(Pages& pages, const ClassFigures& figures, const std::vector<std:
 
 } // namespace
 
-void drawReportPages(teacher::PageCanvas& canvas, const ClassFigures& figures, const PageFont& font) {
-    Pages pages(teacher::printFace(font.file, font.faceIndex), canvas);
+void drawReportPages(pages::PageCanvas& canvas, const ClassFigures& figures, const PageFont& font) {
+    Pages pages(pages::printFace(font.file, font.faceIndex), canvas);
     drawTitle(pages, figures);
 
     pages.heading("漢字ごとの結果");
@@ -277,8 +277,8 @@ void drawReportPages(teacher::PageCanvas& canvas, const ClassFigures& figures, c
 }
 
 std::string renderReportPdf(const ClassFigures& figures, const PageFont& font) {
-    teacher::printFace(font.file, font.faceIndex);  // a missing typeface before the document is begun
-    teacher::PdfDocument document("筆順のまとめ", "mojitan-report");
+    pages::printFace(font.file, font.faceIndex);  // a missing typeface before the document is begun
+    pages::PdfDocument document("筆順のまとめ", "mojitan-report");
     drawReportPages(document, figures, font);
     return document.finish();
 }

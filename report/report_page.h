@@ -7,8 +7,8 @@
 
 #include <string>
 
+#include "pages/page_canvas.h"
 #include "report/class_figures.h"
-#include "teacher/page_canvas.h"
 
 namespace mojitan::report {
 
@@ -23,6 +23,6 @@ struct PageFont {
 std::string renderReportPdf(const ClassFigures& figures, const PageFont& font);
 
 // The same pages drawn on the canvas from its current page.
-void drawReportPages(teacher::PageCanvas& canvas, const ClassFigures& figures, const PageFont& font);
+void drawReportPages(pages::PageCanvas& canvas, const ClassFigures& figures, const PageFont& font);
 
 } // namespace mojitan::report

@@ -1,13 +1,13 @@
 // MojitanTeacher: the teacher's window on the class share, printing on the default printer.
 #include <exception>
 
+#include "pages/system_printer.h"
 #include "shared/screen/backends/sdl_backend.h"
 #include "shared/screen/screen.h"
 #include "shared/settings/settings.h"
 #include "shared/startup/curriculum_folder.h"
 #include "shared/startup/program_start.h"
 #include "shared/startup/startup_failure.h"
-#include "teacher/system_printer.h"
 #include "teacher/teacher_program.h"
 
 int main() {
@@ -17,7 +17,7 @@ int main() {
         const Settings& settings = systemSettings();  // a PC set up wrongly says so before any window opens
         enterCurriculumFolder();
         Screen screen(makeSdlBackend());
-        teacher::SystemPrinter printer;
+        pages::SystemPrinter printer;
         return teacher::runTeacher(screen, printer, settings.driveLetter);
     } catch (const WindowClosed&) {
         return 0;

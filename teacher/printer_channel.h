@@ -10,7 +10,7 @@
 #include <string_view>
 #include <vector>
 
-#include "teacher/page_printer.h"
+#include "pages/page_printer.h"
 #include "teacher/print_format.h"
 
 namespace mojitan::teacher {
@@ -21,7 +21,7 @@ class PrinterChannel {
 public:
     using Step = std::source_location;
 
-    explicit PrinterChannel(PagePrinter& printer) : printer_(printer) {}
+    explicit PrinterChannel(pages::PagePrinter& printer) : printer_(printer) {}
 
     // "DC" is the only mode there is: it connects to the default printer (and fails when there
     // is none). Another name fails with 5.
@@ -44,7 +44,7 @@ private:
     void requireMode(Step step) const;
     void endPage(Step step);
 
-    PagePrinter& printer_;
+    pages::PagePrinter& printer_;
     bool modeSelected_ = false;
     std::string jobName_;
     std::vector<std::string> lines_;

@@ -60,7 +60,7 @@ void reportFailure(Screen& screen, const Failure& failure, const ReportingProgra
     screen.haltWithNotice(toCp932(program.moduleName), failure.stepLine());
 }
 
-int runTeacher(Screen& screen, PagePrinter& printer, std::optional<char> presetDrive) {
+int runTeacher(Screen& screen, pages::PagePrinter& printer, std::optional<char> presetDrive) {
     screen.openWindow("Mojitan　先生用"_sj);
     screen.clearWindow();
     TeacherState state;

@@ -5,10 +5,10 @@
 
 #include <optional>
 
+#include "pages/page_printer.h"
 #include "shared/files/failure.h"
 #include "shared/screen/screen.h"
 #include "teacher/mouse_waits.h"
-#include "teacher/page_printer.h"
 #include "teacher/printer_channel.h"
 #include "teacher/teacher_state.h"
 
@@ -18,7 +18,7 @@ namespace mojitan::teacher {
 // report and a key. Closing the window throws WindowClosed out of it (main's exit 0). A drive
 // preset for this PC (the settings' `drive`) takes the place of the drive screen and is
 // checked at once (checkDriveThere: 72 when it is not there), before the category screen.
-int runTeacher(Screen& screen, PagePrinter& printer, std::optional<char> presetDrive = std::nullopt);
+int runTeacher(Screen& screen, pages::PagePrinter& printer, std::optional<char> presetDrive = std::nullopt);
 
 // The main loop, for ever: the table with one pass, then a press: "別の漢字", "正しい筆順" or
 // "印刷" (tested in this order), and any press a refresh.

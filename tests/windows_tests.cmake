@@ -55,7 +55,7 @@ set_tests_properties(windows_folder_link_and_unc_share PROPERTIES LABELS ${windo
 add_executable(wine_table_job windows/wine_table_job.cpp)
 target_link_libraries(wine_table_job PRIVATE mojitan_teacher)
 mojitan_add_test(windows_documents_test SOURCES windows/document_file_windows_test.cpp
-  LIBS mojitan_teacher LABELS ${windows_test_label})
+  LIBS mojitan_pages LABELS ${windows_test_label})
 
 # The teacher program's scripted whole flows and its printout page.
 mojitan_add_test(teacher_test SOURCES teacher/flow_test.cpp teacher/printout_test.cpp

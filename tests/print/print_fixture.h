@@ -9,17 +9,17 @@
 #include <string>
 #include <vector>
 
+#include "pages/document_printer.h"
 #include "print/print_program.h"
 #include "print/print_screens.h"
 #include "shared/files/failure.h"
 #include "shared/screen/surface.h"
 #include "shared/screen/typeface.h"
-#include "teacher/document_printer.h"
 #include "tests/teacher/teacher_run.h"
 
 namespace mojitan::testing {
 
-class KeptDocumentsPrinter : public teacher::DocumentPrinter {
+class KeptDocumentsPrinter : public pages::DocumentPrinter {
 public:
     struct Document {
         std::string pdf;
@@ -34,7 +34,7 @@ public:
         ++connects;
         if (!available) fail(FailureCode::DRIVE_NOT_READY, step, "no default printer");
     }
-    void printDocument(const teacher::PrintedDocument& document, std::source_location step) override {
+    void printDocument(const pages::PrintedDocument& document, std::source_location step) override {
         if (!accepting) fail(FailureCode::FILE_SYSTEM_ERROR, step, "the job was refused");
         documents.push_back({document.pdf(), document.title});
     }
@@ -44,7 +44,7 @@ public:
 // for the PC's drive setting.
 struct PrintRun : ScriptedRun {
     using ScriptedRun::ScriptedRun;
-    std::optional<int> run(teacher::DocumentPrinter& printer, std::optional<char> presetDrive = std::nullopt) {
+    std::optional<int> run(pages::DocumentPrinter& printer, std::optional<char> presetDrive = std::nullopt) {
         return runProgram([&](Screen& screen) { return print::runPrintProgram(screen, printer, presetDrive); });
     }
 };

@@ -13,7 +13,7 @@
 
 #include "print/build_up.h"
 #include "print/command_line.h"
-#include "teacher/document_file.h"
+#include "pages/document_file.h"
 #include "print/sheet_layout.h"
 #include "tests/print/print_fixture.h"
 #include "tests/print/stroke_geometry.h"
@@ -171,20 +171,20 @@ protected:
 TEST_F(SheetFiles, ANewFileTakesTheFirstFreeNumberedNameAndTouchesNoOther) {
     folder_.write("s.pdf", "first");
     folder_.write("s (2).pdf", "second");
-    EXPECT_EQ(teacher::saveNewDocumentFiles(folder_.path(), "s", {{".pdf", "%PDF-third"}}), path("s (3).pdf"));
+    EXPECT_EQ(pages::saveNewDocumentFiles(folder_.path(), "s", {{".pdf", "%PDF-third"}}), path("s (3).pdf"));
     EXPECT_EQ(TempFolder::read(path("s.pdf")), "first");
     EXPECT_EQ(TempFolder::read(path("s (2).pdf")), "second");
     EXPECT_EQ(TempFolder::read(path("s (3).pdf")), "%PDF-third");
     // A link of that name is a name taken, never followed.
     std::filesystem::create_symlink(path("elsewhere.pdf"), path("t.pdf"));
-    EXPECT_EQ(teacher::saveNewDocumentFiles(folder_.path(), "t", {{".pdf", "%PDF"}}), path("t (2).pdf"));
+    EXPECT_EQ(pages::saveNewDocumentFiles(folder_.path(), "t", {{".pdf", "%PDF"}}), path("t (2).pdf"));
     EXPECT_FALSE(std::filesystem::exists(path("elsewhere.pdf")));
-    EXPECT_FAILURE(teacher::saveNewDocumentFiles(path("missing"), "s", {{".pdf", "%PDF"}}), FailureCode::NOT_FOUND);
+    EXPECT_FAILURE(pages::saveNewDocumentFiles(path("missing"), "s", {{".pdf", "%PDF"}}), FailureCode::NOT_FOUND);
 
     // A document of two files takes a number free for both; what it claimed of a taken
     // number is given back.
     folder_.write("r.csv", "last week's figures");
-    EXPECT_EQ(teacher::saveNewDocumentFiles(folder_.path(), "r", {{".pdf", "%PDF-r"}, {".csv", "kanji"}}),
+    EXPECT_EQ(pages::saveNewDocumentFiles(folder_.path(), "r", {{".pdf", "%PDF-r"}, {".csv", "kanji"}}),
               path("r (2).pdf"));
     EXPECT_FALSE(std::filesystem::exists(path("r.pdf")));
     EXPECT_EQ(TempFolder::read(path("r.csv")), "last week's figures");
@@ -195,7 +195,7 @@ TEST_F(SheetFiles, ANewFileTakesTheFirstFreeNumberedNameAndTouchesNoOther) {
 TEST_F(SheetFiles, AReplacedFileIsReplacedWholeWithItsRightsOrLeftAsItWas) {
     folder_.write("out.pdf", "old sheets");
     ::chmod(path("out.pdf").c_str(), 0640);
-    teacher::writeDocumentFile(path("out.pdf"), "%PDF-new");
+    pages::writeDocumentFile(path("out.pdf"), "%PDF-new");
     EXPECT_EQ(TempFolder::read(path("out.pdf")), "%PDF-new");
     struct stat status {};
     ASSERT_EQ(::stat(path("out.pdf").c_str(), &status), 0);
@@ -203,7 +203,7 @@ TEST_F(SheetFiles, AReplacedFileIsReplacedWholeWithItsRightsOrLeftAsItWas) {
 
     // A folder in the way: nothing is written, nothing is left beside it.
     std::filesystem::create_directories(path("taken.pdf/inside"));
-    EXPECT_FAILURE(teacher::writeDocumentFile(path("taken.pdf"), "%PDF"), FailureCode::ACCESS_DENIED);
+    EXPECT_FAILURE(pages::writeDocumentFile(path("taken.pdf"), "%PDF"), FailureCode::ACCESS_DENIED);
     EXPECT_TRUE(std::filesystem::is_directory(path("taken.pdf/inside")));
     std::vector<std::string> names;
     for (const auto& entry : std::filesystem::directory_iterator(folder_.path())) names.push_back(entry.path().filename());
@@ -220,20 +220,20 @@ TEST_F(SheetFiles, ALinkLeadsToItsFileAFifoIsWrittenIntoAndAFolderOrSocketIsRefu
     fs::create_symlink("archive/week.pdf", path("linked.pdf"));
     fs::create_symlink(path("archive/new.pdf"), path("dangling.pdf"));
     fs::create_symlink("linked.pdf", path("chain.pdf"));
-    teacher::writeDocumentFile(path("linked.pdf"), "%PDF-a");
+    pages::writeDocumentFile(path("linked.pdf"), "%PDF-a");
     EXPECT_TRUE(fs::is_symlink(path("linked.pdf")));
     EXPECT_EQ(TempFolder::read(path("archive/week.pdf")), "%PDF-a");
-    teacher::writeDocumentFile(path("chain.pdf"), "%PDF-b");
+    pages::writeDocumentFile(path("chain.pdf"), "%PDF-b");
     EXPECT_TRUE(fs::is_symlink(path("chain.pdf")));
     EXPECT_EQ(TempFolder::read(path("archive/week.pdf")), "%PDF-b");
-    teacher::writeDocumentFile(path("dangling.pdf"), "%PDF-c");
+    pages::writeDocumentFile(path("dangling.pdf"), "%PDF-c");
     EXPECT_TRUE(fs::is_symlink(path("dangling.pdf")));
     EXPECT_EQ(TempFolder::read(path("archive/new.pdf")), "%PDF-c");
 
     ASSERT_EQ(::mkfifo(path("pipe.pdf").c_str(), 0600), 0);
     std::string received;
     std::thread reader([&] { received = TempFolder::read(path("pipe.pdf")); });
-    teacher::writeDocumentFile(path("pipe.pdf"), "%PDF-piped");
+    pages::writeDocumentFile(path("pipe.pdf"), "%PDF-piped");
     reader.join();
     EXPECT_EQ(received, "%PDF-piped");
     EXPECT_TRUE(fs::is_fifo(path("pipe.pdf")));
@@ -256,9 +256,9 @@ TEST_F(SheetFiles, ALinkLeadsToItsFileAFifoIsWrittenIntoAndAFolderOrSocketIsRefu
     const std::vector<std::string> names = before();
     for (const char* refused : {"socket.pdf", "folder.pdf", "to-folder.pdf"}) {
         SCOPED_TRACE(refused);
-        EXPECT_FAILURE(teacher::writeDocumentFile(path(refused), "%PDF"), FailureCode::ACCESS_DENIED);
+        EXPECT_FAILURE(pages::writeDocumentFile(path(refused), "%PDF"), FailureCode::ACCESS_DENIED);
         // Nor does it go through when it is the second file of a document.
-        EXPECT_FAILURE(teacher::writeDocumentFiles({{path("archive/week.pdf"), "%PDF-d"}, {path(refused), "csv"}}),
+        EXPECT_FAILURE(pages::writeDocumentFiles({{path("archive/week.pdf"), "%PDF-d"}, {path(refused), "csv"}}),
                        FailureCode::ACCESS_DENIED);
         EXPECT_EQ(TempFolder::read(path("archive/week.pdf")), "%PDF-b");
         EXPECT_EQ(before(), names);
@@ -272,23 +272,23 @@ TEST_F(SheetFiles, ALinkLeadsToItsFileAFifoIsWrittenIntoAndAFolderOrSocketIsRefu
 TEST_F(SheetFiles, TheFilesOfADocumentArePlacedTogetherOrNotAtAll) {
     folder_.write("r.pdf", "old pages");
     folder_.write("r.csv", "old figures");
-    teacher::writeDocumentFiles({{path("r.pdf"), "%PDF-new"}, {path("r.csv"), "new figures"}});
+    pages::writeDocumentFiles({{path("r.pdf"), "%PDF-new"}, {path("r.csv"), "new figures"}});
     EXPECT_EQ(TempFolder::read(path("r.pdf")), "%PDF-new");
     EXPECT_EQ(TempFolder::read(path("r.csv")), "new figures");
 
     // The second file's folder is missing: the first stays as it was, and no file is left over.
-    EXPECT_FAILURE(teacher::writeDocumentFiles({{path("r.pdf"), "%PDF-newer"}, {path("gone/r.csv"), "x"}}),
+    EXPECT_FAILURE(pages::writeDocumentFiles({{path("r.pdf"), "%PDF-newer"}, {path("gone/r.csv"), "x"}}),
                    FailureCode::NOT_FOUND);
     EXPECT_EQ(TempFolder::read(path("r.pdf")), "%PDF-new");
     // Nor when the first is new: it is not left there alone.
-    EXPECT_FAILURE(teacher::writeDocumentFiles({{path("s.pdf"), "%PDF"}, {path("gone/s.csv"), "x"}}),
+    EXPECT_FAILURE(pages::writeDocumentFiles({{path("s.pdf"), "%PDF"}, {path("gone/s.csv"), "x"}}),
                    FailureCode::NOT_FOUND);
     std::vector<std::string> names;
     for (const auto& entry : std::filesystem::directory_iterator(folder_.path())) names.push_back(entry.path().filename());
     std::sort(names.begin(), names.end());
     EXPECT_EQ(names, (std::vector<std::string>{"drives", "r.csv", "r.pdf"}));
     try {
-        teacher::writeDocumentFiles({{path("r.pdf"), "%PDF"}, {path("gone/r.csv"), "x"}});
+        pages::writeDocumentFiles({{path("r.pdf"), "%PDF"}, {path("gone/r.csv"), "x"}});
     } catch (const Failure& failure) {
         EXPECT_NE(std::string(failure.what()).find("gone/r.csv"), std::string::npos) << failure.what();
     }
@@ -314,10 +314,10 @@ TEST_F(SheetFiles, SheetsGoToTheDesktopsDocumentsFolderWhenThereIsOneElseHome) {
         if (c.makeDocuments) std::filesystem::create_directories(home / c.expected);
         ::setenv("HOME", home.c_str(), 1);
         ::unsetenv("XDG_CONFIG_HOME");
-        EXPECT_EQ(teacher::documentsFolder(), c.expected.empty() ? home : home / c.expected);
+        EXPECT_EQ(pages::documentsFolder(), c.expected.empty() ? home : home / c.expected);
     }
     ::unsetenv("HOME");
-    EXPECT_FAILURE(teacher::documentsFolder(), FailureCode::NOT_FOUND);
+    EXPECT_FAILURE(pages::documentsFolder(), FailureCode::NOT_FOUND);
 }
 
 TEST(SheetArguments, WhatIsNotUnderstoodIsRefusedWithItsReason) {

@@ -10,10 +10,10 @@
 #include <regex>
 #include <sstream>
 
+#include "pages/cups_printer.h"
 #include "print/command_line.h"
 #include "print/print_program.h"
 #include "shared/screen/typeface.h"
-#include "teacher/cups_printer.h"
 #include "tests/print/print_fixture.h"
 #include "tests/printing/print_server.h"
 #include "tests/teacher/teacher_fixture.h"
@@ -33,7 +33,7 @@ TEST(SheetPrinting, ACategoryGoesToTheDefaultPrinterAsOneJobOfAllItsPages) {
     SKIP_WITHOUT_PRINT_SERVER();
     ClassFolder share({{"右", 5}, {"左", 5}, {"森", 12}, {"競", 20}, {"一", 1}});
     PrintServer server;
-    teacher::CupsPrinter printer;
+    pages::CupsPrinter printer;
     std::ostringstream out, errors;
     ASSERT_EQ(print::runCommandLine({"--category", "テスト"}, printer, out, errors), 0) << errors.str();
     ASSERT_TRUE(server.waitForOutput(PATIENCE)) << server.errorLog();
@@ -84,7 +84,7 @@ TEST(SheetPrinting, NoDefaultPrinterARefusingQueueOrNoSchedulerAreReportedWithTh
 
         // From the command line: the code is the exit status.
         {
-            teacher::CupsPrinter printer;
+            pages::CupsPrinter printer;
             std::ostringstream out, errors;
             EXPECT_EQ(print::runCommandLine({"--category", "テスト", "--kanji", "右"}, printer, out, errors), c.code)
                 << errors.str();
@@ -101,7 +101,7 @@ TEST(SheetPrinting, NoDefaultPrinterARefusingQueueOrNoSchedulerAreReportedWithTh
         script.close();
         PrintRun run(std::move(script));
         auto categoryScreen = run.backend->pictureAt(back);
-        teacher::CupsPrinter printer;
+        pages::CupsPrinter printer;
         ::testing::internal::CaptureStderr();
         EXPECT_EQ(run.run(printer), std::nullopt);
         const std::string log = ::testing::internal::GetCapturedStderr();

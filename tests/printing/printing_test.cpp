@@ -10,10 +10,10 @@
 #include <regex>
 #include <sstream>
 
+#include "pages/cups_printer.h"
+#include "pages/printed_page.h"
 #include "shared/screen/typeface.h"
-#include "teacher/cups_printer.h"
 #include "teacher/mistake_printout.h"
-#include "teacher/printed_page.h"
 #include "tests/printing/print_server.h"
 #include "tests/support/failure_matchers.h"
 #include "tests/teacher/teacher_fixture.h"
@@ -62,7 +62,7 @@ std::vector<std::string> charactersOf(const std::string& utf8) {
 
 // The page as the printed PDF shows it: every word pdftotext finds, put back at the row and
 // column of the grid its position gives, each character as wide as its CP932 bytes.
-std::vector<std::string> gridOfPrintedPage(const std::string& pdf, const teacher::PageGeometry& g, int lineCount) {
+std::vector<std::string> gridOfPrintedPage(const std::string& pdf, const pages::PageGeometry& g, int lineCount) {
     const std::regex word(R"re(<word xMin="([0-9.]+)" yMin="([0-9.]+)" xMax="[0-9.]+" yMax="([0-9.]+)">([^<]*)</word>)re");
     const std::string xhtml = commandOutput({"pdftotext", "-bbox", pdf, "-"});
     std::vector<std::vector<std::string>> cells(static_cast<std::size_t>(lineCount));
@@ -99,7 +99,7 @@ TEST(Printing, APageOnTheDefaultPrinterHoldsTheLinesInTheirColumnsInTheEmbeddedT
     share.writeRecord(7, "右", {2});
     share.writeRecord(12, "右", {});
     PrintServer server;
-    teacher::CupsPrinter printer;
+    pages::CupsPrinter printer;
     teacher::PrinterChannel channel(printer);
     teacher::TeacherState state = stateFor("右");
     teacher::printMistakeTable(state, channel);
@@ -136,8 +136,8 @@ TEST(Printing, APageOnTheDefaultPrinterHoldsTheLinesInTheirColumnsInTheEmbeddedT
     const std::vector<std::string>& expected = kept.pages[0].lines;
     ASSERT_EQ(expected.size(), 51u);
     int columns = 0;
-    for (const std::string& line : expected) columns = std::max(columns, teacher::columnsOf(line));
-    const teacher::PageGeometry geometry = teacher::PageGeometry::forText(51, columns);
+    for (const std::string& line : expected) columns = std::max(columns, pages::columnsOf(line));
+    const pages::PageGeometry geometry = pages::PageGeometry::forText(51, columns);
     const std::vector<std::string> printed = gridOfPrintedPage(pdf, geometry, 51);
     for (std::size_t i = 0; i < expected.size(); ++i)
         EXPECT_EQ(printed[i], asReadBack(expected[i])) << "line " << i + 1;
@@ -165,7 +165,7 @@ PrintPress pressPrint() {
     Script script;
     pickKanji(script, 100, 1).at(1500).moveTo(760, 15).click().at(2500).key().at(3000).close();
     TeacherRun run(std::move(script));
-    teacher::CupsPrinter printer;
+    pages::CupsPrinter printer;
     ::testing::internal::CaptureStderr();
     PrintPress press;
     press.status = run.run(printer);
@@ -191,7 +191,7 @@ TEST(Printing, ADefaultInstanceOfTheQueuePrintsOnTheQueue) {
     ClassFolder share({{"右", 5}});
     PrintServer server(QueueSetup{.isDefault = false});
     ::setenv("LPDEST", (std::string(PrintServer::QUEUE) + "/draft").c_str(), 1);
-    teacher::CupsPrinter printer;
+    pages::CupsPrinter printer;
     teacher::PrinterChannel channel(printer);
     teacher::TeacherState state = stateFor("右");
     teacher::printMistakeTable(state, channel);

@@ -20,6 +20,7 @@
 #include <fstream>
 #include <random>
 
+#include "pages/printed_page.h"
 #include "shared/files/cp932.h"
 #include "shared/files/file_table.h"
 #include "shared/files/paths.h"
@@ -28,7 +29,6 @@
 #include "shared/screen/typeface.h"
 #include "teacher/mistake_aggregation.h"
 #include "teacher/mistake_table_view.h"
-#include "teacher/printed_page.h"
 #include "teacher/teacher_program.h"
 
 namespace mojitan {
@@ -160,7 +160,7 @@ void BM_PrintedPage(benchmark::State& state) {
     lines.push_back("間違えた人の合計人数"_sj);
     lines.push_back("合計 0 40  0  0  0  0  0  0  0  0  0  0  0  0  0  0  0  0  0  0  0  0  0  0  0 "_sj);
     const Typeface& typeface = Typeface::programTypeface();
-    for (auto _ : state) benchmark::DoNotOptimize(teacher::renderPagePdf(lines, typeface.filePath(), typeface.faceIndex()));
+    for (auto _ : state) benchmark::DoNotOptimize(pages::renderPagePdf(lines, typeface.filePath(), typeface.faceIndex()));
 }
 BENCHMARK(BM_PrintedPage)->Unit(benchmark::kMillisecond);
 

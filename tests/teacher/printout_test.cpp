@@ -6,13 +6,16 @@
 #include "teacher/mistake_printout.h"
 #include "teacher/print_format.h"
 #include "shared/screen/typeface.h"
-#include "teacher/printed_page.h"
+#include "pages/printed_page.h"
 #include "tests/support/failure_matchers.h"
 #include "tests/teacher/teacher_fixture.h"
 
 namespace mojitan::teacher {
 namespace {
 
+using pages::columnsOf;
+using pages::PageGeometry;
+using pages::renderPagePdf;
 using testing::ClassFolder;
 using testing::KeptPagesPrinter;
 

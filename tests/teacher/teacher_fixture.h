@@ -10,10 +10,10 @@
 #include <string>
 #include <vector>
 
+#include "pages/page_printer.h"
 #include "shared/files/cp932.h"
 #include "shared/records/result_record.h"
 #include "shared/screen/backends/scripted_backend.h"
-#include "teacher/page_printer.h"
 #include "tests/support/temp_folder.h"
 
 namespace mojitan::testing {
@@ -21,7 +21,7 @@ namespace mojitan::testing {
 constexpr char SHARE_DRIVE = 'Q';
 
 // A printer that keeps each page and its job name; it can be told to have no default printer.
-class KeptPagesPrinter : public teacher::PagePrinter {
+class KeptPagesPrinter : public pages::PagePrinter {
 public:
     struct Page {
         std::vector<std::string> lines;  // CP932

@@ -80,7 +80,7 @@ struct ScriptedRun {
 
 struct TeacherRun : ScriptedRun {
     using ScriptedRun::ScriptedRun;
-    std::optional<int> run(teacher::PagePrinter& printer, std::optional<char> presetDrive = std::nullopt) {
+    std::optional<int> run(pages::PagePrinter& printer, std::optional<char> presetDrive = std::nullopt) {
         return runProgram([&](Screen& screen) { return teacher::runTeacher(screen, printer, presetDrive); });
     }
 };

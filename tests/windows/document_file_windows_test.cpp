@@ -10,13 +10,13 @@
 #include <string>
 #include <vector>
 
+#include "pages/document_file.h"
 #include "shared/files/failure.h"
 #include "shared/files/utf8_path.h"
-#include "teacher/document_file.h"
 #include "tests/support/failure_matchers.h"
 #include "tests/support/temp_folder.h"
 
-namespace mojitan::teacher {
+namespace mojitan::pages {
 namespace {
 
 namespace fs = std::filesystem;
@@ -93,4 +93,4 @@ TEST(WindowsDocuments, TheFilesOfADocumentArePlacedTogetherOrNotAtAll) {
 }
 
 } // namespace
-} // namespace mojitan::teacher
+} // namespace mojitan::pages

@@ -22,10 +22,10 @@
 #include <string>
 #include <vector>
 
+#include "pages/printed_page.h"
 #include "shared/files/cp932.h"
 #include "shared/screen/typeface.h"
 #include "teacher/mistake_printout.h"
-#include "teacher/printed_page.h"
 #include "tests/printing/print_server.h"
 #include "tests/report/lesson_fixture.h"
 #include "tests/teacher/teacher_fixture.h"
@@ -242,7 +242,7 @@ TEST_F(WinePrinting, TheTablesSheetsAndReportsJobsComeOutAsTheLinuxBuildsPages) 
         ASSERT_EQ(kept.pages.size(), 1u);
         ASSERT_EQ(kept.pages[0].lines.size(), 51u);
         const fs::path linuxPage = work_ / "table-linux.pdf";
-        std::ofstream(linuxPage, std::ios::binary) << teacher::renderPagePdf(kept.pages[0].lines, font, 0);
+        std::ofstream(linuxPage, std::ios::binary) << pages::renderPagePdf(kept.pages[0].lines, font, 0);
 
         // The comparison sees a single mark: the page with PC 7's stroke 3 missed too.
         {
@@ -253,7 +253,7 @@ TEST_F(WinePrinting, TheTablesSheetsAndReportsJobsComeOutAsTheLinuxBuildsPages) 
             teacher::printMistakeTable(again, otherChannel);
             share.writeRecord(7, "右", {2});
             const fs::path otherPage = work_ / "table-other.pdf";
-            std::ofstream(otherPage, std::ios::binary) << teacher::renderPagePdf(other.pages.at(0).lines, font, 0);
+            std::ofstream(otherPage, std::ios::binary) << pages::renderPagePdf(other.pages.at(0).lines, font, 0);
             EXPECT_GT(compareInk(renderedPage(otherPage, 1), renderedPage(linuxPage, 1)).astray, 2 * MOST_ASTRAY);
         }
 

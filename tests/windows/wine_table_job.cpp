@@ -10,11 +10,11 @@
 #include <string>
 #include <vector>
 
+#include "pages/system_printer.h"
 #include "shared/files/cp932.h"
 #include "shared/files/failure.h"
 #include "shared/startup/program_start.h"
 #include "teacher/mistake_printout.h"
-#include "teacher/system_printer.h"
 
 int main(int argc, char** argv) {
     using namespace mojitan;
@@ -29,7 +29,7 @@ int main(int argc, char** argv) {
         state.driveLetter = "Q";
         state.kanjiList[1] = toCp932(arguments[1]);
         state.currentKanjiIndex = 1;
-        teacher::SystemPrinter printer(arguments[2], 0);
+        pages::SystemPrinter printer(arguments[2], 0);
         teacher::PrinterChannel channel(printer);
         teacher::printMistakeTable(state, channel);
         return 0;

@@ -1,11 +1,11 @@
 // A PDF document in memory.
-#include "teacher/pdf_document.h"
+#include "pages/pdf_document.h"
 
 #include <cairo-pdf.h>
 
 #include <stdexcept>
 
-namespace mojitan::teacher {
+namespace mojitan::pages {
 
 namespace {
 
@@ -42,4 +42,4 @@ std::string PdfDocument::finish() {
     return std::move(pdf_);
 }
 
-} // namespace mojitan::teacher
+} // namespace mojitan::pages

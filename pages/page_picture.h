@@ -12,7 +12,7 @@
 #include <cstddef>
 #include <cstdint>
 
-namespace mojitan::teacher {
+namespace mojitan::pages {
 
 class PagePicture {
 public:
@@ -34,4 +34,4 @@ private:
     int width_, height_, stride_;
 };
 
-} // namespace mojitan::teacher
+} // namespace mojitan::pages

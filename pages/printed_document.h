@@ -6,9 +6,9 @@
 #include <functional>
 #include <string>
 
-#include "teacher/page_canvas.h"
+#include "pages/page_canvas.h"
 
-namespace mojitan::teacher {
+namespace mojitan::pages {
 
 struct PrintedDocument {
     std::string title;                         // the job's name, UTF-8
@@ -18,4 +18,4 @@ struct PrintedDocument {
     // Failure of their own).
 };
 
-} // namespace mojitan::teacher
+} // namespace mojitan::pages

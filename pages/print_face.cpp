@@ -1,5 +1,5 @@
 // The typeface on paper: the face for cairo and text in character cells.
-#include "teacher/print_face.h"
+#include "pages/print_face.h"
 
 #include <cairo-ft.h>
 #include FT_OUTLINE_H
@@ -12,7 +12,7 @@
 #include "shared/files/cp932.h"
 #include "shared/screen/font_files.h"
 
-namespace mojitan::teacher {
+namespace mojitan::pages {
 
 namespace {
 
@@ -107,4 +107,4 @@ int showCellText(cairo_t* cr, const PrintFace& face, std::string_view text, doub
     return column;
 }
 
-} // namespace mojitan::teacher
+} // namespace mojitan::pages

@@ -1,5 +1,5 @@
 // Writing printed documents to files through the Windows file API, by wide paths.
-#include "teacher/document_file.h"
+#include "pages/document_file.h"
 
 #include <windows.h>
 #include <knownfolders.h>
@@ -15,7 +15,7 @@
 #include "shared/files/wide_text_windows.h"
 #include "shared/files/windows_errors.h"
 
-namespace mojitan::teacher {
+namespace mojitan::pages {
 
 using Step = std::source_location;
 
@@ -307,4 +307,4 @@ void writeDocumentFile(const std::filesystem::path& file, const std::string& byt
     writeDocumentFiles({{file, bytes}}, step);
 }
 
-} // namespace mojitan::teacher
+} // namespace mojitan::pages

@@ -9,10 +9,10 @@
 
 #include <string>
 
-#include "teacher/document_printer.h"
-#include "teacher/page_printer.h"
+#include "pages/document_printer.h"
+#include "pages/page_printer.h"
 
-namespace mojitan::teacher {
+namespace mojitan::pages {
 
 class SpoolerPrinter : public PagePrinter, public DocumentPrinter {
 public:
@@ -32,4 +32,4 @@ private:
     std::string printer_;  // the default printer's name, UTF-8
 };
 
-} // namespace mojitan::teacher
+} // namespace mojitan::pages

@@ -1,15 +1,15 @@
 // Laying out and rendering the printed page.
-#include "teacher/printed_page.h"
+#include "pages/printed_page.h"
 
 #include <algorithm>
 #include <stdexcept>
 
 #include "shared/files/cp932.h"
-#include "teacher/pdf_document.h"
+#include "pages/pdf_document.h"
 #include "shared/screen/typeface.h"
-#include "teacher/print_face.h"
+#include "pages/print_face.h"
 
-namespace mojitan::teacher {
+namespace mojitan::pages {
 
 void takeWindowTypefaceUnlessGiven(std::string& fontFile, int& faceIndex) {
     if (!fontFile.empty()) return;
@@ -64,4 +64,4 @@ std::string renderPagePdf(const std::vector<std::string>& lines, const std::stri
     return document.finish();
 }
 
-} // namespace mojitan::teacher
+} // namespace mojitan::pages

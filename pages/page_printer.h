@@ -8,7 +8,7 @@
 #include <string_view>
 #include <vector>
 
-namespace mojitan::teacher {
+namespace mojitan::pages {
 
 class PagePrinter {
 public:
@@ -24,4 +24,4 @@ public:
                            std::source_location step) = 0;
 };
 
-} // namespace mojitan::teacher
+} // namespace mojitan::pages

@@ -12,7 +12,7 @@
 #include <string>
 #include <string_view>
 
-namespace mojitan::teacher {
+namespace mojitan::pages {
 
 struct PrintFace {
     FT_Library library = nullptr;
@@ -34,4 +34,4 @@ PrintFace& printFace(const std::string& fontFile, int faceIndex);
 int showCellText(cairo_t* cr, const PrintFace& face, std::string_view cp932Text, double left, double baseline,
                  double em);
 
-} // namespace mojitan::teacher
+} // namespace mojitan::pages

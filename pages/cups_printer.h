@@ -8,10 +8,10 @@
 
 #include <string>
 
-#include "teacher/document_printer.h"
-#include "teacher/page_printer.h"
+#include "pages/document_printer.h"
+#include "pages/page_printer.h"
 
-namespace mojitan::teacher {
+namespace mojitan::pages {
 
 class CupsPrinter : public PagePrinter, public DocumentPrinter {
 public:
@@ -34,4 +34,4 @@ private:
     std::string destination_;
 };
 
-} // namespace mojitan::teacher
+} // namespace mojitan::pages

@@ -1,15 +1,15 @@
 // Printing a page on the default CUPS destination.
-#include "teacher/cups_printer.h"
+#include "pages/cups_printer.h"
 
 #include <cups/cups.h>
 
 #include <stdexcept>
 #include <string_view>
 
+#include "pages/printed_page.h"
 #include "shared/files/failure.h"
-#include "teacher/printed_page.h"
 
-namespace mojitan::teacher {
+namespace mojitan::pages {
 
 namespace {
 
@@ -89,4 +89,4 @@ void CupsPrinter::sendPdf(const std::string& pdf, const std::string& title, std:
         fail(FailureCode::FILE_SYSTEM_ERROR, step, "the printer " + destination_ + " refused the page: " + lastCupsError());
 }
 
-} // namespace mojitan::teacher
+} // namespace mojitan::pages

@@ -5,9 +5,9 @@
 
 #include <source_location>
 
-#include "teacher/printed_document.h"
+#include "pages/printed_document.h"
 
-namespace mojitan::teacher {
+namespace mojitan::pages {
 
 class DocumentPrinter {
 public:
@@ -22,4 +22,4 @@ public:
     virtual void printDocument(const PrintedDocument& document, std::source_location step) = 0;
 };
 
-} // namespace mojitan::teacher
+} // namespace mojitan::pages

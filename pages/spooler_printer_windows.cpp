@@ -1,5 +1,5 @@
 // Printing on the default printer of the Windows spooler.
-#include "teacher/spooler_printer.h"
+#include "pages/spooler_printer.h"
 
 #include <windows.h>
 #include <winspool.h>
@@ -11,12 +11,12 @@
 #include <stdexcept>
 #include <vector>
 
+#include "pages/print_face.h"
+#include "pages/printed_page.h"
 #include "shared/files/failure.h"
 #include "shared/files/wide_text_windows.h"
-#include "teacher/print_face.h"
-#include "teacher/printed_page.h"
 
-namespace mojitan::teacher {
+namespace mojitan::pages {
 
 namespace {
 
@@ -218,4 +218,4 @@ void SpoolerPrinter::printDocument(const PrintedDocument& document, std::source_
     printJob(printer_, document.title, document.draw, step);
 }
 
-} // namespace mojitan::teacher
+} // namespace mojitan::pages

@@ -8,11 +8,11 @@
 #include <string_view>
 #include <vector>
 
-#include "teacher/page_canvas.h"
-#include "teacher/pdf_document.h"
-#include "teacher/print_face.h"
+#include "pages/page_canvas.h"
+#include "pages/pdf_document.h"
+#include "pages/print_face.h"
 
-namespace mojitan::teacher {
+namespace mojitan::pages {
 
 // Sizes in PDF points (1/72 inch).
 struct PageGeometry {
@@ -51,4 +51,4 @@ void drawTextPage(PageCanvas& canvas, const std::vector<std::string>& cp932Lines
 std::string renderPagePdf(const std::vector<std::string>& cp932Lines, const std::string& fontFile, int faceIndex,
                           const std::string& utf8Title = {});
 
-} // namespace mojitan::teacher
+} // namespace mojitan::pages

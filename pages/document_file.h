@@ -10,7 +10,7 @@
 #include <string_view>
 #include <vector>
 
-namespace mojitan::teacher {
+namespace mojitan::pages {
 
 // Where the programs save a document for the teacher: the desktop's documents folder
 // (XDG_DOCUMENTS_DIR of ~/.config/user-dirs.dirs) when it is there, otherwise the home
@@ -73,4 +73,4 @@ void writeDocumentFiles(const std::vector<DocumentFile>& files,
 void writeDocumentFile(const std::filesystem::path& file, const std::string& bytes,
                        std::source_location step = std::source_location::current());
 
-} // namespace mojitan::teacher
+} // namespace mojitan::pages

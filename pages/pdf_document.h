@@ -6,9 +6,9 @@
 
 #include <string>
 
-#include "teacher/page_canvas.h"
+#include "pages/page_canvas.h"
 
-namespace mojitan::teacher {
+namespace mojitan::pages {
 
 class PdfDocument : public PageCanvas {
 public:
@@ -29,4 +29,4 @@ private:
     cairo_t* cr_ = nullptr;
 };
 
-} // namespace mojitan::teacher
+} // namespace mojitan::pages

@@ -1,5 +1,5 @@
 // The names of the teacher's document files, the same on every platform.
-#include "teacher/document_file.h"
+#include "pages/document_file.h"
 
 #include <system_error>
 
@@ -7,7 +7,7 @@
 #include "shared/settings/settings_file.h"
 #include "shared/startup/program_start.h"
 
-namespace mojitan::teacher {
+namespace mojitan::pages {
 
 std::string numberedName(const std::string& stem, int n) {
     return n == 1 ? stem : stem + " (" + std::to_string(n) + ")";
@@ -22,4 +22,4 @@ std::filesystem::path commandLineFile(std::string_view utf8Name) {
     return caller / file;
 }
 
-} // namespace mojitan::teacher
+} // namespace mojitan::pages

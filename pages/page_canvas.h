@@ -6,7 +6,7 @@
 
 #include <cairo.h>
 
-namespace mojitan::teacher {
+namespace mojitan::pages {
 
 class PageCanvas {
 public:
@@ -22,4 +22,4 @@ public:
     virtual void nextPage() = 0;
 };
 
-} // namespace mojitan::teacher
+} // namespace mojitan::pages

@@ -1,5 +1,5 @@
 // Writing printed documents to files.
-#include "teacher/document_file.h"
+#include "pages/document_file.h"
 
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -14,7 +14,7 @@
 #include "shared/files/failure.h"
 #include "shared/files/file_table.h"
 
-namespace mojitan::teacher {
+namespace mojitan::pages {
 
 using Step = std::source_location;
 
@@ -261,4 +261,4 @@ void writeDocumentFile(const std::filesystem::path& file, const std::string& byt
     writeDocumentFiles({{file, bytes}}, step);
 }
 
-} // namespace mojitan::teacher
+} // namespace mojitan::pages

@@ -6,12 +6,12 @@
 // for a refused or failed job).
 
 #ifdef _WIN32
-#include "teacher/spooler_printer.h"
+#include "pages/spooler_printer.h"
 #else
-#include "teacher/cups_printer.h"
+#include "pages/cups_printer.h"
 #endif
 
-namespace mojitan::teacher {
+namespace mojitan::pages {
 
 #ifdef _WIN32
 using SystemPrinter = SpoolerPrinter;
@@ -19,4 +19,4 @@ using SystemPrinter = SpoolerPrinter;
 using SystemPrinter = CupsPrinter;
 #endif
 
-} // namespace mojitan::teacher
+} // namespace mojitan::pages

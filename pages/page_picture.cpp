@@ -1,7 +1,7 @@
 // Pixels put on a cairo page.
-#include "teacher/page_picture.h"
+#include "pages/page_picture.h"
 
-namespace mojitan::teacher {
+namespace mojitan::pages {
 
 PagePicture::PagePicture(int width, int height)
     : image_(cairo_image_surface_create(CAIRO_FORMAT_RGB24, width, height)), width_(width), height_(height) {
@@ -24,4 +24,4 @@ void PagePicture::paint(cairo_t* cr, double left, double top, double width, doub
     cairo_restore(cr);
 }
 
-} // namespace mojitan::teacher
+} // namespace mojitan::pages
