@@ -37,8 +37,13 @@ void traceKanji(Pupil& pupil, Step step) {
         const StrokePoint start = state.strokes.point(s, 1, step);
         state.x0 = start.x;
         state.y0 = start.y;
-        // The first segment's direction stands in the box until the drag replaces it.
+        // The first segment's direction stands in the box until the drag replaces it; a
+        // vertical one has no slope, and the pointer, read once, stands in for it.
         float towardsX = state.strokes.point(s, 2, step).x, towardsY = state.strokes.point(s, 2, step).y;
+        if (towardsX == state.x0) {
+            towardsX = static_cast<float>(screen.pointerX(step));
+            towardsY = static_cast<float>(screen.pointerY(step));
+        }
         classifyDirection(pupil, towardsX, towardsY, step);
 
         for (;;) {
@@ -122,18 +127,19 @@ void showMiss(Pupil& pupil, int s, Step step) {
     showMessage(pupil, 5, 206, "ちがうよ！もう一度"_sj, 15, step);
 }
 
-void classifyDirection(Pupil& pupil, float& x, float& y, Step step) {
+void classifyDirection(Pupil& pupil, float x, float y, Step) {
     ProgramState& state = pupil.state;
-    // On the start's column the slope is undefined: wait for the pointer to leave it.
-    while (x == state.x0) {
-        x = static_cast<float>(pupil.screen.pointerX(step));
-        y = static_cast<float>(pupil.screen.pointerY(step));
-    }
+    // Nothing is waited for here: a finger lifted on the start's column never moves again, so
+    // a release there is judged where it was made, and its direction is its vertical movement.
     if (const auto code = directionFor(state.x0, state.y0, x, y)) state.directionCode = *code;
 }
 
 std::optional<int> directionFor(float x0, float y0, float x, float y) {
-    if (x == x0) return std::nullopt;
+    if (x == x0) {
+        if (y < y0) return 3;
+        if (y > y0) return 7;
+        return std::nullopt;
+    }
     const float m = (y0 - y) / (x - x0);  // y turned upward
     const bool right = x > x0, left = x < x0;
     if (right && m >= 2) return 3;

@@ -19,11 +19,12 @@ void trackDrag(Pupil& pupil, int s, Step step = Step::current());
 bool checkEnd(Pupil& pupil, int s, Step step = Step::current());
 void showMiss(Pupil& pupil, int s, Step step = Step::current());
 
-// From the current start point towards (x, y): while x is exactly the start's column the
-// pointer is read again and becomes the target (so x, y may change); then directionCode is
-// set by the direction table, or kept where no rule matches.
-void classifyDirection(Pupil& pupil, float& x, float& y, Step step = Step::current());
-// The direction table alone: the code 1–8 of a target off the start's column, or nothing.
+// From the current start point towards (x, y): directionCode is set by directionFor, or kept
+// where it gives nothing. Never waits and never reads the pointer.
+void classifyDirection(Pupil& pupil, float x, float y, Step step = Step::current());
+// The direction table: the code 1–8 of a target off the start's column, or nothing where no
+// rule matches; on the start's column (no slope) the vertical movement alone, up (3) or down
+// (7), and nothing on the start point itself.
 std::optional<int> directionFor(float x0, float y0, float x, float y);
 
 } // namespace mojitan::pupil

@@ -81,7 +81,7 @@ public:
         return *this;
     }
     // Press at (x1, y1), drag to (x2, y2), release; then a small move off the release column,
-    // as a hand always makes (a release on the start's column waits for the pointer to move).
+    // as a hand always makes.
     PupilScript& drag(int x1, int y1, int x2, int y2, double gap = 200) {
         script.at(t).moveTo(x1, y1).press().wait(100).dragTo(x2, y2, 100).wait(20).release().wait(20).moveTo(
             x2 + 1, y2);

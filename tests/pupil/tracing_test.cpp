@@ -125,37 +125,69 @@ TEST(Tracing, AStartMissIsFlaggedAndShownAtOnceWhileTheButtonIsStillDown) {
     EXPECT_GT(countReddish(tracing.run.picture("tracing-start-miss"), 201, 51, 509, 79), 8000) << "ちがうよ！ bar";
 }
 
-TEST(Tracing, AReleaseOnTheStartColumnIsJudgedWhereThePointerGoesNext) {
-    for (const auto& [movedTo, passes] : {std::pair{301, true}, std::pair{400, false}}) {
+// A stroke traced straight along its start's column and let go there is judged at the
+// release, where it was made: nothing waits for the pointer to move again (a lifted finger
+// never does). Its arrow is its vertical movement.
+TEST(Tracing, AReleaseOnTheStartColumnIsJudgedAtOnceWhereItIsMade) {
+    struct Case {
+        const char* name;
+        int releaseY;
+        bool passes;
+        int arrow;  // directionCode after the release
+    };
+    for (const Case& c : {Case{"down to the end", 350, true, 7}, Case{"down, let go short", 250, false, 7},
+                          Case{"up from a start below its end", 100, false, 3}}) {
+        SCOPED_TRACE(c.name);
         ProgramFolder folder(false);
         folder.strokeFile("試", strokeData({{300, 150, 300, 350}}));
         PupilScript pupil;
-        pupil.script.at(pupil.t).moveTo(300, 150).press().wait(100).dragTo(300, 350, 100).release().wait(300).moveTo(
-            movedTo, 350);
-        pupil.t = pupil.script.cursorMs() + 200;
-        pupil.drag(301, 150, 301, 350).after(100).close();
+        pupil.script.at(pupil.t).moveTo(300, 150).press().wait(100).dragTo(300, c.releaseY, 100).release();
+        const double released = pupil.script.cursorMs();
+        pupil.t = released + 2000;  // nothing else until long after
+        if (!c.passes) pupil.drag(301, 150, 301, 350);
+        pupil.after(100).close();
         TracingRun tracing(pupil, "試");
+        int attemptSoonAfter = 0, arrowSoonAfter = -1;
+        tracing.run.actAt(released + 50, [&] {
+            attemptSoonAfter = tracing.run.state().attemptCount;
+            arrowSoonAfter = tracing.run.state().directionCode;
+        });
         ASSERT_TRUE(tracing.trace());
-        EXPECT_EQ(tracing.run.state().repeatFlags[1], passes ? 0 : 1) << movedTo;
+        EXPECT_EQ(c.passes ? tracing.run.state().directionCode : arrowSoonAfter, c.arrow);
+        if (c.passes) {
+            EXPECT_LT(tracing.finishedAt, released + 50) << "judged at the release";
+            EXPECT_EQ(tracing.run.state().repeatFlags[1], 0);
+        } else {
+            EXPECT_EQ(attemptSoonAfter, 2) << "the miss is shown at the release";
+            EXPECT_EQ(tracing.run.state().repeatFlags[1], 1);
+        }
     }
 }
 
-TEST(Tracing, AVerticalFirstSegmentWaitsForThePointerToLeaveTheStartColumnBeforeTheFirstPress) {
-    ProgramFolder folder(false);
-    folder.strokeFile("試", strokeData({{300, 150, 300, 350}}));
-    PupilScript pupil;
-    // On the column before the stroke is asked; this trace goes unseen while the program
-    // waits for the pointer to leave the column.
-    pupil.script.at(0).moveTo(300, 400);
-    pupil.drag(300, 150, 300, 360, 100);
-    const double leaves = pupil.t;
-    pupil.script.at(leaves).moveTo(320, 140);
-    pupil.t += 200;
-    pupil.drag(301, 150, 301, 350).after(100).close();
-    TracingRun tracing(pupil, "試");
-    ASSERT_TRUE(tracing.trace());
-    EXPECT_GT(tracing.finishedAt, leaves);
-    EXPECT_EQ(tracing.run.state().repeatFlags[1], 0);
+// A first segment straight down has no slope: the pointer, read once, stands in for it, and
+// where that too lies on the start's column its vertical place gives the arrow. The first
+// press is taken at once.
+TEST(Tracing, AVerticalFirstSegmentSeedsTheArrowFromThePointerWithoutWaiting) {
+    struct Case {
+        int pointerX, pointerY;
+        int seeded;
+    };
+    for (const Case& c : {Case{300, 400, 7}, Case{300, 100, 3}, Case{320, 140, 2}, Case{280, 150, 5}}) {
+        SCOPED_TRACE(std::to_string(c.pointerX) + "," + std::to_string(c.pointerY));
+        ProgramFolder folder(false);
+        folder.strokeFile("試", strokeData({{300, 150, 300, 350}}));
+        PupilScript pupil;
+        pupil.script.at(0).moveTo(c.pointerX, c.pointerY);
+        const double first = pupil.t;
+        pupil.drag(300, 150, 300, 350, 100).after(100).close();
+        TracingRun tracing(pupil, "試");
+        int seeded = -1;
+        tracing.run.actAt(first - 10, [&] { seeded = tracing.run.state().directionCode; });
+        ASSERT_TRUE(tracing.trace());
+        EXPECT_EQ(seeded, c.seeded);
+        EXPECT_LT(tracing.finishedAt, first + 1000) << "the first drag is judged";
+        EXPECT_EQ(tracing.run.state().repeatFlags[1], 0);
+    }
 }
 
 // A dab: press, movement and release reach the program in one batch of input. The press is
@@ -222,12 +254,14 @@ TEST(ClassifyDirection, EveryRowOfTheTableAndTheTargetsWhereNoRuleMatches) {
         {310, 306, 8}, {310, 319, 8},               // down-right: −2 < m < −0.5
         {290, 294, 4}, {290, 281, 4},               // up-left: −2 < m < −0.5
         {290, 295, 0}, {290, 280, 0}, {299, 100, 0},  // left at m = −0.5, m = −2 and steeper up
+        {300, 100, 3}, {300, 299.5f, 3},              // the start's column: upward
+        {300, 500, 7}, {300, 300.5f, 7},              // and downward
+        {300, 300, 0},                                // the start point itself
     };
     for (const DirectionCase& c : cases) {
         const auto code = directionFor(300, 300, c.x, c.y);
         EXPECT_EQ(code.value_or(0), c.code) << c.x << ", " << c.y;
     }
-    EXPECT_FALSE(directionFor(300, 300, 300, 100)) << "the start's own column has no slope";
 }
 
 } // namespace

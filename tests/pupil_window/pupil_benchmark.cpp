@@ -268,7 +268,7 @@ void idleDriver(const std::filesystem::path& drive, double seconds) {
     Hand::sleepMs(30);
     hand.press();
     Hand::sleepMs(300);
-    idleFor("drag on the start column (vertical rule)", seconds);
+    idleFor("drag on the start column", seconds);
     hand.moveTo(301, 250);
     Hand::sleepMs(300);
     idleFor("drag loop, button held still", seconds);

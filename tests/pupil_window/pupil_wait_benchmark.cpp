@@ -122,7 +122,7 @@ void idleRun(const XvfbServer& xvfb, const fs::path& programPath, const fs::path
     ScreenHand::sleepMs(30);
     hand.press();
     ScreenHand::sleepMs(300);
-    waitRow("drag on the start column (vertical rule)", pid, seconds);
+    waitRow("drag on the start column", pid, seconds);
     moveTo(301, 250);
     ScreenHand::sleepMs(300);
     waitRow("drag loop, button held still", pid, seconds);

@@ -11,8 +11,8 @@
 namespace mojitan::testing {
 
 // One press-drag-release through the points, as xdotool arguments: pressed at the first,
-// moved to each of the others in turn, let go at the last and then moved a pixel aside (a
-// release on the start's column waits for the pointer to move).
+// moved to each of the others in turn, let go at the last and then moved a pixel aside, as a
+// hand does.
 inline std::vector<std::string> dragThrough(const std::string& id, const std::vector<StrokePoint>& points) {
     auto at = [&](const StrokePoint& p, long shift = 0) {
         return std::vector<std::string>{"mousemove", "--window", id, std::to_string(std::lround(p.x) + shift),
