@@ -19,6 +19,24 @@ constexpr int MAX_ATTEMPT = 5;
 // leaves nothing behind.
 constexpr double DRAG_DISC_RADIUS = 10;
 
+// While a stroke is asked for, a touchscreen's pointer is the contact that lands on its start
+// (a hand resting elsewhere is not); no stroke is asked for once the kanji is left, however.
+class AskedStroke {
+public:
+    explicit AskedStroke(Screen& screen) : screen_(screen) {}
+    ~AskedStroke() { screen_.setWritingTarget(std::nullopt); }
+    AskedStroke(const AskedStroke&) = delete;
+    AskedStroke& operator=(const AskedStroke&) = delete;
+    void startsAt(float x0, float y0) {
+        screen_.setWritingTarget(WritingTarget{layout::WRITING_AREA_LEFT, layout::WRITING_AREA_TOP,
+                                               layout::WRITING_AREA_RIGHT, layout::WRITING_AREA_BOTTOM, x0, y0,
+                                               layout::START_TOLERANCE});
+    }
+
+private:
+    Screen& screen_;
+};
+
 void readPointer(Pupil& pupil, Step step) {
     pupil.state.px = static_cast<float>(pupil.screen.pointerX(step));
     pupil.state.py = static_cast<float>(pupil.screen.pointerY(step));
@@ -29,6 +47,7 @@ void readPointer(Pupil& pupil, Step step) {
 void traceKanji(Pupil& pupil, Step step) {
     Screen& screen = pupil.screen;
     ProgramState& state = pupil.state;
+    AskedStroke asked(screen);
     drawModelKanji(pupil, step);
     for (int s = 1; s <= state.strokes.strokeCount; ++s) {
         state.attemptCount = 1;
@@ -37,6 +56,7 @@ void traceKanji(Pupil& pupil, Step step) {
         const StrokePoint start = state.strokes.point(s, 1, step);
         state.x0 = start.x;
         state.y0 = start.y;
+        asked.startsAt(state.x0, state.y0);
         // The first segment's direction stands in the box until the drag replaces it; a
         // vertical one has no slope, and the pointer, read once, stands in for it.
         float towardsX = state.strokes.point(s, 2, step).x, towardsY = state.strokes.point(s, 2, step).y;

@@ -12,12 +12,17 @@ namespace mojitan {
 
 class Surface;
 
-// One input event, already mapped to drawing-area pixels by the backend.
+// One input event, already mapped to drawing-area pixels by the backend. A mouse and a pen
+// are the pointer's events; a touchscreen's contacts come as they are, and the Screen decides
+// which of them is the pointer (writing_contact.h).
 struct BackendEvent {
     enum class Type {
         POINTER_MOVE,  // x, y, inside, leftHeld
         LEFT_PRESS,    // x, y, inside
         LEFT_RELEASE,  // x, y, inside
+        TOUCH_DOWN,    // contact, x, y, inside: a finger landed on a touchscreen
+        TOUCH_MOVE,    // contact, x, y, inside
+        TOUCH_UP,      // contact, x, y, inside: it lifted
         KEY_PRESS,
         CLOSE,         // the user asked to close the window
     };
@@ -25,6 +30,7 @@ struct BackendEvent {
     int x = 0, y = 0;
     bool inside = false;    // the pointer was inside the 800 × 600 drawing area
     bool leftHeld = false;  // button flags of a movement: the left button was down
+    std::int64_t contact = 0;  // which finger, from its landing to its lift
 };
 
 class Backend {

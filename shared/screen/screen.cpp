@@ -69,9 +69,10 @@ void Screen::takeInEvents(std::int64_t waitMicros, Pacing::Step kind) {
     while (const std::optional<BackendEvent> next = clicks_.next(step)) apply(*next);
 }
 
-// Keys and the close request count at once; a press makes the armed handler pending when it
-// arrives, whenever MouseState takes it; pointer and button events go through the keeper of
-// short clicks, in order.
+// Keys and the close request count at once; touches become the pointer's events as the rule of
+// the writing contact says; a press makes the armed handler pending when it arrives, whenever
+// MouseState takes it; pointer and button events go through the keeper of short clicks, in
+// order.
 void Screen::intake(const BackendEvent& event) {
     switch (event.type) {
     case BackendEvent::Type::KEY_PRESS:
@@ -83,12 +84,17 @@ void Screen::intake(const BackendEvent& event) {
         closed_ = true;
         break;
     case BackendEvent::Type::LEFT_PRESS:
-        if (event.inside) handler_.notePress();
-        clicks_.queue(event);
-        break;
     case BackendEvent::Type::POINTER_MOVE:
     case BackendEvent::Type::LEFT_RELEASE:
-        clicks_.queue(event);
+    case BackendEvent::Type::TOUCH_DOWN:
+    case BackendEvent::Type::TOUCH_MOVE:
+    case BackendEvent::Type::TOUCH_UP:
+        fromContacts_.clear();
+        contacts_.take(event, backend_->nowMicros(), fromContacts_);
+        for (const BackendEvent& pointerEvent : fromContacts_) {
+            if (pointerEvent.type == BackendEvent::Type::LEFT_PRESS && pointerEvent.inside) handler_.notePress();
+            clicks_.queue(pointerEvent);
+        }
         break;
     }
 }
@@ -106,6 +112,9 @@ void Screen::apply(const BackendEvent& event) {
     case BackendEvent::Type::LEFT_RELEASE:
         mouse_.leftReleased(event.inside);
         break;
+    case BackendEvent::Type::TOUCH_DOWN:
+    case BackendEvent::Type::TOUCH_MOVE:
+    case BackendEvent::Type::TOUCH_UP:
     case BackendEvent::Type::KEY_PRESS:
     case BackendEvent::Type::CLOSE:
         break;

@@ -13,6 +13,7 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <source_location>
 #include <string_view>
 #include <vector>
@@ -23,6 +24,7 @@
 #include "shared/screen/pacing.h"
 #include "shared/screen/surface.h"
 #include "shared/screen/text_grid.h"
+#include "shared/screen/writing_contact.h"
 
 namespace mojitan {
 
@@ -95,6 +97,10 @@ public:
     void armLeftPress(std::function<void()> handler, Step step = Step::current());
     void disarmLeftPress(Step step = Step::current());
 
+    // Where the program writes and which stroke start it awaits, or nothing: which contact
+    // of a touchscreen is the pointer (WritingContact). Takes in nothing: not a step boundary.
+    void setWritingTarget(std::optional<WritingTarget> target) { contacts_.setTarget(target); }
+
     // Text grid.
     void setTextPosition(int column, int row, Step step = Step::current());
     void setTextColour(int colour, Step step = Step::current());
@@ -128,6 +134,8 @@ private:
     Pacing pacing_;
     Typeface* typeface_ = nullptr;
     MouseState mouse_;
+    WritingContact contacts_;
+    std::vector<BackendEvent> fromContacts_;
     ShortClickKeeper clicks_;
     LeftPressHandler handler_;
     TextGrid textGrid_;

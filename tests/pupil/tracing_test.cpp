@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
+
 #include <cmath>
 
 #include "shared/records/result_record.h"
@@ -187,6 +189,67 @@ TEST(Tracing, AVerticalFirstSegmentSeedsTheArrowFromThePointerWithoutWaiting) {
         EXPECT_EQ(seeded, c.seeded);
         EXPECT_LT(tracing.finishedAt, first + 1000) << "the first drag is judged";
         EXPECT_EQ(tracing.run.state().repeatFlags[1], 0);
+    }
+}
+
+// On a touchscreen the contact that lands on the asked stroke's start writes; a hand resting
+// elsewhere does not, nor do fingers while the pen is down; a stroke begun away from the start
+// is a miss where it began.
+TEST(Tracing, OnATouchscreenTheFingerOnTheStartWritesWhateverElseLiesOnTheScreen) {
+    struct Case {
+        const char* name;
+        std::function<void(Script&)> hand;  // from 100 ms on; stroke 1 runs from (300, 150) to (300, 350)
+        bool missed;  // stroke 1 marked wrong
+    };
+    const Case cases[] = {
+        {"a palm down first, then the finger",
+         [](Script& s) {
+             s.touchDown(1, 480, 420).wait(400).touchDown(2, 300, 150).touchDragTo(2, 300, 350, 300).touchUp(2);
+             s.wait(300).touchUp(1);
+         },
+         false},
+        {"a palm resting below the writing area, then the pen",
+         [](Script& s) {
+             s.touchDown(1, 420, 520).wait(400).moveTo(300, 150).press().dragTo(300, 350, 300).release();
+             s.wait(300).touchUp(1);
+         },
+         false},
+        {"a second finger landing mid-stroke",
+         [](Script& s) {
+             s.touchDown(1, 300, 150).touchDragTo(1, 300, 250, 150).touchDown(2, 450, 300);
+             s.touchDragTo(1, 300, 350, 150).touchUp(2).touchUp(1);
+         },
+         false},
+        {"a stroke begun away from the start, then traced right",
+         [](Script& s) {
+             s.touchDown(1, 420, 150).touchDragTo(1, 420, 350, 300).touchUp(1).wait(400);
+             s.touchDown(2, 300, 150).touchDragTo(2, 300, 350, 300).touchUp(2);
+         },
+         true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        ProgramFolder folder(false);
+        folder.strokeFile("試", strokeData({{300, 150, 300, 350}, {250, 250, 350, 250}}));
+        PupilScript pupil;
+        pupil.script.at(pupil.t);
+        c.hand(pupil.script);
+        const double traced = pupil.script.cursorMs();
+        pupil.t = traced + 300;
+        pupil.script.at(pupil.t).touchDown(9, 250, 250).touchDragTo(9, 350, 250, 200).touchUp(9);
+        pupil.t = pupil.script.cursorMs() + 100;
+        pupil.close();
+        TracingRun tracing(pupil, "試");
+        int flagged = -1, asked = 0;
+        tracing.run.actAt(traced + 100, [&] {
+            flagged = tracing.run.state().strokeMistakeFlags[1];
+            asked = tracing.run.state().attemptCount == 1 && tracing.run.state().x0 == 250 ? 2 : 1;
+        });
+        ASSERT_TRUE(tracing.trace());
+        EXPECT_EQ(asked, 2) << "stroke 1 done, stroke 2 asked";
+        EXPECT_GT(tracing.finishedAt, 0) << "both strokes traced";
+        EXPECT_EQ(flagged, c.missed ? 1 : 0) << "stroke 1";
+        EXPECT_EQ(tracing.run.state().repeatFlags[1], c.missed ? 1 : 0);
     }
 }
 

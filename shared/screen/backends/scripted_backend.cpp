@@ -81,6 +81,52 @@ Script& Script::click(double holdMs) {
     return release();
 }
 
+Script& Script::addTouch(BackendEvent::Type type, int contact, int x, int y) {
+    Entry entry;
+    entry.micros = cursor_;
+    entry.event.type = type;
+    entry.event.contact = contact;
+    entry.event.x = x;
+    entry.event.y = y;
+    entry.event.inside = insideArea(x, y);
+    entries_.push_back(std::move(entry));
+    return *this;
+}
+
+Script& Script::touchDown(int contact, int x, int y) {
+    if (contacts_.contains(contact)) throw std::invalid_argument("Script::touchDown: contact already down");
+    contacts_[contact] = {x, y};
+    return addTouch(BackendEvent::Type::TOUCH_DOWN, contact, x, y);
+}
+
+Script& Script::touchMove(int contact, int x, int y) {
+    if (!contacts_.contains(contact)) throw std::invalid_argument("Script::touchMove: contact not down");
+    contacts_[contact] = {x, y};
+    return addTouch(BackendEvent::Type::TOUCH_MOVE, contact, x, y);
+}
+
+Script& Script::touchDragTo(int contact, int x, int y, double durationMs) {
+    if (!contacts_.contains(contact)) throw std::invalid_argument("Script::touchDragTo: contact not down");
+    if (durationMs < 0) throw std::invalid_argument("Script::touchDragTo with a negative duration");
+    const int steps = std::max(1, static_cast<int>(std::lround(durationMs / 10.0)));
+    const std::int64_t start = cursor_;
+    const auto [x0, y0] = contacts_[contact];
+    for (int i = 1; i <= steps; ++i) {
+        cursor_ = start + toMicros(durationMs * i / steps);
+        touchMove(contact, x0 + static_cast<int>(std::lround(double(x - x0) * i / steps)),
+                  y0 + static_cast<int>(std::lround(double(y - y0) * i / steps)));
+    }
+    return *this;
+}
+
+Script& Script::touchUp(int contact) {
+    const auto found = contacts_.find(contact);
+    if (found == contacts_.end()) throw std::invalid_argument("Script::touchUp: contact not down");
+    const auto [x, y] = found->second;
+    contacts_.erase(found);
+    return addTouch(BackendEvent::Type::TOUCH_UP, contact, x, y);
+}
+
 Script& Script::key() { return add(BackendEvent::Type::KEY_PRESS); }
 
 Script& Script::close() { return add(BackendEvent::Type::CLOSE); }

@@ -22,10 +22,17 @@
 //
 // Positions are drawing-area pixels; a position outside 0–799 × 0–599 is outside the
 // window. Presses and releases happen at the pointer's current position, and movements
-// carry the button state, as a real mouse reports them.
+// carry the button state, as a real mouse reports them (a pen is such a pointer too).
+// Fingers on a touchscreen are contacts of their own, each named by a number from its
+// landing to its lift:
+//
+//     script.at(100).touchDown(1, 600, 400)       // a palm rests
+//           .at(300).touchDown(2, 250, 150)       // the finger lands
+//           .touchDragTo(2, 250, 400, 200).touchUp(2);
 
 #include <cstdint>
 #include <filesystem>
+#include <map>
 #include <memory>
 #include <stdexcept>
 #include <string>
@@ -58,6 +65,11 @@ public:
     Script& dragTo(int x, int y, double durationMs);
     // Press and release at the current position, held for holdMs; the time moves on by it.
     Script& click(double holdMs = 50);
+    // A finger lands, moves, lifts; touchDragTo moves it in steps of 10 ms like dragTo.
+    Script& touchDown(int contact, int x, int y);
+    Script& touchMove(int contact, int x, int y);
+    Script& touchDragTo(int contact, int x, int y, double durationMs);
+    Script& touchUp(int contact);
     Script& key();
     Script& close();
     // Writes the surface as it is when the clock reaches this time to a PNG file.
@@ -68,12 +80,14 @@ public:
 
 private:
     Script& add(BackendEvent::Type type);
+    Script& addTouch(BackendEvent::Type type, int contact, int x, int y);
     static bool insideArea(int x, int y);
 
     std::vector<Entry> entries_;
     std::int64_t cursor_ = 0;
     int x_ = 0, y_ = 0;
     bool held_ = false;
+    std::map<int, std::pair<int, int>> contacts_;  // where each finger down is
 };
 
 // Thrown when the program is still running long after the script has run out (a test

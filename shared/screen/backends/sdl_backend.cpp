@@ -4,6 +4,9 @@
 
 #include <algorithm>
 #include <chrono>
+#include <cmath>
+#include <map>
+#include <utility>
 #include <stdexcept>
 #include <string>
 
@@ -40,7 +43,7 @@ SDL_Rect viewFor(int windowW, int windowH) {
 
 class SdlBackend : public Backend {
 public:
-    SdlBackend() {
+    explicit SdlBackend(SdlWindowOptions options) : options_(options) {
         // Without it SDL drops a click that arrives just after the window takes focus, and a
         // child's first click must count.
         SDL_SetHint(SDL_HINT_MOUSE_FOCUS_CLICKTHROUGH, "1");
@@ -50,6 +53,9 @@ public:
         // SDL's own SIGINT/SIGTERM handlers only queue a quit for the next pump, which an idle
         // wait never does; ours wake the waits (and take SIGHUP too).
         SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
+        // A touchscreen's contacts come to us as they are (the Screen chooses which one is the
+        // pointer); SDL would otherwise also make its first contact the mouse, whoever's hand.
+        SDL_SetHint(SDL_HINT_TOUCH_MOUSE_EVENTS, "0");
         TerminationSignals::install();
         if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) sdlFailure("no display to open the window on");
         requireVisibleDisplay();
@@ -69,8 +75,9 @@ public:
 
     void openWindow(std::string_view cp932Caption, const Surface& surface) override {
         const std::string caption = cp932ToUtf8(cp932Caption);
+        const Uint32 flags = SDL_WINDOW_RESIZABLE | (options_.fullscreen ? SDL_WINDOW_FULLSCREEN_DESKTOP : 0);
         window_ = SDL_CreateWindow(caption.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, DRAWING_WIDTH,
-                                   DRAWING_HEIGHT, SDL_WINDOW_RESIZABLE);
+                                   DRAWING_HEIGHT, flags);
         if (window_ == nullptr) sdlFailure("cannot open the window");
         SDL_Surface* windowSurface = SDL_GetWindowSurface(window_);
         if (windowSurface == nullptr) sdlFailure("cannot draw into the window");
@@ -174,16 +181,22 @@ private:
     bool translate(const SDL_Event& sdlEvent, BackendEvent& event) {
         switch (sdlEvent.type) {
         case SDL_MOUSEMOTION:
+            if (sdlEvent.motion.which == SDL_TOUCH_MOUSEID) return false;  // a touch, taken as such
             event = mapped(BackendEvent::Type::POINTER_MOVE, sdlEvent.motion.x, sdlEvent.motion.y);
             event.leftHeld = (sdlEvent.motion.state & SDL_BUTTON_LMASK) != 0;
             return true;
         case SDL_MOUSEBUTTONDOWN:
         case SDL_MOUSEBUTTONUP:
+            if (sdlEvent.button.which == SDL_TOUCH_MOUSEID) return false;
             if (sdlEvent.button.button != SDL_BUTTON_LEFT) return false;
             event = mapped(sdlEvent.type == SDL_MOUSEBUTTONDOWN ? BackendEvent::Type::LEFT_PRESS
                                                                 : BackendEvent::Type::LEFT_RELEASE,
                            sdlEvent.button.x, sdlEvent.button.y);
             return true;
+        case SDL_FINGERDOWN:
+        case SDL_FINGERMOTION:
+        case SDL_FINGERUP:
+            return touch(sdlEvent.tfinger, event);
         case SDL_KEYDOWN:
             if (sdlEvent.key.repeat != 0) return false;
             event = BackendEvent{BackendEvent::Type::KEY_PRESS};
@@ -233,6 +246,29 @@ private:
         return event;
     }
 
+    // A finger: SDL gives its place as a fraction of the window. Its window pixel is mapped as
+    // the mouse's is. Each finger gets a number of its own from its landing to its lift.
+    bool touch(const SDL_TouchFingerEvent& finger, BackendEvent& event) {
+        if (window_ == nullptr || (finger.windowID != 0 && finger.windowID != SDL_GetWindowID(window_))) return false;
+        int windowW = DRAWING_WIDTH, windowH = DRAWING_HEIGHT;
+        SDL_GetWindowSize(window_, &windowW, &windowH);
+        const int windowX = static_cast<int>(std::floor(finger.x * static_cast<float>(windowW)));
+        const int windowY = static_cast<int>(std::floor(finger.y * static_cast<float>(windowH)));
+        const BackendEvent::Type type = finger.type == SDL_FINGERDOWN   ? BackendEvent::Type::TOUCH_DOWN
+                                        : finger.type == SDL_FINGERUP   ? BackendEvent::Type::TOUCH_UP
+                                                                        : BackendEvent::Type::TOUCH_MOVE;
+        const auto key = std::make_pair(finger.touchId, finger.fingerId);
+        auto found = fingers_.find(key);
+        if (found == fingers_.end()) {
+            if (type != BackendEvent::Type::TOUCH_DOWN) return false;  // landed before the window was there
+            found = fingers_.emplace(key, ++lastContact_).first;
+        }
+        event = mapped(type, windowX, windowY);
+        event.contact = found->second;
+        if (type == BackendEvent::Type::TOUCH_UP) fingers_.erase(found);
+        return true;
+    }
+
     void repaint() {
         if (window_ == nullptr || frame_ == nullptr) return;
         SDL_Surface* windowSurface = SDL_GetWindowSurface(window_);  // renewed by SDL after a resize
@@ -248,8 +284,11 @@ private:
         SDL_UpdateWindowSurface(window_);
     }
 
+    SdlWindowOptions options_;
     SDL_Window* window_ = nullptr;
     SDL_Surface* frame_ = nullptr;
+    std::map<std::pair<SDL_TouchID, SDL_FingerID>, std::int64_t> fingers_;
+    std::int64_t lastContact_ = 0;
     bool closeSeenInPause_ = false;
     bool terminationDelivered_ = false;
     std::unique_ptr<DisplayWait> displayWait_;
@@ -258,6 +297,6 @@ private:
 
 } // namespace
 
-std::unique_ptr<Backend> makeSdlBackend() { return std::make_unique<SdlBackend>(); }
+std::unique_ptr<Backend> makeSdlBackend(SdlWindowOptions options) { return std::make_unique<SdlBackend>(options); }
 
 } // namespace mojitan

@@ -1,7 +1,8 @@
 #pragma once
 // The real window, through SDL2: the caption, an 800 × 600 client area that keeps its
 // picture, resizable with the picture scaled in proportion (letterboxed) and pointer
-// positions mapped back to drawing-area pixels, mouse and keyboard input, and closing.
+// positions mapped back to drawing-area pixels, mouse, pen, touchscreen and keyboard input,
+// and closing; or the same picture over the whole screen.
 
 #include <memory>
 
@@ -9,7 +10,13 @@
 
 namespace mojitan {
 
+struct SdlWindowOptions {
+    // The picture scaled to the whole screen, its 4:3 kept (bars beside it), instead of an
+    // 800 × 600 window.
+    bool fullscreen = false;
+};
+
 // Throws std::runtime_error when SDL cannot start or finds no display a person can see.
-std::unique_ptr<Backend> makeSdlBackend();
+std::unique_ptr<Backend> makeSdlBackend(SdlWindowOptions options = {});
 
 } // namespace mojitan
