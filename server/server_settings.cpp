@@ -70,7 +70,7 @@ void apply(ServerSettings& settings, const std::filesystem::path& file, int line
             refuse(file, line, "listen must be an address");
         settings.listenAddress = std::string(value);
     } else if (key == "port") {
-        settings.port = number(file, line, key, value, 1, 65535);
+        settings.port = number(file, line, key, value, 0, 65535);  // 0: any free port (tests)
     } else if (key == "tls_certificate") {
         settings.tlsCertificate = folder(file, line, key, value);
     } else if (key == "tls_key") {

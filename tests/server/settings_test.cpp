@@ -53,7 +53,6 @@ TEST(ServerSettingsTest, RefusesWhatItDoesNotUnderstand) {
     const std::pair<const char*, const char*> cases[] = {
         {"colour = blue\n", "unknown setting"},
         {"port = 8080\nport = 8081\n", "set twice"},
-        {"port = 0\n", "port must be"},
         {"port = 99999\n", "port must be"},
         {"classes = q qq\n", "drive letters"},
         {"classes = q q\n", "named twice"},
