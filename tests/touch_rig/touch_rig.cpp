@@ -231,26 +231,30 @@ std::vector<std::string> TouchRig::inputDevices() {
     return names;
 }
 
-void TouchRig::writeScreenPng(const std::filesystem::path& file) {
+std::vector<unsigned long> TouchRig::screenPixels(int x, int y, int width, int height) {
     Display* display = XOpenDisplay(display_.c_str());
     if (display == nullptr) throw std::runtime_error("cannot connect to " + display_);
-    XImage* image = XGetImage(display, DefaultRootWindow(display), 0, 0, static_cast<unsigned>(width_),
-                              static_cast<unsigned>(height_), AllPlanes, ZPixmap);
+    XImage* image = XGetImage(display, DefaultRootWindow(display), x, y, static_cast<unsigned>(width),
+                              static_cast<unsigned>(height), AllPlanes, ZPixmap);
     if (image == nullptr) {
         XCloseDisplay(display);
         throw std::runtime_error("cannot read the screen of " + display_);
     }
-    std::vector<png_byte> rows(static_cast<std::size_t>(width_) * height_ * 3);
-    for (int y = 0; y < height_; ++y)
-        for (int x = 0; x < width_; ++x) {
-            const unsigned long p = XGetPixel(image, x, y);  // depth 24: 0xRRGGBB
-            png_byte* out = &rows[(static_cast<std::size_t>(y) * width_ + x) * 3];
-            out[0] = static_cast<png_byte>(p >> 16);
-            out[1] = static_cast<png_byte>(p >> 8);
-            out[2] = static_cast<png_byte>(p);
-        }
+    std::vector<unsigned long> pixels;
+    pixels.reserve(static_cast<std::size_t>(width) * height);
+    for (int j = 0; j < height; ++j)
+        for (int i = 0; i < width; ++i) pixels.push_back(XGetPixel(image, i, j) & 0xFFFFFFUL);  // depth 24
     XDestroyImage(image);
     XCloseDisplay(display);
+    return pixels;
+}
+
+void TouchRig::writeScreenPng(const std::filesystem::path& file) {
+    const std::vector<unsigned long> pixels = screenPixels(0, 0, width_, height_);
+    std::vector<png_byte> rows;
+    rows.reserve(pixels.size() * 3);
+    for (const unsigned long p : pixels)
+        for (const int shift : {16, 8, 0}) rows.push_back(static_cast<png_byte>(p >> shift));
     png_image png{};
     png.version = PNG_IMAGE_VERSION;
     png.width = static_cast<png_uint_32>(width_);

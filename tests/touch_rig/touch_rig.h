@@ -98,6 +98,8 @@ public:
     const std::filesystem::path& folder() const { return folder_; }
     // The X input devices' names as `xinput list --name-only` gives them.
     std::vector<std::string> inputDevices();
+    // The colours (0xRRGGBB) of a rectangle of the screen, row by row.
+    std::vector<unsigned long> screenPixels(int x, int y, int width, int height);
     // A PNG of the whole screen (for a failing case to be looked at). Throws std::runtime_error.
     void writeScreenPng(const std::filesystem::path& file);
 

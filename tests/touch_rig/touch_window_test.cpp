@@ -128,6 +128,25 @@ public:
         return x_->countPixels(window_, px, py, qx - px, qy - py, [&](unsigned long c) { return c == rgb; });
     }
 
+    // The window's colours over the drawing area's rectangle (x, y, width, height), row by row.
+    std::vector<unsigned long> areaPixels(double x, double y, int width, int height) {
+        const ScreenPoint corner = onScreen(x, y);
+        return rig_.screenPixels(static_cast<int>(corner.x), static_cast<int>(corner.y),
+                                 static_cast<int>(width * scale_), static_cast<int>(height * scale_));
+    }
+    // Once the window has the size (a full-screen window is mapped first and sized after),
+    // the drawing area placed in it again.
+    bool waitForClientSize(int width, int height) {
+        for (auto until = std::chrono::steady_clock::now() + PATIENCE; std::chrono::steady_clock::now() < until;) {
+            if (x_->clientSize(window_) == std::pair<int, int>{width, height}) {
+                placeDrawingArea();
+                return true;
+            }
+            sleepMs(20);
+        }
+        return false;
+    }
+
     // The record once it is whole, or nothing.
     std::optional<std::string> waitForRecord() {
         namespace fs = std::filesystem;
@@ -196,6 +215,9 @@ private:
     testing::Pen& pen_;
 };
 
+std::unique_ptr<Hand> fingerOf(TouchRig& rig) { return std::make_unique<Finger>(rig.touchscreen()); }
+std::unique_ptr<Hand> penOf(TouchRig& rig) { return std::make_unique<PenHand>(rig.pen()); }
+
 // A tap held `holdMs` at drawing-area position (x, y), then a rest.
 void tap(RigProgram& program, Hand& hand, double x, double y, int holdMs) {
     hand.down(program.onScreen(x, y));
@@ -260,7 +282,8 @@ void reachTracing(RigProgram& program, Hand& hand, int n, int holdMs) {
     ASSERT_TRUE(program.waitForPixel(522, 52, 2)) << "the 読み button erased";
 }
 
-// A failing case leaves the screen as it was in build/snapshots/touch-<case>.png.
+// A failing case leaves the screen as it was in build/snapshots/touch-<case>.png (made
+// after the program, it is destroyed before it).
 class SnapshotOnFailure {
 public:
     explicit SnapshotOnFailure(TouchRig& rig) : rig_(rig) {}
@@ -323,8 +346,8 @@ class TouchWholeTest : public ::testing::TestWithParam<WholeTest> {};
 TEST_P(TouchWholeTest, RecordsTheKanjiTracedWithoutAMiss) {
     const TestKanji kanji = kanjiOfFirstCategory(KANJI_NUMBER);
     TouchRig rig;
-    SnapshotOnFailure snapshot(rig);
     RigProgram program(rig, "");
+    SnapshotOnFailure snapshot(rig);  // taken before the program ends
     std::unique_ptr<Hand> hand = GetParam().hand(rig);
     reachTracing(program, *hand, KANJI_NUMBER, GetParam().tapHoldMs);
     ASSERT_FALSE(HasFatalFailure());
@@ -339,14 +362,13 @@ TEST_P(TouchWholeTest, RecordsTheKanjiTracedWithoutAMiss) {
 }
 
 const WholeTest WHOLE_TESTS[] = {
-    {"ByFinger", [](TouchRig& rig) { return std::make_unique<Finger>(rig.touchscreen()); }, 60, {}},
-    {"ByPen", [](TouchRig& rig) { return std::make_unique<PenHand>(rig.pen()); }, 60, {}},
+    {"ByFinger", fingerOf, 60, {}},
+    {"ByPen", penOf, 60, {}},
     // Taps shorter than one look of the program: the choice must still be seen.
-    {"ByFingerTapsOf8Ms", [](TouchRig& rig) { return std::make_unique<Finger>(rig.touchscreen()); }, 8, {}},
+    {"ByFingerTapsOf8Ms", fingerOf, 8, {}},
     // A second finger lands in the writing area, away from every stroke, while stroke 1 is
     // dragged, moves and lifts.
-    {"ASecondFingerMidStrokeIsIgnored", [](TouchRig& rig) { return std::make_unique<Finger>(rig.touchscreen()); },
-     60,
+    {"ASecondFingerMidStrokeIsIgnored", fingerOf, 60,
      [](RigProgram& program, TouchRig& rig) {
          Finger second(rig.touchscreen(), 1);
          second.down(program.onScreen(530, 440));
@@ -361,6 +383,81 @@ const WholeTest WHOLE_TESTS[] = {
 std::string wholeTestName(const ::testing::TestParamInfo<WholeTest>& info) { return info.param.name; }
 
 INSTANTIATE_TEST_SUITE_P(ManualTest, TouchWholeTest, ::testing::ValuesIn(WHOLE_TESTS), wholeTestName);
+
+// ---- a trail to see --------------------------------------------------------------------------
+
+// The writing area, (199, 99)–(570, 463).
+constexpr int AREA_X = 199, AREA_Y = 99, AREA_WIDTH = 372, AREA_HEIGHT = 365;
+
+struct TrailSetting {
+    const char* name;
+    const char* settings;
+    bool trailSeen;
+};
+
+void PrintTo(const TrailSetting& c, std::ostream* out) { *out << c.name; }
+
+class TouchTrail : public ::testing::TestWithParam<TrailSetting> {};
+
+// Stroke 1 pressed at its start and dragged away from its end: while the finger is down the
+// line it has drawn shows on every point it passed (with the trail on) or nothing in the
+// writing area changes (without); lifted there, the stroke is a miss, and the writing area
+// is as it was before the drag.
+TEST_P(TouchTrail, ShowsTheDragWhileTheFingerIsDownAndNothingOfItAfterAMiss) {
+    const TestKanji kanji = kanjiOfFirstCategory(KANJI_NUMBER);
+    TouchRig rig;
+    RigProgram program(rig, GetParam().settings);
+    SnapshotOnFailure snapshot(rig);
+    Finger finger(rig.touchscreen());
+    reachTracing(program, finger, KANJI_NUMBER, 60);
+    ASSERT_FALSE(HasFatalFailure());
+    sleepMs(200);
+    const std::vector<unsigned long> before = program.areaPixels(AREA_X, AREA_Y, AREA_WIDTH, AREA_HEIGHT);
+
+    const StrokePoint start = kanji.strokes.points[1][1];
+    const std::vector<StrokePoint> way{start, {420, 200}, {460, 260}, {480, 330}, {500, 400}};
+    ASSERT_GE(std::abs(500 - kanji.strokes.endPoints[1].x) + std::abs(400 - kanji.strokes.endPoints[1].y), 60.0f);
+    finger.down(program.onScreen(start.x, start.y));
+    sleepMs(100);
+    for (std::size_t k = 1; k < way.size(); ++k) {
+        finger.moveTo(program.onScreen(way[k].x, way[k].y));
+        sleepMs(60);
+    }
+    sleepMs(300);  // held still at the far end
+    const std::vector<unsigned long> during = program.areaPixels(AREA_X, AREA_Y, AREA_WIDTH, AREA_HEIGHT);
+    auto at = [&](const std::vector<unsigned long>& pixels, const StrokePoint& p) {
+        return pixels[static_cast<std::size_t>(std::lround(p.y) - AREA_Y) * AREA_WIDTH +
+                      static_cast<std::size_t>(std::lround(p.x) - AREA_X)];
+    };
+    std::size_t changed = 0;
+    for (std::size_t i = 0; i < before.size(); ++i) changed += before[i] != during[i];
+    if (GetParam().trailSeen) {
+        for (std::size_t k = 1; k < way.size(); ++k)
+            EXPECT_NE(at(during, way[k]), at(before, way[k])) << "no trail at (" << way[k].x << ", " << way[k].y << ")";
+        // Halfway between two readings of the pointer too: a line, not dots.
+        const StrokePoint between{(way[2].x + way[3].x) / 2, (way[2].y + way[3].y) / 2};
+        EXPECT_NE(at(during, between), at(before, between)) << "the trail is not a line";
+    } else {
+        EXPECT_EQ(changed, 0u) << "pixels of the writing area changed during the drag";
+    }
+
+    finger.up();
+    ASSERT_TRUE(program.waitForPixel(202, 52, 5)) << "the miss is shown";
+    sleepMs(200);
+    const std::vector<unsigned long> after = program.areaPixels(AREA_X, AREA_Y, AREA_WIDTH, AREA_HEIGHT);
+    std::size_t left = 0;
+    for (std::size_t i = 0; i < before.size(); ++i) left += before[i] != after[i];
+    EXPECT_EQ(left, 0u) << "pixels of the trail stayed after the miss";
+    EXPECT_EQ(program.close(), std::optional<int>(0));
+}
+
+const TrailSetting TRAIL_SETTINGS[] = {
+    {"OffByDefault", "", false},
+};
+
+std::string trailName(const ::testing::TestParamInfo<TrailSetting>& info) { return info.param.name; }
+
+INSTANTIATE_TEST_SUITE_P(ManualTest, TouchTrail, ::testing::ValuesIn(TRAIL_SETTINGS), trailName);
 
 } // namespace
 } // namespace mojitan
