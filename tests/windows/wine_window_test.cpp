@@ -10,7 +10,9 @@
 
 #include <chrono>
 #include <cstdlib>
+#include <cstdio>
 #include <filesystem>
+#include <functional>
 #include <fstream>
 #include <iterator>
 #include <optional>
@@ -250,6 +252,101 @@ TEST_F(WineWindows, ALogOffEndsThePupilProgramCleanlyWhileItTraces) {
     EXPECT_EQ(room.endSession(display), 0);
     EXPECT_EQ(program->waitForExit(Seconds(20)), std::optional<int>(0));
     EXPECT_FALSE(fs::exists(room.share() / "mjtn" / "7.dat")) << "an unfinished kanji was recorded";
+    room.stopWine();
+}
+
+// Closing the window ends either program at once at every kind of wait it has: a pause (the
+// opening's typing), a pure wait on a poll (the tracing before a press, the teacher's drive
+// screen and table), polls with the button held (the drag loop) and the failure notice's wait
+// for a key. Each ends with status 0 (1 for the notice of a failure) and nothing recorded;
+// how long each took after the close message is printed (docs/PERFORMANCE.md), not asserted.
+TEST_F(WineWindows, ClosingTheWindowEndsEitherProgramAtEveryKindOfWait) {
+    const int place = placeInFirstCategory("右");
+    const KanjiStrokes strokes = strokesOf("右");
+    testing::XvfbServer xvfb("1024x768x24");
+    testing::XConnection x(xvfb.display());
+    const std::string& display = xvfb.display();
+    constexpr unsigned long TEAL = 0x008080, BLUE = 0x0000FF, DARK_GREEN = 0x008000, LIGHT_GREY = 0xC0C0C0;
+
+    // The teacher from its start to the table of 右 on the drive clicked at driveX (Q: 250).
+    auto reachTable = [&](Window window, int driveX) {
+        if (!x.waitForPixel(window, 5, 5, TEAL, PATIENCE)) return false;
+        click(display, window, driveX, 270);
+        if (!x.waitForPixel(window, 150, 230, BLUE, Seconds(10))) return false;
+        click(display, window, 250, 175);
+        if (!x.waitForPixel(window, 390, 515, DARK_GREEN, Seconds(10))) return false;
+        click(display, window, 302 + 25 * ((place - 1) % 7) + 12, 105 + 25 * ((place - 1) / 7) + 12);
+        return true;
+    };
+    struct Case {
+        const char* wait;
+        const char* program;
+        std::function<bool(Window)> reach;  // to the wait, the mouse at rest
+        bool buttonHeld = false;
+        int status = 0;  // a failure reported and acknowledged by the close ends with 1
+    };
+    const std::vector<Case> cases = {
+        {"the opening's typing (pauses)", "mojitan",
+         [&](Window window) { return x.waitForPixel(window, 5, 590, rgbOf(2), PATIENCE); }},
+        {"the tracing before a press (a pure wait)", "mojitan", [&](Window) { return true; }},
+        {"the drag with the button held still", "mojitan",
+         [&](Window window) {
+             const StrokePoint start = strokes.points[1][1];
+             xdotool(display, {"mousemove", "--window", std::to_string(window), std::to_string(int(start.x)),
+                               std::to_string(int(start.y)), "sleep", "0.05", "mousedown", "1", "sleep", "0.3"});
+             return !::testing::Test::HasFatalFailure();
+         },
+         true},
+        {"the teacher's drive screen", "mojitan-teacher",
+         [&](Window window) { return x.waitForPixel(window, 5, 5, TEAL, PATIENCE); }},
+        {"the teacher's table", "mojitan-teacher",
+         [&](Window window) {
+             return reachTable(window, 250) && x.waitForPixel(window, 600, 20, DARK_GREEN, Seconds(10)) &&
+                    x.waitForPixel(window, 13 + 18 * 40 + 8, 300, LIGHT_GREY, Seconds(20));
+         }},
+        {"the teacher's failure notice (drive R: is not there)", "mojitan-teacher",
+         [&](Window window) {
+             if (!reachTable(window, 290)) return false;
+             // The notice's text in white on the black of the cleared window.
+             for (int i = 0; i < 200; ++i) {
+                 if (x.countPixels(window, 0, 150, 800, 100, [](unsigned long c) { return c == 0xFFFFFF; }) > 0)
+                     return true;
+                 std::this_thread::sleep_for(std::chrono::milliseconds(50));
+             }
+             return false;
+         },
+         false, 1},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.wait);
+        const auto program = room.start(c.program, display);
+        Window window = 0;
+        if (std::string(c.program) == "mojitan" && std::string(c.wait).find("typing") == std::string::npos) {
+            window = reachTracing(x, display, place);
+        } else {
+            const std::optional<Window> found =
+                x.findWindowNamed(c.program == std::string("mojitan") ? "Mojitan　児童用" : "Mojitan　先生用", PATIENCE);
+            if (found) window = *found;
+        }
+        ASSERT_NE(window, 0u) << "no window";
+        ASSERT_TRUE(c.reach(window)) << "the wait was not reached";
+        std::this_thread::sleep_for(std::chrono::milliseconds(300));  // the mouse at rest, the program idle
+        const auto closed = std::chrono::steady_clock::now();
+        x.sendDeleteWindow(window);
+        const std::optional<int> status = program->waitForExit(PATIENCE);
+        const double ms = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - closed).count();
+        EXPECT_EQ(status, std::optional<int>(c.status));
+        std::printf("close at %s (%s): ended after %.1f ms\n", c.wait, c.program, ms);
+        if (c.buttonHeld) xdotool(display, {"mouseup", "1"});
+        // Nothing recorded: the pupil never finished a kanji, the teacher's files stay empty.
+        EXPECT_FALSE(fs::exists(room.share() / "mjtn" / "7.dat") && fs::file_size(room.share() / "mjtn" / "7.dat") > 0);
+        std::error_code none;
+        for (const auto& file : fs::directory_iterator(room.share() / "mjtn", none)) {
+            if (file.path().extension() == ".dat") {
+                EXPECT_EQ(fs::file_size(file.path()), 0u) << file.path();
+            }
+        }
+    }
     room.stopWine();
 }
 

@@ -30,6 +30,11 @@ public:
     // The same inside a pause, which serves window events only and leaves input queued.
     void pause(std::int64_t micros, bool watchTermination);
 
+    // Whether a program that ends on a close may leave its window to the system, which takes
+    // it away with the process: on Windows. There destroying it first hides it, and wine
+    // without a window manager then waits 2 s for one to withdraw it.
+    static bool windowGoesWithTheProcess();
+
     struct State;
 
 private:

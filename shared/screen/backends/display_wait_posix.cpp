@@ -39,6 +39,9 @@ DisplayWait::DisplayWait(SDL_Window* window) : state_(std::make_unique<State>())
 
 DisplayWait::~DisplayWait() = default;
 
+// SDL takes the window down at once on X11.
+bool DisplayWait::windowGoesWithTheProcess() { return false; }
+
 // Events already read into Xlib's queue, or bytes waiting on the connection. Without a
 // known X connection, always.
 bool DisplayWait::displayMayHaveEvents() {

@@ -11,7 +11,10 @@
 // and the termination event together, until the deadline: no slices, so an idle program
 // costs nothing between events. A log-off or shutdown reaches the window as
 // WM_QUERYENDSESSION / WM_ENDSESSION, which SDL does not pass on: the window's procedure
-// is wrapped to take them as a termination request.
+// is wrapped to take them as a termination request. The close (WM_CLOSE) is one too: it
+// can reach the procedure from inside the wait itself (wine hands the X close request to
+// the window there), and SDL then only queues its close event where the wait does not
+// look, so the wait would run to its bound.
 
 namespace mojitan {
 
@@ -35,6 +38,8 @@ LRESULT CALLBACK endSessionProcedure(HWND window, UINT message, WPARAM wParam, L
         TerminationSignals::raise();
         return 0;
     }
+    // Wakes the wait; SDL still gets the message and queues its close event.
+    if (message == WM_CLOSE) TerminationSignals::raise();
     return ::CallWindowProcW(wrappedProcedure, window, message, wParam, lParam);
 }
 
@@ -67,6 +72,8 @@ DisplayWait::~DisplayWait() {
     if (state_->window != nullptr && state_->sdlProcedure != nullptr)
         ::SetWindowLongPtrW(state_->window, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(state_->sdlProcedure));
 }
+
+bool DisplayWait::windowGoesWithTheProcess() { return true; }
 
 // Messages in the thread's queue that SDL has not taken yet.
 bool DisplayWait::displayMayHaveEvents() { return HIWORD(::GetQueueStatus(QS_ALLINPUT)) != 0; }

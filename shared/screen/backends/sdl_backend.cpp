@@ -65,6 +65,9 @@ public:
 
     ~SdlBackend() override {
         displayWait_.reset();  // lets go of the window before it goes
+        // Closed, the program is ending: where the system takes the window away with the
+        // process, the close is over as soon as the program's files are.
+        if (closeDelivered_ && DisplayWait::windowGoesWithTheProcess()) return;
         if (frame_ != nullptr) SDL_FreeSurface(frame_);
         if (window_ != nullptr) SDL_DestroyWindow(window_);
         SDL_QuitSubSystem(SDL_INIT_VIDEO);
@@ -91,28 +94,9 @@ public:
     }
 
     bool nextEvent(BackendEvent& event, std::int64_t waitMicros) override {
-        const std::int64_t deadline = nowMicros() + std::max<std::int64_t>(0, waitMicros);
-        for (;;) {
-            if (takeTermination(event)) return true;
-            const std::int64_t remaining = deadline - nowMicros();
-            SDL_Event sdlEvent;
-            int got = takeQueued(sdlEvent);
-            if (!got && remaining > 0) {
-                displayWait_->wait(remaining, !terminationDelivered_);
-                if (takeTermination(event)) return true;
-                got = SDL_PollEvent(&sdlEvent);
-                if (!got && nowMicros() < deadline) continue;
-            }
-            if (!got) {
-                if (closeSeenInPause_) {
-                    closeSeenInPause_ = false;
-                    event = BackendEvent{BackendEvent::Type::CLOSE};
-                    return true;
-                }
-                return false;
-            }
-            if (translate(sdlEvent, event)) return true;
-        }
+        const bool got = takeEvent(event, waitMicros);
+        if (got && event.type == BackendEvent::Type::CLOSE) closeDelivered_ = true;
+        return got;
     }
 
     void present(const Surface& surface) override {
@@ -141,6 +125,8 @@ public:
                 else
                     windowEvent(sdlEvent.window);
             }
+            // The window closed: the pause ends now, the close is taken after the queued input.
+            if (closeSeenInPause_) return false;
             // Until the deadline, or earlier when the display sends something (an uncovered
             // window is repainted at once) or a termination signal comes.
             displayWait_->pause(remaining, !terminationDelivered_);
@@ -148,6 +134,32 @@ public:
     }
 
 private:
+    // The next event, waiting for one up to waitMicros.
+    bool takeEvent(BackendEvent& event, std::int64_t waitMicros) {
+        const std::int64_t deadline = nowMicros() + std::max<std::int64_t>(0, waitMicros);
+        for (;;) {
+            if (takeTermination(event)) return true;
+            const std::int64_t remaining = deadline - nowMicros();
+            SDL_Event sdlEvent;
+            int got = takeQueued(sdlEvent);
+            if (!got && remaining > 0) {
+                displayWait_->wait(remaining, !terminationDelivered_);
+                if (takeTermination(event)) return true;
+                got = SDL_PollEvent(&sdlEvent);
+                if (!got && nowMicros() < deadline) continue;
+            }
+            if (!got) {
+                if (closeSeenInPause_) {
+                    closeSeenInPause_ = false;
+                    event = BackendEvent{BackendEvent::Type::CLOSE};
+                    return true;
+                }
+                return false;
+            }
+            if (translate(sdlEvent, event)) return true;
+        }
+    }
+
     // Without a display SDL falls back to drivers whose windows nobody sees; a program
     // started that way would wait for clicks that can never come.
     static void requireVisibleDisplay() {
@@ -290,6 +302,7 @@ private:
     std::map<std::pair<SDL_TouchID, SDL_FingerID>, std::int64_t> fingers_;
     std::int64_t lastContact_ = 0;
     bool closeSeenInPause_ = false;
+    bool closeDelivered_ = false;  // a CLOSE went to the program
     bool terminationDelivered_ = false;
     std::unique_ptr<DisplayWait> displayWait_;
     std::chrono::steady_clock::time_point start_ = std::chrono::steady_clock::now();
