@@ -61,6 +61,8 @@ void drawStrokeTotals(Screen& screen, const TeacherState& state, Step step) {
 }
 
 void showMistakeTable(Screen& screen, TeacherState& state, Step step) {
+    // One picture per pass: the reads of a slow share must not show a table half drawn.
+    const Screen::WholePicture picture(screen);
     drawTableFrame(screen, state, step);
     runPass(state, [&](int pc) { drawPcColumn(screen, state, pc, step); }, step);
     drawStrokeTotals(screen, state, step);

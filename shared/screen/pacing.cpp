@@ -38,6 +38,12 @@ std::int64_t Pacing::untilPresentDue() {
     return std::max<std::int64_t>(0, lastPresentMicros_ + FRAME_MICROS - backend_.nowMicros());
 }
 
+void Pacing::holdDrawingPresents(bool on) {
+    if (on && !holdingDrawing_) holdingSinceMicros_ = backend_.nowMicros();
+    if (on) buttonRound_.wholePicture = pointerRound_.wholePicture = true;
+    holdingDrawing_ = on;
+}
+
 void Pacing::presentIfDue(Step step) {
     if (!presentPending()) return;
     const std::int64_t now = backend_.nowMicros();
@@ -46,6 +52,8 @@ void Pacing::presentIfDue(Step step) {
         // While drawing, a change shows once it has lasted a frame: what a loop draws and at
         // once erases again never reaches the screen.
         if (step == Step::DRAWING && now - differsSinceMicros_ < FRAME_MICROS) return;
+        // A whole picture in the making shows when it is done (or late).
+        if (step == Step::DRAWING && holdingDrawing_ && now - holdingSinceMicros_ < WHOLE_PICTURE_HOLD_MICROS) return;
     }
     present(now);
 }
@@ -87,7 +95,8 @@ bool Pacing::isPureWait(const Round& round, Step step, std::uint64_t eventsTaken
     // The pause of the round does not count against it: it is part of the round. The picture
     // must have been on screen at both ends of the round with nothing presented in between,
     // so a loop that changes it every round (and back, between two frames) keeps its pace.
-    return withOperation(round.operations, step) == round.previousOperations && eventsTaken == round.eventsAtPoll &&
+    return !round.wholePicture && withOperation(round.operations, step) == round.previousOperations &&
+           eventsTaken == round.eventsAtPoll &&
            presents_ == round.presentsAtPoll && !round.pendingAtPoll && !presentPending();
 }
 
@@ -119,6 +128,7 @@ void Pacing::stepDone(Step step, std::uint64_t eventsTaken) {
         round.presentsAtPoll = presents_;
         round.pendingAtPoll = presentPending();
         round.paused = false;
+        round.wholePicture = false;
     }
 }
 

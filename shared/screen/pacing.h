@@ -77,6 +77,13 @@ public:
     void setQuietWaits(bool on) { quietWaits_ = on; }
     bool quietWaits() const { return quietWaits_; }
 
+    // A picture drawn as a whole (Screen::WholePicture): drawing steps do not present it
+    // until it is done, or until it has taken this long. Its round is never a pure wait: it is
+    // drawn from data that may have changed by the next round (the teacher's table, refreshed
+    // over and over while the button is held), even when this round showed nothing new.
+    static constexpr std::int64_t WHOLE_PICTURE_HOLD_MICROS = 250'000;
+    void holdDrawingPresents(bool on);
+
     // Presents the surface if it differs from the picture on screen and a present is due.
     void presentIfDue(Step step);
     // Whether the picture on screen is out of date.
@@ -96,6 +103,8 @@ private:
     bool presentedOnce_ = false;
     std::int64_t lastPresentMicros_ = 0;
     std::uint64_t presents_ = 0;
+    bool holdingDrawing_ = false;
+    std::int64_t holdingSinceMicros_ = 0;
 
     // The comparison with the screen, kept while the surface does not change.
     std::uint64_t comparedVersion_ = 0;
@@ -110,6 +119,7 @@ private:
         std::uint64_t presentsAtPoll = 0;
         bool pendingAtPoll = true;
         bool paused = false;
+        bool wholePicture = false;  // a whole picture was drawn in the round
     };
     Round& roundOf(Step step);
     static std::uint64_t withOperation(std::uint64_t operations, Step step);

@@ -110,6 +110,23 @@ public:
     // key is pressed or the window is closed, and returns.
     void haltWithNotice(std::string_view cp932ModuleName, int stepNumber, Step step = Step::current());
 
+    // A screen drawn again as a whole from data (the teacher's table, cleared and filled from
+    // the records on every click): while it is being drawn its drawing steps present nothing,
+    // so a slow pass shows no half-drawn table and a picture drawn the same again shows nothing
+    // new. The first input step after it presents the finished picture; a picture still not
+    // finished after Pacing::WHOLE_PICTURE_HOLD_MICROS (a server that answers slowly) shows as
+    // far as it is. Not a step boundary.
+    class WholePicture {
+    public:
+        explicit WholePicture(Screen& screen) : pacing_(screen.pacing_) { pacing_.holdDrawingPresents(true); }
+        ~WholePicture() { pacing_.holdDrawingPresents(false); }
+        WholePicture(const WholePicture&) = delete;
+        WholePicture& operator=(const WholePicture&) = delete;
+
+    private:
+        Pacing& pacing_;
+    };
+
     // For tests and tools.
     const Surface& surface() const { return surface_; }
     const MouseState& mouseState() const { return mouse_; }

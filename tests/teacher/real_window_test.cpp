@@ -19,6 +19,7 @@
 #include "tests/printing/print_server.h"
 #include "tests/support/temp_folder.h"
 #include "tests/window/program_window.h"
+#include "tests/window/teacher_gestures.h"
 
 namespace mojitan {
 namespace {
@@ -125,6 +126,24 @@ TEST_F(TeacherWindow, TapsChooseOnEveryScreenAndRefreshTheTable) {
     writeResultRecord("Q", "7", record);
     tap(400, 300);
     EXPECT_TRUE(x.waitForPixel(window, 13 + 18 * 7 + 8, 551 - 40 + 9, YELLOW, WINDOW_PATIENCE)) << "read again";
+    EXPECT_EQ(program_->close(), std::optional<int>(0));
+}
+
+// A click after a long press and a rest is answered like any other (the gesture of
+// tests/window/teacher_gestures.h, a few times).
+TEST_F(TeacherWindow, EveryClickAfterALongPressAndARestIsAnswered) {
+    testing::XConnection& x = program_->x();
+    const Window window = program_->window();
+    ASSERT_TRUE(x.waitForPixel(window, 5, 5, TEAL, WINDOW_PATIENCE)) << "the drive screen";
+    click(250, 270);  // Q:
+    ASSERT_TRUE(x.waitForPixel(window, 150, 230, BLUE, WINDOW_PATIENCE)) << "the category screen";
+    click(250, 175);  // 1年生
+    ASSERT_TRUE(x.waitForPixel(window, 390, 515, DARK_GREEN, WINDOW_PATIENCE)) << "the kanji screen";
+    click(302 + 12, 105 + 25 * 7 + 12);  // 川
+    ASSERT_TRUE(x.waitForPixel(window, 13 + 18 * 40 + 8, 300, LIGHT_GREY, WINDOW_PATIENCE)) << "the table";
+    const testing::TableGesture gesture{x, program_->display(), window, drives_ / "q" / "mjtn" / "7.dat", "川"_sj,
+                                        WINDOW_PATIENCE};
+    gesture.run(4, 3000);
     EXPECT_EQ(program_->close(), std::optional<int>(0));
 }
 

@@ -27,6 +27,7 @@
 #include "shared/screen/surface.h"
 #include "shared/strokes/kanji_strokes.h"
 #include "tests/window/stroke_drags.h"
+#include "tests/window/teacher_gestures.h"
 #include "tests/window/x_session.h"
 
 namespace mojitan {
@@ -255,10 +256,36 @@ TEST_F(WineWindows, ALogOffEndsThePupilProgramCleanlyWhileItTraces) {
     room.stopWine();
 }
 
+// The teacher's table answers a click after a long press and a rest, and shows only whole
+// tables while the button is held (tests/window/teacher_gestures.h).
+TEST_F(WineWindows, EveryClickOfTheTeacherAfterALongPressAndARestIsAnswered) {
+    const int place = placeInFirstCategory("右");
+    testing::XvfbServer xvfb("1024x768x24");
+    testing::XConnection x(xvfb.display());
+    const std::string& display = xvfb.display();
+    const auto teacher = room.start("mojitan-teacher", display);
+    const std::optional<Window> table = x.findWindowNamed("Mojitan　先生用", PATIENCE);
+    ASSERT_TRUE(table) << "no window of mojitan-teacher.exe";
+    ASSERT_TRUE(x.waitForPixel(*table, 5, 5, 0x008080, PATIENCE)) << "the drive screen";
+    click(display, *table, 250, 270);  // Q:
+    ASSERT_TRUE(x.waitForPixel(*table, 150, 230, 0x0000FF, Seconds(10))) << "the category screen";
+    click(display, *table, 250, 175);
+    ASSERT_TRUE(x.waitForPixel(*table, 390, 515, 0x008000, Seconds(10))) << "the kanji screen";
+    click(display, *table, 302 + 25 * ((place - 1) % 7) + 12, 105 + 25 * ((place - 1) / 7) + 12);
+    ASSERT_TRUE(x.waitForPixel(*table, 13 + 18 * 40 + 8, 300, 0xC0C0C0, Seconds(20))) << "the table";
+    const testing::TableGesture gesture{x, display, *table, room.share() / "mjtn" / "7.dat", toCp932("右"),
+                                        Seconds(20)};
+    gesture.run(3, 3000);
+    x.sendDeleteWindow(*table);
+    EXPECT_EQ(teacher->waitForExit(PATIENCE), std::optional<int>(0));
+    room.stopWine();
+}
+
 // Closing the window ends either program at once at every kind of wait it has: a pause (the
 // opening's typing), a pure wait on a poll (the tracing before a press, the teacher's drive
 // screen and table), polls with the button held (the drag loop) and the failure notice's wait
-// for a key. Each ends with status 0 (1 for the notice of a failure) and nothing recorded;
+// for a key; and a log-off at the drive screen. Each ends with status 0 (1 for the notice of a
+// failure) and nothing recorded;
 // how long each took after the close message is printed (docs/PERFORMANCE.md), not asserted.
 TEST_F(WineWindows, ClosingTheWindowEndsEitherProgramAtEveryKindOfWait) {
     const int place = placeInFirstCategory("右");
@@ -284,6 +311,7 @@ TEST_F(WineWindows, ClosingTheWindowEndsEitherProgramAtEveryKindOfWait) {
         std::function<bool(Window)> reach;  // to the wait, the mouse at rest
         bool buttonHeld = false;
         int status = 0;  // a failure reported and acknowledged by the close ends with 1
+        bool logOff = false;  // ended by a log-off instead of the close
     };
     const std::vector<Case> cases = {
         {"the opening's typing (pauses)", "mojitan",
@@ -316,6 +344,9 @@ TEST_F(WineWindows, ClosingTheWindowEndsEitherProgramAtEveryKindOfWait) {
              return false;
          },
          false, 1},
+        // Last: wine's end of session may take the prefix's own processes with it.
+        {"the teacher's drive screen, at a log-off", "mojitan-teacher",
+         [&](Window window) { return x.waitForPixel(window, 5, 5, TEAL, PATIENCE); }, false, 0, true},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.wait);
@@ -332,11 +363,16 @@ TEST_F(WineWindows, ClosingTheWindowEndsEitherProgramAtEveryKindOfWait) {
         ASSERT_TRUE(c.reach(window)) << "the wait was not reached";
         std::this_thread::sleep_for(std::chrono::milliseconds(300));  // the mouse at rest, the program idle
         const auto closed = std::chrono::steady_clock::now();
-        x.sendDeleteWindow(window);
+        if (c.logOff) {
+            EXPECT_EQ(room.endSession(display), 0);
+        } else {
+            x.sendDeleteWindow(window);
+        }
         const std::optional<int> status = program->waitForExit(PATIENCE);
         const double ms = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - closed).count();
         EXPECT_EQ(status, std::optional<int>(c.status));
-        std::printf("close at %s (%s): ended after %.1f ms\n", c.wait, c.program, ms);
+        // A log-off's figure includes starting wineboot, which sends it.
+        std::printf("%s at %s (%s): ended after %.1f ms\n", c.logOff ? "log-off" : "close", c.wait, c.program, ms);
         if (c.buttonHeld) xdotool(display, {"mouseup", "1"});
         // Nothing recorded: the pupil never finished a kanji, the teacher's files stay empty.
         EXPECT_FALSE(fs::exists(room.share() / "mjtn" / "7.dat") && fs::file_size(room.share() / "mjtn" / "7.dat") > 0);
