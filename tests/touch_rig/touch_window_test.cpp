@@ -215,8 +215,26 @@ private:
     testing::Pen& pen_;
 };
 
+// The mouse, moved and pressed through XTEST with xdotool.
+class Mouse : public Hand {
+public:
+    explicit Mouse(TouchRig& rig) : rig_(rig) {}
+    void down(ScreenPoint at) override { run({"mousemove", position(at.x), position(at.y), "mousedown", "1"}); }
+    void moveTo(ScreenPoint to) override { run({"mousemove", position(to.x), position(to.y)}); }
+    void up() override { run({"mouseup", "1"}); }
+
+private:
+    static std::string position(double v) { return std::to_string(std::lround(v)); }
+    void run(std::vector<std::string> arguments) {
+        arguments.insert(arguments.begin(), "xdotool");
+        ASSERT_EQ(testing::runCommand(arguments, {"DISPLAY=" + rig_.display()}, PATIENCE), 0) << "xdotool failed";
+    }
+    TouchRig& rig_;
+};
+
 std::unique_ptr<Hand> fingerOf(TouchRig& rig) { return std::make_unique<Finger>(rig.touchscreen()); }
 std::unique_ptr<Hand> penOf(TouchRig& rig) { return std::make_unique<PenHand>(rig.pen()); }
+std::unique_ptr<Hand> mouseOf(TouchRig& rig) { return std::make_unique<Mouse>(rig); }
 
 // A tap held `holdMs` at drawing-area position (x, y), then a rest.
 void tap(RigProgram& program, Hand& hand, double x, double y, int holdMs) {
@@ -383,6 +401,90 @@ const WholeTest WHOLE_TESTS[] = {
 std::string wholeTestName(const ::testing::TestParamInfo<WholeTest>& info) { return info.param.name; }
 
 INSTANTIATE_TEST_SUITE_P(ManualTest, TouchWholeTest, ::testing::ValuesIn(WHOLE_TESTS), wholeTestName);
+
+// ---- a hand resting on the screen ----------------------------------------------------------
+
+// A palm put down in the writing area, away from every stroke's start, before stroke 1 and
+// left there, still, while the strokes are traced; lifted once the record is written.
+struct RestingPalm {
+    const char* name;
+    std::function<std::unique_ptr<Hand>(TouchRig&)> tracer;
+};
+
+void PrintTo(const RestingPalm& c, std::ostream* out) { *out << c.name; }
+
+class TouchRestingPalm : public ::testing::TestWithParam<RestingPalm> {};
+
+TEST_P(TouchRestingPalm, LeavesEveryStrokeToTheWritingHand) {
+    const TestKanji kanji = kanjiOfFirstCategory(KANJI_NUMBER);
+    TouchRig rig;
+    RigProgram program(rig, "");
+    SnapshotOnFailure snapshot(rig);  // taken before the program ends
+    std::unique_ptr<Hand> hand = GetParam().tracer(rig);
+    reachTracing(program, *hand, KANJI_NUMBER, 60);
+    ASSERT_FALSE(HasFatalFailure());
+    Finger palm(rig.touchscreen(), 5, TouchScreen::PALM_MAJOR);
+    palm.down(program.onScreen(540, 445));
+    sleepMs(200);
+    for (int s = 1; s <= kanji.strokes.strokeCount; ++s) {
+        drag(program, *hand, straightWay(kanji.strokes, s));
+        ASSERT_TRUE(strokePassed(program, s)) << "stroke " << s;
+    }
+    EXPECT_EQ(program.waitForRecord(), std::optional<std::string>(cleanRecordOf(kanji.text)));
+    palm.up();
+    EXPECT_EQ(program.close(), std::optional<int>(0));
+}
+
+const RestingPalm RESTING_PALMS[] = {
+    {"PalmFirstThenAFinger", fingerOf},
+    {"PalmRestingWhileThePenTraces", penOf},
+};
+
+std::string restingPalmName(const ::testing::TestParamInfo<RestingPalm>& info) { return info.param.name; }
+
+INSTANTIATE_TEST_SUITE_P(ManualTest, TouchRestingPalm, ::testing::ValuesIn(RESTING_PALMS), restingPalmName);
+
+// ---- a release on the start's column --------------------------------------------------------
+
+struct TracingHand {
+    const char* name;
+    std::function<std::unique_ptr<Hand>(TouchRig&)> make;
+};
+
+void PrintTo(const TracingHand& c, std::ostream* out) { *out << c.name; }
+
+class TouchVerticalLift : public ::testing::TestWithParam<TracingHand> {};
+
+// Stroke 3 of 右 starts on the whole column x = 320 and ends 9.7 px right of it: traced
+// straight down that column and lifted there, it is judged where it was lifted (a right
+// one); a lifted finger never moves again, so nothing may wait for the pointer to leave.
+TEST_P(TouchVerticalLift, IsJudgedWhereItIsMade) {
+    const TestKanji kanji = kanjiOfFirstCategory(KANJI_NUMBER);
+    ASSERT_EQ(kanji.strokes.points[3][1].x, 320.0f);
+    TouchRig rig;
+    RigProgram program(rig, "");
+    SnapshotOnFailure snapshot(rig);  // taken before the program ends
+    std::unique_ptr<Hand> hand = GetParam().make(rig);
+    reachTracing(program, *hand, KANJI_NUMBER, 60);
+    ASSERT_FALSE(HasFatalFailure());
+    for (int s = 1; s <= kanji.strokes.strokeCount; ++s) {
+        std::vector<StrokePoint> way = straightWay(kanji.strokes, s);
+        if (s == 3) {
+            const StrokePoint start = kanji.strokes.points[3][1];
+            way = {start};
+            for (int k = 1; k <= 4; ++k) way.push_back({start.x, start.y + (kanji.strokes.endPoints[3].y - start.y) * k / 4});
+        }
+        drag(program, *hand, way);
+        ASSERT_TRUE(strokePassed(program, s)) << "stroke " << s;
+    }
+    EXPECT_EQ(program.waitForRecord(), std::optional<std::string>(cleanRecordOf(kanji.text)));
+    EXPECT_EQ(program.close(), std::optional<int>(0));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    ManualTest, TouchVerticalLift,
+    ::testing::Values(TracingHand{"ByFinger", fingerOf}, TracingHand{"ByPen", penOf}, TracingHand{"ByMouse", mouseOf}),
+    [](const ::testing::TestParamInfo<TracingHand>& info) { return std::string(info.param.name); });
 
 // ---- a trail to see --------------------------------------------------------------------------
 
