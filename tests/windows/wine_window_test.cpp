@@ -24,6 +24,7 @@
 #include "shared/files/cp932.h"
 #include "shared/files/file_table.h"
 #include "shared/lists/list_file.h"
+#include "shared/screen/image.h"
 #include "shared/screen/surface.h"
 #include "shared/strokes/kanji_strokes.h"
 #include "tests/window/stroke_drags.h"
@@ -112,6 +113,9 @@ public:
         testing::runCommand({"bash", wineEnv, wineFolder_.string(), "stop"}, {}, Seconds(30));
     }
     const fs::path& share() const { return share_; }
+    // Drive Q's mapping taken away (as a share whose connection is lost) and made again.
+    void unmapDrive() const { fs::remove(wineFolder_ / "prefix" / "dosdevices" / "q:"); }
+    void mapDrive() const { fs::create_directory_symlink(share_, wineFolder_ / "prefix" / "dosdevices" / "q:"); }
 
     // A program of the installed folder under wine on the display.
     std::unique_ptr<testing::ChildProcess> start(const std::string& program, const std::string& display) const {
@@ -234,6 +238,64 @@ TEST_F(WineWindows, APupilsManualTestOfMigiWithStrokeOneWrongIsRecordedOnDriveQA
     EXPECT_NE(x.pixel(*table, 13 + 18 * 6 + 8, 551 - 20 + 9), YELLOW) << "PC 6 has no result";
     x.sendDeleteWindow(*table);
     EXPECT_EQ(teacher->waitForExit(PATIENCE), std::optional<int>(0));
+    room.stopWine();
+}
+
+// The window's picture as a PNG in build/snapshots, to be looked at.
+void writeSnapshot(testing::XConnection& x, Window window, const std::string& name) {
+    std::vector<Rgb> pixels;
+    x.countPixels(window, 0, 0, 800, 600, [&pixels](unsigned long rgb) {
+        pixels.push_back(Rgb{static_cast<std::uint8_t>(rgb >> 16), static_cast<std::uint8_t>(rgb >> 8),
+                             static_cast<std::uint8_t>(rgb)});
+        return false;
+    });
+    if (pixels.size() != 800u * 600u) return;
+    Surface picture;
+    picture.showImage(Image(800, 600, std::move(pixels)), 0, 0);
+    fs::create_directories(fs::path(MOJITAN_BINARY_DIR) / "snapshots");
+    picture.writePng(fs::path(MOJITAN_BINARY_DIR) / "snapshots" / (name + ".png"));
+}
+
+// Drive Q's mapping removed before the last stroke of 右 and made again while the result
+// waits: the notice stands over the writing area, nothing is written meanwhile, and the
+// program saves the record by itself, byte for byte, with one line in the log.
+TEST_F(WineWindows, AFinishedKanjiWaitsForTheDriveMappingAndIsSavedWhenItIsBack) {
+    const int place = placeInFirstCategory("右");
+    const KanjiStrokes strokes = strokesOf("右");
+    testing::XvfbServer xvfb("1024x768x24");
+    testing::XConnection x(xvfb.display());
+    const std::string& display = xvfb.display();
+    const auto program = room.start("mojitan", display);
+    const Window window = reachTracing(x, display, place);
+    ASSERT_NE(window, 0u);
+    const std::string id = std::to_string(window);
+    const StrokePoint start = strokes.points[1][1], end = strokes.endPoints[1];
+    xdotool(display, testing::dragThrough(id, {{start.x, start.y + 100}, {end.x, end.y + 100}}));
+    for (int s = 1; s < strokes.strokeCount; ++s) xdotool(display, testing::dragThrough(id, testing::straightWay(strokes, s)));
+    room.unmapDrive();
+    xdotool(display, testing::dragThrough(id, testing::straightWay(strokes, strokes.strokeCount)));
+
+    // The notice's maroon right of its code line, inside the writing area.
+    constexpr int NOTICE_X = 540, NOTICE_Y = 420;
+    ASSERT_TRUE(x.waitForPixel(window, NOTICE_X, NOTICE_Y, rgbOf(4), Seconds(20))) << "the notice";
+    writeSnapshot(x, window, "wine-pupil-save-waiting");
+    std::this_thread::sleep_for(std::chrono::seconds(1));
+    const fs::path record = room.share() / "mjtn" / "7.dat";
+    EXPECT_FALSE(fs::exists(record)) << "written while the drive was gone";
+    room.mapDrive();
+    // The next try by itself, within 5 s, finds the drive.
+    for (int i = 0; i < 300 && !(fs::exists(record) && fs::file_size(record) == 5); ++i)
+        std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    EXPECT_EQ(fileBytes(record), std::string("\x80\x00\x00\x89\x45", 5));
+    EXPECT_TRUE(x.waitForPixel(window, NOTICE_X, NOTICE_Y, rgbOf(15), Seconds(10))) << "the notice gone";
+    const std::string log = fileBytes(room.share() / "mjtn" / "log" / "7.csv");
+    std::size_t lines = 0;
+    for (std::size_t at = log.find("\r\n"); at != std::string::npos; at = log.find("\r\n", at + 2)) ++lines;
+    EXPECT_EQ(lines, 2u) << "the header and one line: " << log;
+    EXPECT_NE(log.find(",7,\x89\x45,5,1,0"), std::string::npos) << log;
+
+    x.sendDeleteWindow(window);
+    EXPECT_EQ(program->waitForExit(PATIENCE), std::optional<int>(0));
     room.stopWine();
 }
 
