@@ -11,6 +11,7 @@
 #include "print/print_program.h"
 #include "shared/screen/backends/sdl_backend.h"
 #include "shared/screen/screen.h"
+#include "shared/settings/settings.h"
 #include "shared/startup/curriculum_folder.h"
 #include "shared/startup/program_start.h"
 #include "shared/startup/startup_failure.h"
@@ -22,6 +23,8 @@ int main(int argc, char** argv) {
     if (arguments.empty()) arguments.emplace_back("mojitan-print");
     const bool withWindow = arguments.size() == 1;
     try {
+        // The drive and its root are what the sheets and the report take of this PC's settings.
+        requireSettings({SettingKey::DRIVE_ROOT, SettingKey::DRIVE}, "mojitan-print");
         pages::SystemPrinter printer;
         if (!withWindow) {
             // The command line reads the curriculum as the window does; a list it cannot

@@ -15,7 +15,8 @@ int main() {
     using namespace mojitan;
     beginProgram("mojitan");
     try {
-        const Settings& settings = systemSettings();  // a PC set up wrongly says so before any window opens
+        // A PC set up wrongly says so before any window opens; the pupil program uses every key.
+        const Settings& settings = requireSettings(ALL_SETTING_KEYS, "mojitan");
         enterCurriculumFolder();
         Screen screen(makeSdlBackend());
         screen.openWindow("Mojitan　児童用"_sj);

@@ -29,8 +29,10 @@ int main(int argc, char** argv) {
     if (arguments.empty()) arguments.emplace_back("mojitan-report");
     ReportOptions options;
     try {
+        // The drive and its root are what the report takes of this PC's settings.
+        const Settings& settings = requireSettings({SettingKey::DRIVE_ROOT, SettingKey::DRIVE}, "mojitan-report");
         options = parseReportOptions(std::vector<std::string>(arguments.begin() + 1, arguments.end()), LogDate::today(),
-                                     systemSettings().driveLetter);
+                                     settings.driveLetter);
     } catch (const BadCommandLine& error) {
         std::fprintf(stderr, "mojitan-report: %s\n%s", error.what(), reportUsage());
         return 2;

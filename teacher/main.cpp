@@ -14,7 +14,9 @@ int main() {
     using namespace mojitan;
     beginProgram("mojitan-teacher");
     try {
-        const Settings& settings = systemSettings();  // a PC set up wrongly says so before any window opens
+        // A PC set up wrongly says so before any window opens; the judging and the PC number are
+        // the pupils' (a bad one is only noted).
+        const Settings& settings = requireSettings({SettingKey::DRIVE_ROOT, SettingKey::DRIVE}, "mojitan-teacher");
         enterCurriculumFolder();
         Screen screen(makeSdlBackend());
         pages::SystemPrinter printer;

@@ -65,3 +65,7 @@ target_include_directories(teacher_test PRIVATE ${PROJECT_SOURCE_DIR})
 # This PC's settings where Windows keeps them, and drive roots of Windows' own forms.
 mojitan_add_test(windows_settings_test SOURCES windows/settings_windows_test.cpp
   LIBS mojitan_settings LABELS ${windows_test_label})
+# A settings file in code page 932, as on Japanese Windows (wine takes its code page from the
+# locale LC_ALL names, installed on the machine or not).
+mojitan_add_test(windows_settings_code_page_test SOURCES windows/settings_code_page_test.cpp
+  LIBS mojitan_settings LABELS ${windows_test_label} ENVIRONMENT LC_ALL=ja_JP.UTF-8)

@@ -23,6 +23,12 @@ std::filesystem::path defaultDriveRoot();
 // ("\\server\share…"), which the standard library there does not take for absolute.
 bool startsFromARoot(std::string_view utf8);
 
+// A line of a settings file that is not UTF-8, as UTF-8: on Windows read in the system's ANSI
+// code page (932 on Japanese Windows), nothing when it is not valid there either; on Linux its
+// bytes as they are (a path is bytes there). systemCodePageName says which it is, for messages.
+std::optional<std::string> utf8FromSystemCodePage(std::string_view line);
+std::string systemCodePageName();
+
 // The file's bytes, or nothing when it does not exist. Opened without blocking and taken
 // only when it is a regular file, so a FIFO or a device put there cannot hang or flood the
 // program. Throws SettingsError naming the file when it cannot be read, is not a regular

@@ -22,6 +22,10 @@ std::filesystem::path defaultDriveRoot() { return MOJITAN_DRIVE_ROOT; }
 
 bool startsFromARoot(std::string_view utf8) { return !utf8.empty() && utf8.front() == '/'; }
 
+std::optional<std::string> utf8FromSystemCodePage(std::string_view line) { return std::string(line); }
+
+std::string systemCodePageName() { return "the system's encoding"; }
+
 std::optional<std::string> settingsFileText(const std::filesystem::path& file, std::size_t maxBytes) {
     auto refuse = [&](const std::string& why) { return SettingsError(utf8Of(file) + ": " + why); };
     int fd = ::open(file.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC | O_NOCTTY);

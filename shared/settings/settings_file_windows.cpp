@@ -26,6 +26,18 @@ bool startsFromARoot(std::string_view utf8) {
     return letter || unc;
 }
 
+std::optional<std::string> utf8FromSystemCodePage(std::string_view line) {
+    if (line.empty()) return std::string();
+    const int size = static_cast<int>(line.size());
+    const int length = ::MultiByteToWideChar(CP_ACP, MB_ERR_INVALID_CHARS, line.data(), size, nullptr, 0);
+    if (length <= 0) return std::nullopt;
+    std::wstring wide(static_cast<std::size_t>(length), L'\0');
+    ::MultiByteToWideChar(CP_ACP, MB_ERR_INVALID_CHARS, line.data(), size, wide.data(), length);
+    return utf8FromWide(wide);
+}
+
+std::string systemCodePageName() { return "the system's code page " + std::to_string(::GetACP()); }
+
 std::optional<std::string> settingsFileText(const std::filesystem::path& file, std::size_t maxBytes) {
     auto refuse = [&](const std::string& why) { return SettingsError(utf8Of(file) + ": " + why); };
     const DWORD attributes = ::GetFileAttributesW(file.c_str());

@@ -114,13 +114,14 @@ struct ReportRun {
 // `pdfName` it saves there (under `outputFolder`) and the CSV and text are read back, with an
 // empty `pdfName` it prints and its standard output is the CSV.
 inline ReportRun runReport(const fs::path& driveRoot, const std::vector<std::string>& arguments,
-                           const fs::path& outputFolder, const std::string& pdfName = "report.pdf") {
+                           const fs::path& outputFolder, const std::string& pdfName = "report.pdf",
+                           const std::string& settingsText = "") {
     ReportRun result;
     fs::create_directories(outputFolder);
     result.pdf = outputFolder / pdfName;
     const fs::path errors = outputFolder / "stderr.txt";
     const fs::path settings = outputFolder / "no-settings.conf";  // none of this machine's
-    std::ofstream{settings};
+    std::ofstream(settings, std::ios::binary) << settingsText;
     std::string command = "cd '" + (buildFolder() / "data").string() + "' && MOJITAN_CONFIG='" + settings.string() + "' " +
                           "MOJITAN_DRIVE_ROOT='" + driveRoot.string() + "' '" +
                           (buildFolder() / "bin" / "mojitan-report").string() + "'";

@@ -272,6 +272,34 @@ TEST(ReportCommand, RefusesABadCommandLineOrAMissingDriveAndWritesNothing) {
     fs::remove_all(outputFolder("refused"));
 }
 
+// The report takes the drive and its root of this PC's settings: a bad value of either stops
+// it with the file and the line; a bad value of a key only the pupil program uses is noted and
+// the report is made.
+TEST(ReportCommand, RefusesOnlyTheSettingsItUses) {
+    LessonDrive drive;
+    struct Case {
+        const char* settings;
+        int status;
+        const char* says;
+    };
+    const Case cases[] = {
+        {"judging = nonsense\n", 0, "no-settings.conf:1: judging must be part or strict (a setting this program does not use"},
+        {"# room 2\npc = 41\n", 0, "no-settings.conf:2: pc must be a number 1-40 (a setting this program does not use"},
+        {"drive = QQ\n", 1, "no-settings.conf:1: drive must be one letter A-Z"},
+        {"drive_root = drives\n", 1, "no-settings.conf:1: drive_root must be an absolute folder"},
+        {"judging = nonsense\ndrives = Q\n", 1, "no-settings.conf:2: unknown setting"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.settings);
+        const fs::path folder = outputFolder("settings");
+        const ReportRun report = runReport(drive.root(), {"--drive", "Q"}, folder, "report.pdf", c.settings);
+        EXPECT_EQ(report.status, c.status) << report.errors;
+        EXPECT_NE(report.errors.find(c.says), std::string::npos) << report.errors;
+        EXPECT_EQ(fs::exists(report.pdf), c.status == 0);
+        fs::remove_all(folder);
+    }
+}
+
 TEST(ReportCommand, ARelativeOutputFileIsMeantInTheFolderTheLauncherWasCalledFrom) {
     LessonDrive drive;
     const fs::path caller = outputFolder("caller");

@@ -157,10 +157,84 @@ TEST_F(SettingsFile, AnythingNotUnderstoodIsRefusedWithItsLine) {
         read(write(std::string("pc = 7\ndrive = Q\0\n", 17)));
         ADD_FAILURE() << "a NUL accepted";
     } catch (const SettingsError& error) {
-        EXPECT_NE(std::string(error.what()).find("mojitan.conf:2: a NUL byte"), std::string::npos) << error.what();
+        EXPECT_NE(std::string(error.what()).find("mojitan.conf:2: a NUL byte: not a text line (save the file as UTF-8)"),
+                  std::string::npos)
+            << error.what();
     }
     environment_ = {{"MOJITAN_JUDGING", "Strict"}};
     EXPECT_THROW(read(write("")), SettingsError);
+}
+
+// UTF-16 in either byte order with its mark, as Notepad saves "Unicode" and "Unicode big
+// endian": the same settings as the UTF-8 file; a supplementary character by its surrogates.
+TEST_F(SettingsFile, Utf16WithItsByteOrderMarkIsReadAsUtf8Is) {
+    const std::u16string text = u"# 2年1組\r\ndrive_root = /srv/教室\U00020BB7\r\ndrive = q\r\npc = 7\r\n";
+    for (const bool bigEndian : {false, true}) {
+        SCOPED_TRACE(bigEndian ? "big endian" : "little endian");
+        std::string bytes = bigEndian ? "\xFE\xFF" : "\xFF\xFE";
+        for (char16_t unit : text) {
+            const char high = static_cast<char>(unit >> 8), low = static_cast<char>(unit & 0xFF);
+            bytes += bigEndian ? std::string{high, low} : std::string{low, high};
+        }
+        const Settings settings = read(write(bytes));
+        EXPECT_EQ(settings.driveRoot, std::filesystem::path(u8"/srv/教室\U00020BB7"));
+        EXPECT_EQ(settings.driveLetter, 'Q');
+        EXPECT_EQ(settings.pcNumber, 7);
+    }
+    const struct {
+        std::string bytes;
+        const char* message;
+    } refused[] = {
+        {std::string("\xFF\xFEp\0c\0 \0=\0 \0" "7\0\n", 15), "mojitan.conf:1: UTF-16 text that ends in half a character"},
+        {std::string("\xFF\xFE#\0\n\0\x00\xD8\n\0", 10), "mojitan.conf:2: not UTF-16 text (a lone surrogate)"},
+        {std::string("\xFF\xFEp\0c\0=\0" "7\0\0\0\n\0", 14), "mojitan.conf:1: a NUL byte"},
+        // UTF-16 without its mark is no text of this reader.
+        {std::string("p\0c\0=\0" "7\0\n\0", 10), "mojitan.conf:1: a NUL byte: not a text line (save the file as UTF-8)"},
+        {"\xEF\xBB\xBF" "pc = 7\ndrive_root = /srv/\xB6\xB3\n", "mojitan.conf:2: not UTF-8 text, although it starts"},
+    };
+    for (const auto& c : refused) {
+        SCOPED_TRACE(c.message);
+        try {
+            read(write(c.bytes));
+            ADD_FAILURE() << "accepted";
+        } catch (const SettingsError& error) {
+            EXPECT_NE(std::string(error.what()).find(c.message), std::string::npos) << error.what();
+        }
+    }
+    // Without a mark, bytes that are not UTF-8 are this system's: on Linux a path of bytes.
+    EXPECT_EQ(read(write("drive_root = /srv/\xB6\xB3\n")).driveRoot, std::filesystem::path("/srv/\xB6\xB3"));
+}
+
+// A program says which keys it uses: a value of another key that cannot be taken is kept
+// aside with its file and line and the key left at its default; what concerns the whole file
+// still stops every program.
+TEST_F(SettingsFile, AValueOfAKeyTheProgramDoesNotUseIsOnlyNoted) {
+    const SettingKeys drive{SettingKey::DRIVE_ROOT, SettingKey::DRIVE};
+    const std::filesystem::path file = write("judging = nonsense\npc = 41\ndrive = q\n");
+    EXPECT_THROW(read(file), SettingsError);
+    environment_ = {{"MOJITAN_JUDGING", "lenient"}};
+    const Settings settings = readSettings(
+        file, [this](const char* name) -> const char* {
+            auto found = environment_.find(name);
+            return found == environment_.end() ? nullptr : found->second.c_str();
+        },
+        false, drive);
+    EXPECT_EQ(settings.driveLetter, 'Q');
+    EXPECT_FALSE(settings.pcNumber);
+    EXPECT_EQ(settings.judging, Judging::Part);
+    ASSERT_EQ(settings.refused.size(), 3u);
+    EXPECT_EQ(settings.refused[0].key, SettingKey::JUDGING);
+    EXPECT_NE(settings.refused[0].message.find("mojitan.conf:1: judging must be part or strict"), std::string::npos);
+    EXPECT_EQ(settings.refused[1].key, SettingKey::PC);
+    EXPECT_NE(settings.refused[1].message.find("mojitan.conf:2: pc must be a number 1-40"), std::string::npos);
+    EXPECT_EQ(settings.refused[2].key, SettingKey::JUDGING);
+    EXPECT_NE(settings.refused[2].message.find("MOJITAN_JUDGING"), std::string::npos);
+    for (const char* whole : {"drives = Q\n", "pc 7\n", "drive = Q\ndrive = R\n"})
+        EXPECT_THROW(readSettings(write(whole), [](const char*) -> const char* { return nullptr; }, false, SettingKeys{}),
+                     SettingsError)
+            << whole;
+    EXPECT_THROW(readSettings(write("drive = QQ\n"), [](const char*) -> const char* { return nullptr; }, false, drive),
+                 SettingsError);
 }
 
 TEST_F(SettingsFile, OnlyARegularFileIsRead) {
