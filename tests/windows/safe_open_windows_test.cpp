@@ -103,6 +103,41 @@ TEST(WindowsShare, NativeDriveLettersAreOpenedAsTheyStandAndAMissingDriveIs72) {
     setDriveRoot(folder.path() / L"drives");
 }
 
+// The check every program makes of a class drive names the drive whether the letters are the
+// system's own (no folder to name) or folders under a root.
+TEST(WindowsShare, TheDriveCheckSaysWhichDriveIsNotThere) {
+    TempFolder folder;
+    struct Case {
+        bool root;
+        char letter;
+        const char* says;  // nullptr: there
+    };
+    const Case cases[] = {
+        {false, 'K', "drive K: is not there or not ready"},
+        {false, 'c', nullptr},
+        {true, 'K', "drive K: has no folder "},
+        {true, 'Q', nullptr},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(1, c.letter) + (c.root ? " under a root" : " of the system"));
+        setDriveRoot(c.root ? folder.path() / L"drives" : fs::path());
+        if (c.root) folder.addDrive('Q');
+        try {
+            checkDriveThere(c.letter);
+            EXPECT_EQ(c.says, nullptr);
+        } catch (const Failure& failure) {
+            ASSERT_NE(c.says, nullptr) << failure.what();
+            EXPECT_EQ(failure.number(), 72);
+            const std::string message = failure.what();
+            EXPECT_NE(message.find(c.says), std::string::npos) << message;
+            if (c.root) {
+                EXPECT_NE(message.find(utf8Of(folder.path() / L"drives" / L"k")), std::string::npos) << message;
+            }
+        }
+    }
+    setDriveRoot(folder.path() / L"drives");
+}
+
 TEST(WindowsShare, ARecordIsWrittenInPlaceAndReadBackThroughUtf16Names) {
     TempFolder folder;
     const fs::path drive = folder.addDrive('Q');
