@@ -9,6 +9,7 @@
 #include "print/sheet_job.h"
 #include "report/lesson_report.h"
 #include "shared/files/cp932.h"
+#include "shared/files/utf8_path.h"
 #include "shared/settings/settings.h"
 #include "teacher/mouse_waits.h"
 #include "teacher/selection_screens.h"
@@ -69,7 +70,7 @@ void print(Screen& screen, pages::DocumentPrinter& printer, const SheetJob& job)
 void showSaved(Screen& screen, const std::vector<std::filesystem::path>& files) {
     std::vector<std::string> lines{"保存しました："_sj};
     for (const std::filesystem::path& file : files)
-        for (std::string& line : cp932Lines(file.string(), MESSAGE_COLUMNS)) lines.push_back(std::move(line));
+        for (std::string& line : cp932Lines(utf8Of(file), MESSAGE_COLUMNS)) lines.push_back(std::move(line));
     showMessage(screen, lines, DONE_COLOUR);
 }
 

@@ -377,6 +377,12 @@ TEST_F(WinePrinting, SavedDocumentsReadAsTheLinuxBuildsAndGoWhereTheyAreNamed) {
     const auto device = wine.run(layout() / "mojitan-report.exe", {"--drive", "Q", "--output", "NUL"}, caller);
     EXPECT_EQ(device.status, 0) << device.errors;
     EXPECT_NE(device.errors.find("no CSV beside a device"), std::string::npos) << device.errors;
+    // A drive the system does not have: the message says which, to its end.
+    const auto noDrive = wine.run(layout() / "mojitan-report.exe", {"--drive", "R", "--output", "r.pdf"}, caller);
+    EXPECT_EQ(noDrive.status, 1) << noDrive.errors;
+    EXPECT_NE(noDrive.errors.find("failure 72 "), std::string::npos) << noDrive.errors;
+    EXPECT_NE(noDrive.errors.find("drive R: is not there or not ready\n"), std::string::npos) << noDrive.errors;
+    EXPECT_FALSE(fs::exists(caller / "r.pdf"));
     fs::create_directories(caller / "folder.pdf");
     const auto folder = wine.run(layout() / "mojitan-print.exe", {"--category", "1年生", "--output", "folder.pdf"}, caller);
     EXPECT_EQ(folder.status, 75) << folder.errors;
