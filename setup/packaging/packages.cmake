@@ -3,6 +3,7 @@
 #   mojitan-data     component data     the curriculum (Architecture: all)
 #   mojitan          component pupil    the pupil program, its launcher, menu entry, conffile
 #   mojitan-teacher  component teacher  the teacher's programs, launchers and menu entries
+#   mojitan-server   component server   the class server, its settings, systemd unit and account
 # A program installed with COMPONENT teacher joins mojitan-teacher without anything here.
 # The version is the project's; the programs' library dependencies come from dpkg-shlibdeps.
 
@@ -17,8 +18,8 @@ configure_file(${packaging}/changelog.in ${package_docs}/changelog @ONLY)
 file(MAKE_DIRECTORY ${package_docs}/gz)
 execute_process(COMMAND gzip -9nc ${package_docs}/changelog
                 OUTPUT_FILE ${package_docs}/gz/changelog.gz COMMAND_ERROR_IS_FATAL ANY)
-set(doc_packages mojitan mojitan-teacher mojitan-data)
-set(doc_components pupil teacher data)
+set(doc_packages mojitan mojitan-teacher mojitan-data mojitan-server)
+set(doc_components pupil teacher data server)
 foreach(package component IN ZIP_LISTS doc_packages doc_components)
   set(doc ${CMAKE_INSTALL_DATAROOTDIR}/doc/${package})
   install(FILES ${package_docs}/gz/changelog.gz DESTINATION ${doc} COMPONENT ${component})
@@ -53,7 +54,7 @@ set(CPACK_PACKAGING_INSTALL_PREFIX /usr)
 set(CPACK_STRIP_FILES ON)
 set(CPACK_PRE_BUILD_SCRIPTS ${packaging}/strip_comments.cmake)
 set(CPACK_DEB_COMPONENT_INSTALL ON)
-set(CPACK_COMPONENTS_ALL data pupil teacher)
+set(CPACK_COMPONENTS_ALL data pupil teacher server)
 set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
 set(CPACK_DEBIAN_PACKAGE_SECTION education)
 set(CPACK_DEBIAN_PACKAGE_PRIORITY optional)
@@ -89,5 +90,19 @@ default printer; mojitan-print, the practice sheets of a category or one
 kanji (printed or saved as PDF, from its window or the command line); and
 mojitan-report, the command that prints the lesson report of the pupils'
 test logs.")
+
+set(CPACK_DEBIAN_SERVER_PACKAGE_NAME mojitan-server)
+set(CPACK_DEBIAN_SERVER_PACKAGE_SHLIBDEPS ON)
+set(CPACK_DEBIAN_SERVER_PACKAGE_DEPENDS "mojitan-data (= ${PROJECT_VERSION}), adduser")
+set(CPACK_DEBIAN_SERVER_PACKAGE_CONTROL_EXTRA
+    "${PROJECT_SOURCE_DIR}/setup/server/conffiles;${PROJECT_SOURCE_DIR}/setup/server/postinst;${PROJECT_SOURCE_DIR}/setup/server/prerm;${PROJECT_SOURCE_DIR}/setup/server/postrm")
+set(CPACK_DEBIAN_SERVER_DESCRIPTION "kanji stroke-order trainer for school computer rooms - class server
+The class share for the pupils' Chromebooks and iPads: a server on the
+school's network that serves the Mojitan pages and writes each pupil's
+result record and lesson log line into the class's folder, the very files
+the native pupil and teacher programs read, and gives the teacher's page
+the class's results. One key per class for the pupils and one for the
+teacher, HTTPS with the school's certificate, a systemd service under its
+own account that writes nothing but the class share.")
 
 include(CPack)

@@ -13,7 +13,10 @@
 // cached under /var/cache/mojitan); skipped otherwise.
 
 #include <gtest/gtest.h>
+#include <arpa/inet.h>
+#include <netinet/in.h>
 #include <png.h>
+#include <sys/socket.h>
 #include <unistd.h>
 
 #include <chrono>
@@ -28,7 +31,10 @@
 #include <thread>
 #include <vector>
 
+#include <httplib.h>
+
 #include "shared/files/file_table.h"
+#include "shared/files/paths.h"
 #include "shared/records/result_record.h"
 #include "shared/lists/list_file.h"
 #include "shared/screen/surface.h"
@@ -141,10 +147,18 @@ std::string shellQuoted(const std::string& text) {
 struct PupilPc {
     static constexpr const char* NAME = "pupil";
     static constexpr bool TEACHER = false;
+    static constexpr bool SERVER = false;
 };
 struct TeacherPc {
     static constexpr const char* NAME = "teacher";
     static constexpr bool TEACHER = true;
+    static constexpr bool SERVER = false;
+};
+// The class server for the browsers: the server package alone, as the README installs it.
+struct ServerPc {
+    static constexpr const char* NAME = "server";
+    static constexpr bool TEACHER = false;
+    static constexpr bool SERVER = true;
 };
 
 template <class Pc>
@@ -159,6 +173,7 @@ public:
     static inline std::string log_;
 
     static std::vector<std::string> packages() {
+        if (Pc::SERVER) return {"mojitan-data", "mojitan-server"};
         if (Pc::TEACHER) return {"mojitan-data", "mojitan", "mojitan-teacher"};
         return {"mojitan-data", "mojitan"};
     }
@@ -401,6 +416,7 @@ public:
 
 using PupilsPc = RolledOut<PupilPc>;
 using TeachersPc = RolledOut<TeacherPc>;
+using ClassServer = RolledOut<ServerPc>;
 
 template <class Fixture>
 void expectInstalledAsTheReadmeSays(Fixture&, bool teacher) {
@@ -676,6 +692,96 @@ void expectNothingLeft(Fixture&, const std::vector<std::string>& blocks) {
     EXPECT_FALSE(fs::exists(Fixture::root_ / "etc/mojitan")) << "the conffile and its folder go with purge";
     EXPECT_FALSE(fs::exists(Fixture::root_ / "usr/share/mojitan"));
 }
+
+// A free TCP port of this machine's loopback (the root shares its network).
+int freePort() {
+    const int sock = ::socket(AF_INET, SOCK_STREAM, 0);
+    sockaddr_in address{};
+    address.sin_family = AF_INET;
+    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    socklen_t length = sizeof address;
+    ::bind(sock, reinterpret_cast<sockaddr*>(&address), sizeof address);
+    ::getsockname(sock, reinterpret_cast<sockaddr*>(&address), &length);
+    ::close(sock);
+    return ntohs(address.sin_port);
+}
+
+TEST_F(ClassServer, TheServiceIsItsOwnAccountOnTheShareOnly) {
+    const auto [account, found] = run("chroot " + quoted(root_) + " getent passwd mojitan-server");
+    EXPECT_EQ(found, 0) << account;
+    EXPECT_NE(account.find("/nonexistent:/usr/sbin/nologin"), std::string::npos) << account;
+    const std::string unit = readFile(root_ / "lib/systemd/system/mojitan-server.service");
+    for (const char* line : {"User=mojitan-server", "ProtectSystem=strict", "ReadWritePaths=-/srv/mojitan",
+                             "Restart=on-failure", "ExecStart=/usr/sbin/mojitan-server --config /etc/mojitan/server.conf"})
+        EXPECT_NE(unit.find(line), std::string::npos) << line;
+    EXPECT_TRUE(fs::is_symlink(root_ / "etc/systemd/system/multi-user.target.wants/mojitan-server.service")) << "enabled";
+    const auto [conffiles, ok] = run("chroot " + quoted(root_) + " dpkg-query -W -f='${Conffiles}' mojitan-server");
+    EXPECT_NE(conffiles.find("/etc/mojitan/server.conf"), std::string::npos) << conffiles;
+    // The keys made at install: class Q's two, readable by root and the server's group only.
+    const auto [mode, statOk] = run("stat -c '%a %U' " + quoted(root_ / "etc/mojitan/server-keys.conf"));
+    EXPECT_EQ(mode, "640 root\n");
+    const auto [group, groupOk] = run("chroot " + quoted(root_) + " stat -c %G /etc/mojitan/server-keys.conf");
+    EXPECT_EQ(group, "mojitan-server\n");
+    for (const char* tool : {"usr/bin/cmake", "usr/bin/g++", "usr/sbin/smbd", "usr/libexec/mojitan/mojitan"})
+        EXPECT_FALSE(fs::exists(root_ / tool)) << tool;
+}
+
+TEST_F(ClassServer, ARecordSavedByABrowserIsReadByTheNativeTeachersReader) {
+    ASSERT_TRUE(readme("server-share", "/"));
+    // The settings file as an administrator changes it: a port of its own here.
+    const int port = freePort();
+    const fs::path conf = root_ / "etc/mojitan/server.conf";
+    std::string settings = readFile(conf);
+    const auto at = settings.find("\nport = 8080\n");
+    ASSERT_NE(at, std::string::npos);
+    settings.replace(at, 13, "\nport = " + std::to_string(port) + "\n");
+    std::ofstream(conf) << settings;
+
+    // Started as its unit starts it: its account, its settings file.
+    ChildProcess server(std::vector<std::string>{"chroot", root_.string(), "setpriv", "--reuid=mojitan-server",
+                                                 "--regid=mojitan-server", "--init-groups", "/usr/sbin/mojitan-server",
+                                                 "--config", "/etc/mojitan/server.conf"},
+                        std::vector<std::string>{}, false);
+    const auto [links, linksOk] = run("chroot " + quoted(root_) + " /usr/sbin/mojitan-server --links q");
+    ASSERT_EQ(linksOk, 0) << links;
+    std::istringstream lines(links);
+    std::string pupilLink, teacherLink;
+    std::getline(lines, pupilLink);
+    std::getline(lines, teacherLink);
+    const std::string base = "http://127.0.0.1:" + std::to_string(port);
+    ASSERT_EQ(pupilLink.rfind(base + "/pupil.html#class=q&key=", 0), 0u) << links;
+    ASSERT_EQ(teacherLink.rfind(base + "/teacher.html#class=q&key=", 0), 0u) << links;
+    const std::string pupilKey = pupilLink.substr(pupilLink.find("key=") + 4);
+    const std::string teacherKey = teacherLink.substr(teacherLink.find("key=") + 4);
+
+    const auto [kanji, strokes] = firstKanjiIn(root_ / "usr/share/mojitan");
+    ResultRecord record;
+    record.setMistaken(1);
+    record.setKanji(kanji);
+    httplib::Client client("127.0.0.1", port);
+    const httplib::Headers asPupil{{"Authorization", "Bearer " + pupilKey}};
+    const httplib::Headers asTeacher{{"Authorization", "Bearer " + teacherKey}};
+    for (int i = 0; i < 100 && !client.Get("/api/v1/classes/q/status", asPupil); ++i)  // until it listens
+        std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    auto saved = client.Put("/api/v1/classes/q/records/7", asPupil, record.bytes(), "application/octet-stream");
+    ASSERT_TRUE(saved) << "the server does not answer";
+    ASSERT_EQ(saved->status, 204) << saved->body;
+    // The native teacher program's reader on the share's folder.
+    setDriveRoot(root_ / "srv/mojitan");
+    const std::optional<ResultRecord> read = readResultRecord("Q", "7");
+    ASSERT_TRUE(read);
+    EXPECT_EQ(read->bytes(), record.bytes());
+    const auto [owner, ownerOk] = run("chroot " + quoted(root_) + " stat -c %U /srv/mojitan/q/mjtn/7.dat");
+    EXPECT_EQ(owner, "mojitan-server\n");
+    // The teacher's key reads the table; the pupil's does not.
+    auto table = client.Get("/api/v1/classes/q/records", asTeacher);
+    ASSERT_TRUE(table);
+    EXPECT_EQ(table->status, 200);
+    EXPECT_EQ(table->body.substr(6 * 6, 6), "\x05" + record.bytes());
+    EXPECT_EQ(client.Get("/api/v1/classes/q/records", asPupil)->status, 403);
+}
+
+TEST_F(ClassServer, ThePurgeLeavesNothingOfThePackages) { expectNothingLeft(*this, {"server-purge"}); }
 
 TEST_F(PupilsPc, ThePurgeAndAutoremoveLeaveNothingOfThePackages) {
     expectNothingLeft(*this, {"pupil-purge"});
