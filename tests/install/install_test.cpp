@@ -577,8 +577,7 @@ TEST_F(TeachersPc, AManualTestSaveShowsInTheTeachersTableWhichPrintsOnTheSchools
     auto teacher = startInRoot("mojitan-teacher", {"DISPLAY=" + xvfb.display()}, true);
     const auto teacherWindow = x.findWindowOf(teacher->pid(), PATIENCE);
     ASSERT_TRUE(teacherWindow);
-    ASSERT_TRUE(x.waitForPixel(*teacherWindow, 5, 5, 0x008080, PATIENCE)) << "the drive screen";
-    clickAt(xvfb, *teacherWindow, 250, 270);  // Q:
+    // The drive is this PC's preset (drive = Q above): no drive screen, the category screen first.
     ASSERT_TRUE(x.waitForPixel(*teacherWindow, 150, 230, 0x0000FF, PATIENCE)) << "the category screen";
     clickAt(xvfb, *teacherWindow, 250, 175);
     ASSERT_TRUE(x.waitForPixel(*teacherWindow, 390, 515, 0x008000, PATIENCE)) << "the kanji screen";
