@@ -41,6 +41,11 @@ target_include_directories(pupil_test PRIVATE ${PROJECT_SOURCE_DIR})
 add_executable(cp932_table windows/cp932_table.cpp)
 target_link_libraries(cp932_table PRIVATE mojitan_files)
 
+# The version strings of the programs and the set-up as Windows reads them (tests/windows).
+add_executable(version_strings windows/version_strings.cpp)
+target_include_directories(version_strings PRIVATE ${PROJECT_SOURCE_DIR})
+target_link_libraries(version_strings PRIVATE version)
+
 # The Windows platform's own cases of the file layer.
 mojitan_add_test(windows_files_test SOURCES windows/safe_open_windows_test.cpp
   LIBS mojitan_records LABELS ${windows_test_label})

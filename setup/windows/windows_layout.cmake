@@ -1,5 +1,5 @@
-# The Windows programs as they are installed: each with its icon and version resource, and the
-# folder ${CMAKE_BINARY_DIR}/Mojitan laid out as the installer puts it on a PC:
+# The Windows programs as they are installed: each with its icon, manifest and version
+# resource, and the folder ${CMAKE_BINARY_DIR}/Mojitan laid out as the installer puts it on a PC:
 #
 #   Mojitan\mojitan.exe, mojitan-teacher.exe, mojitan-print.exe, mojitan-report.exe
 #   Mojitan\curriculum\      the curriculum (種類.txt, the kanji lists, 漢字データ\, pa1.bmp …)
@@ -31,6 +31,51 @@ set(mojitan-teacher_icon mojitan-teacher)
 set(mojitan-print_icon mojitan-print)
 set(mojitan-report_icon mojitan-teacher)
 
+# A text as a wide string of a resource script, between its quotes: every character outside
+# ASCII as \xHHHH (windres reads the script byte by byte, and a UTF-8 character in L"..."
+# became one wide character per byte whatever --codepage said; Windows' version API reads
+# UTF-16). windres takes at most four hex digits after \x, so a letter may follow.
+function(resource_wide_text out text)
+  string(HEX "${text}" hex)
+  string(LENGTH "${hex}" length)
+  set(result "")
+  set(i 0)
+  while(i LESS length)
+    string(SUBSTRING "${hex}" ${i} 2 byte)
+    math(EXPR lead "0x${byte}")
+    math(EXPR i "${i} + 2")
+    if(lead LESS 128)
+      string(ASCII ${lead} character)
+      if(character STREQUAL "\"")
+        set(character "\"\"")
+      elseif(character STREQUAL "\\")
+        set(character "\\\\")
+      endif()
+      string(APPEND result "${character}")
+      continue()
+    elseif(lead GREATER_EQUAL 240 OR lead LESS 192)
+      message(FATAL_ERROR "resource_wide_text: '${text}' is not UTF-8 of the Basic Multilingual Plane")
+    endif()
+    if(lead GREATER_EQUAL 224)
+      set(trail_count 2)
+      math(EXPR code "${lead} & 15")
+    else()
+      set(trail_count 1)
+      math(EXPR code "${lead} & 31")
+    endif()
+    foreach(t RANGE 1 ${trail_count})
+      string(SUBSTRING "${hex}" ${i} 2 byte)
+      math(EXPR i "${i} + 2")
+      math(EXPR code "(${code} << 6) | (0x${byte} & 63)")
+    endforeach()
+    math(EXPR code "${code} + 65536" OUTPUT_FORMAT HEXADECIMAL)  # 0x1HHHH: four digits after the 1
+    string(SUBSTRING "${code}" 3 4 digits)
+    string(APPEND result "\\x${digits}")
+  endwhile()
+  set(${out} "${result}" PARENT_SCOPE)
+endfunction()
+resource_wide_text(PRODUCT_NAME "もじたん Mojitan")
+
 set(layout_programs)
 foreach(program IN ITEMS mojitan mojitan-teacher mojitan-print mojitan-report)
   if(NOT TARGET ${program})
@@ -56,15 +101,15 @@ foreach(program IN ITEMS mojitan mojitan-teacher mojitan-print mojitan-report)
     add_custom_target(icon_${icon_name} DEPENDS ${ico})
   endif()
   set(PROGRAM_NAME ${program})
-  set(PROGRAM_DESCRIPTION ${${program}_description})
+  resource_wide_text(PROGRAM_DESCRIPTION "${${program}_description}")
   set(PROGRAM_ICON ${ico})
+  set(PROGRAM_MANIFEST ${resource_dir}/${program}.manifest)
+  configure_file(${PROJECT_SOURCE_DIR}/setup/windows/program.manifest.in ${PROGRAM_MANIFEST} @ONLY)
   configure_file(${PROJECT_SOURCE_DIR}/setup/windows/program.rc.in ${resource_dir}/${program}.rc @ONLY)
   target_sources(${program} PRIVATE ${resource_dir}/${program}.rc)
-  set_source_files_properties(${resource_dir}/${program}.rc PROPERTIES OBJECT_DEPENDS ${ico})
+  set_source_files_properties(${resource_dir}/${program}.rc PROPERTIES OBJECT_DEPENDS "${ico};${PROGRAM_MANIFEST}")
   add_dependencies(${program} icon_${icon_name})
 endforeach()
-# windres reads the resource scripts as UTF-8.
-set(CMAKE_RC_FLAGS "${CMAKE_RC_FLAGS} --codepage=65001")
 
 # The installed folder, made anew each time so nothing stale stays in it.
 set(layout_files)
