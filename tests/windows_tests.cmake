@@ -25,6 +25,7 @@ mojitan_add_test(strokes_test
 mojitan_add_test(screen_input_test
   SOURCES screen_input/mouse_test.cpp screen_input/handler_test.cpp screen_input/time_test.cpp
           screen_input/text_grid_test.cpp screen_input/pacing_test.cpp screen_input/press_wait_test.cpp
+          screen_input/picture_scaling_test.cpp
   LIBS mojitan_screen LABELS ${windows_test_label})
 mojitan_add_test(screen_drawing_test
   SOURCES screen_drawing/golden_scene_test.cpp screen_drawing/surface_test.cpp screen_drawing/text_test.cpp

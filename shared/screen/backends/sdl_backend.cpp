@@ -6,12 +6,14 @@
 #include <chrono>
 #include <cmath>
 #include <map>
-#include <utility>
 #include <stdexcept>
 #include <string>
+#include <utility>
 
 #include "shared/files/cp932.h"
+#include "shared/screen/backends/display_scale.h"
 #include "shared/screen/backends/display_wait.h"
+#include "shared/screen/backends/picture_scaling.h"
 #include "shared/screen/backends/termination_signals.h"
 #include "shared/screen/surface.h"
 
@@ -23,22 +25,6 @@ static_assert(sizeof(Rgb) == 3, "the surface's pixels are handed to SDL as packe
 
 [[noreturn]] void sdlFailure(const std::string& what) {
     throw std::runtime_error(what + ": " + SDL_GetError());
-}
-
-// Where the 800 × 600 picture lies in the window: as large as fits, centred.
-SDL_Rect viewFor(int windowW, int windowH) {
-    SDL_Rect view{0, 0, DRAWING_WIDTH, DRAWING_HEIGHT};
-    if (windowW <= 0 || windowH <= 0) return view;
-    if (std::int64_t(windowW) * DRAWING_HEIGHT <= std::int64_t(windowH) * DRAWING_WIDTH) {
-        view.w = windowW;
-        view.h = static_cast<int>(std::int64_t(windowW) * DRAWING_HEIGHT / DRAWING_WIDTH);
-    } else {
-        view.h = windowH;
-        view.w = static_cast<int>(std::int64_t(windowH) * DRAWING_WIDTH / DRAWING_HEIGHT);
-    }
-    view.x = (windowW - view.w) / 2;
-    view.y = (windowH - view.h) / 2;
-    return view;
 }
 
 class SdlBackend : public Backend {
@@ -79,9 +65,13 @@ public:
     void openWindow(std::string_view cp932Caption, const Surface& surface) override {
         const std::string caption = cp932ToUtf8(cp932Caption);
         const Uint32 flags = SDL_WINDOW_RESIZABLE | (options_.fullscreen ? SDL_WINDOW_FULLSCREEN_DESKTOP : 0);
-        window_ = SDL_CreateWindow(caption.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, DRAWING_WIDTH,
-                                   DRAWING_HEIGHT, flags);
+        // Centred on the first display, at its scale (then made to fit its usable area).
+        scale_ = displayScale(0);
+        window_ = SDL_CreateWindow(caption.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED,
+                                   static_cast<int>(std::lround(DRAWING_WIDTH * scale_)),
+                                   static_cast<int>(std::lround(DRAWING_HEIGHT * scale_)), flags);
         if (window_ == nullptr) sdlFailure("cannot open the window");
+        if (scale_ != 1.0 && !options_.fullscreen) fitToScale(scale_, true);
         SDL_Surface* windowSurface = SDL_GetWindowSurface(window_);
         if (windowSurface == nullptr) sdlFailure("cannot draw into the window");
         // The last presented picture, in the window's own pixel format: exposes and resizes
@@ -238,23 +228,60 @@ private:
         case SDL_WINDOWEVENT_SHOWN:
             repaint();
             break;
+        case SDL_WINDOWEVENT_DISPLAY_CHANGED:
+            displayChanged();
+            break;
         default:
             break;
         }
     }
 
-    // A window position in drawing-area pixels, and whether it lies on the picture.
+    // The window at `scale` times the picture's size, as far as the screen's usable area
+    // leaves room (never smaller than the picture itself); centred when it first opens. A
+    // window moved onto a screen of another scale keeps its place and takes the new size.
+    void fitToScale(double scale, bool centre) {
+        const int display = std::max(0, SDL_GetWindowDisplayIndex(window_));
+        int w = static_cast<int>(std::lround(DRAWING_WIDTH * scale));
+        int h = static_cast<int>(std::lround(DRAWING_HEIGHT * scale));
+        SDL_Rect usable;
+        if (SDL_GetDisplayUsableBounds(display, &usable) == 0) {
+            int top = 0, left = 0, bottom = 0, right = 0;
+            SDL_GetWindowBordersSize(window_, &top, &left, &bottom, &right);
+            const int roomW = usable.w - left - right, roomH = usable.h - top - bottom;
+            if (w > roomW || h > roomH) {
+                const PictureView fit = pictureViewFor(roomW, roomH);
+                w = std::max(fit.w, DRAWING_WIDTH);
+                h = std::max(fit.h, DRAWING_HEIGHT);
+            }
+        }
+        SDL_SetWindowSize(window_, w, h);
+        if (centre)
+            SDL_SetWindowPosition(window_, SDL_WINDOWPOS_CENTERED_DISPLAY(display), SDL_WINDOWPOS_CENTERED_DISPLAY(display));
+    }
+
+    void displayChanged() {
+        const double scale = displayScale(std::max(0, SDL_GetWindowDisplayIndex(window_)));
+        if (scale == scale_) return;
+        scale_ = scale;
+        if ((SDL_GetWindowFlags(window_) & (SDL_WINDOW_MAXIMIZED | SDL_WINDOW_FULLSCREEN)) == 0) fitToScale(scale, false);
+    }
+
+    // A window position in drawing-area pixels, and whether it lies on the picture: the
+    // picture pixel that repaint() shows there.
     BackendEvent mapped(BackendEvent::Type type, int windowX, int windowY) const {
-        int windowW = DRAWING_WIDTH, windowH = DRAWING_HEIGHT;
+        int windowW = DRAWING_WIDTH, windowH = DRAWING_HEIGHT, pixelW = DRAWING_WIDTH, pixelH = DRAWING_HEIGHT;
         SDL_GetWindowSize(window_, &windowW, &windowH);
-        const SDL_Rect view = viewFor(windowW, windowH);
+        SDL_GetWindowSizeInPixels(window_, &pixelW, &pixelH);
+        // Window units are pixels on X11 and on Windows (per-monitor aware); should a system
+        // count them otherwise, they are brought to pixels first.
+        if (windowW > 0 && pixelW != windowW) windowX = static_cast<int>(std::int64_t(windowX) * pixelW / windowW);
+        if (windowH > 0 && pixelH != windowH) windowY = static_cast<int>(std::int64_t(windowY) * pixelH / windowH);
+        const PictureView view = pictureViewFor(pixelW, pixelH);
         BackendEvent event{type};
         const int dx = windowX - view.x, dy = windowY - view.y;
-        event.inside = dx >= 0 && dx < view.w && dy >= 0 && dy < view.h && windowX < windowW && windowY < windowH;
-        event.x = static_cast<int>(std::int64_t(dx) * DRAWING_WIDTH / view.w);
-        event.y = static_cast<int>(std::int64_t(dy) * DRAWING_HEIGHT / view.h);
-        if (dx < 0) event.x = -1;
-        if (dy < 0) event.y = -1;
+        event.inside = dx >= 0 && dx < view.w && dy >= 0 && dy < view.h && windowX < pixelW && windowY < pixelH;
+        event.x = pictureCoordinate(dx, view.w, DRAWING_WIDTH);
+        event.y = pictureCoordinate(dy, view.h, DRAWING_HEIGHT);
         return event;
     }
 
@@ -285,13 +312,22 @@ private:
         if (window_ == nullptr || frame_ == nullptr) return;
         SDL_Surface* windowSurface = SDL_GetWindowSurface(window_);  // renewed by SDL after a resize
         if (windowSurface == nullptr) return;
-        SDL_Rect view = viewFor(windowSurface->w, windowSurface->h);
+        const PictureView view = pictureViewFor(windowSurface->w, windowSurface->h);
         if (view.x == 0 && view.y == 0 && view.w == DRAWING_WIDTH && view.h == DRAWING_HEIGHT &&
             windowSurface->w == DRAWING_WIDTH && windowSurface->h == DRAWING_HEIGHT) {
             SDL_BlitSurface(frame_, nullptr, windowSurface, nullptr);
         } else {
+            // Scaled by our own rule, not SDL_BlitScaled's: mapped() sends a press to exactly
+            // the pixel shown under the pointer.
             SDL_FillRect(windowSurface, nullptr, SDL_MapRGB(windowSurface->format, 0, 0, 0));
-            SDL_BlitScaled(frame_, nullptr, windowSurface, &view);
+            if (windowSurface->format->BytesPerPixel == frame_->format->BytesPerPixel &&
+                view.x + view.w <= windowSurface->w && view.y + view.h <= windowSurface->h &&
+                (!SDL_MUSTLOCK(windowSurface) || SDL_LockSurface(windowSurface) == 0)) {
+                scalePicture(static_cast<const std::uint8_t*>(frame_->pixels), frame_->pitch,
+                             static_cast<std::uint8_t*>(windowSurface->pixels), windowSurface->pitch,
+                             windowSurface->format->BytesPerPixel, view);
+                if (SDL_MUSTLOCK(windowSurface)) SDL_UnlockSurface(windowSurface);
+            }
         }
         SDL_UpdateWindowSurface(window_);
     }
@@ -301,6 +337,7 @@ private:
     SDL_Surface* frame_ = nullptr;
     std::map<std::pair<SDL_TouchID, SDL_FingerID>, std::int64_t> fingers_;
     std::int64_t lastContact_ = 0;
+    double scale_ = 1.0;  // the screen's, when the window last took it
     bool closeSeenInPause_ = false;
     bool closeDelivered_ = false;  // a CLOSE went to the program
     bool terminationDelivered_ = false;
