@@ -1,5 +1,6 @@
 // Mojitan, the pupil program: the window on the real display, then the program until its
-// window is closed (status 0) or a failure report has been acknowledged (status 1).
+// window is closed (status 0) or a failure report has been acknowledged (status 1). A second
+// copy started beside it brings the first one's window to the front and ends (status 0).
 
 #include <exception>
 
@@ -9,12 +10,15 @@
 #include "shared/settings/settings.h"
 #include "shared/startup/curriculum_folder.h"
 #include "shared/startup/program_start.h"
+#include "shared/startup/single_instance.h"
 #include "shared/startup/startup_failure.h"
 
 int main() {
     using namespace mojitan;
     beginProgram("mojitan");
     try {
+        // One pupil program per PC: started twice, the second brings the first to the front.
+        if (!claimSingleInstance("mojitan", "Mojitan　児童用")) return 0;
         // A PC set up wrongly says so before any window opens; the pupil program uses every key.
         const Settings& settings = requireSettings(ALL_SETTING_KEYS, "mojitan");
         enterCurriculumFolder();

@@ -245,5 +245,71 @@ std::string waitName(const ::testing::TestParamInfo<SignalAtAWait>& info) { retu
 
 INSTANTIATE_TEST_SUITE_P(AtEveryKindOfWait, PupilWindowSignals, ::testing::ValuesIn(SIGNALS_AT_WAITS), waitName);
 
+// One pupil program per session and display: a second start brings the first one's window to
+// the front (here from under a window that covers it) and ends at once with 0; the first
+// goes on and nothing is recorded. The lock lies in the runtime folder, or without one in the
+// user's private folder in /tmp; a first program killed outright leaves no lock behind.
+TEST(PupilWindowOnce, ASecondStartBringsTheFirstToTheFrontAndEnds) {
+    namespace fs = std::filesystem;
+    const fs::path work = fs::temp_directory_path() / ("mojitan-pupil-once-" + std::to_string(::getpid()));
+    fs::create_directories(work / "runtime");
+    fs::permissions(work / "runtime", fs::perms::owner_all);
+    for (char letter = 'a'; letter <= 'z'; ++letter) fs::create_directories(work / "drives" / std::string(1, letter));
+    std::ofstream{work / "none.conf"};
+    struct Case {
+        const char* name;
+        std::string runtime;  // XDG_RUNTIME_DIR; empty: none
+        fs::path lockFolder;
+    };
+    const Case cases[] = {
+        {"runtime folder", (work / "runtime").string(), work / "runtime"},
+        {"no runtime folder", "", fs::path("/tmp") / ("mojitan-" + std::to_string(::getuid()))},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::vector<std::string> variables{"MOJITAN_DRIVE_ROOT=" + (work / "drives").string(),
+                                                 "MOJITAN_CONFIG=" + (work / "none.conf").string(),
+                                                 "XDG_RUNTIME_DIR=" + c.runtime};
+        ProgramWindow first("mojitan", variables);
+        testing::XConnection& x = first.x();
+        ASSERT_TRUE(x.waitForPixel(first.window(), 5, 590, rgbOf(2), testing::WINDOW_PATIENCE)) << "the opening screen";
+        const std::string display = first.display().substr(1);
+        const fs::path lock = c.lockFolder / ("mojitan-x11--" + display + ".lock");
+        std::ifstream lockFile(lock);
+        int holder = 0;
+        lockFile >> holder;
+        EXPECT_EQ(holder, first.pid()) << lock;
+
+        const auto [left, top] = x.screenPosition(first.window());
+        const Window cover = x.cover(left, top, 800, 600);
+        // The screen's pixels: the window's own would show its picture even when covered.
+        ASSERT_TRUE(x.waitForPixel(x.root(), left + 5, top + 590, 0xFFFFFF, Seconds(5))) << "covered";
+        std::vector<std::string> environment{"DISPLAY=" + first.display()};
+        environment.insert(environment.end(), variables.begin(), variables.end());
+        auto start = [&]() {
+            return std::make_unique<testing::ChildProcess>(
+                std::vector<std::string>{"/bin/sh", "-c",
+                                         "cd '" + ProgramWindow::dataFolder().string() + "' && exec ../bin/mojitan"},
+                environment, false);
+        };
+        auto second = start();
+        EXPECT_EQ(second->waitForExit(Seconds(20)), std::optional<int>(0));
+        EXPECT_TRUE(x.waitForPixel(x.root(), left + 5, top + 590, rgbOf(2), Seconds(5))) << "not in front";
+        EXPECT_FALSE(first.waitForExit(Seconds(0.2))) << "the first program ended";
+        x.destroy(cover);
+        // The first still answers a click: the typing skipped, the mode choice.
+        first.click(300, 250);
+        EXPECT_TRUE(x.waitForPixel(first.window(), 105, 580, rgbOf(10), Seconds(5))) << "the mode choice";
+
+        // Killed outright, the first leaves no lock: the next start opens its window.
+        ASSERT_EQ(::kill(first.pid(), SIGKILL), 0);
+        first.waitForExit(Seconds(10));
+        auto third = start();
+        EXPECT_TRUE(x.findWindowOf(third->pid(), testing::WINDOW_PATIENCE)) << "no window after the first was killed";
+        EXPECT_FALSE(fs::exists(work / "drives" / "q" / "mjtn")) << "something was recorded";
+    }
+    fs::remove_all(work);
+}
+
 } // namespace
 } // namespace mojitan
