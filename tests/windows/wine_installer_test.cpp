@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdlib>
 #include <filesystem>
@@ -278,7 +279,8 @@ TEST_F(WineInstaller, BadCommandLinesAndADamagedListChangeNothing) {
     ASSERT_TRUE(pc.ready());
     const std::vector<std::vector<std::string>> refused{
         {"/PC=0"}, {"/PC=41"}, {"/PC=x"}, {"/PC="}, {"/PC=123"}, {"/DRIVE=QQ"}, {"/DRIVE=1"}, {"/DRIVE="},
-        {"/JUDGING=loose"}, {"/TEACHR"}, {"/s"}, {"/PURGE"}, {"/PC=7", "/PC=8"}, {"/TEACHER", "/TEACHER"}};
+        {"/JUDGING=loose"}, {"/TEACHR"}, {"/PURGE"}, {"/PC=7", "/PC=8"}, {"/TEACHER", "/TEACHER"},
+        {"/pc=7", "/PC=8"}, {"/d=Mojitan"}};
     for (const auto& options : refused) {
         std::vector<std::string> argv{installer().string(), "/S"};
         argv.insert(argv.end(), options.begin(), options.end());
@@ -303,6 +305,130 @@ TEST_F(WineInstaller, BadCommandLinesAndADamagedListChangeNothing) {
     writeBytes(list, intact);
     EXPECT_EQ(pc.uninstall(), 0);
     expectNothingInstalled(pc);
+}
+
+// The set-up's log of the PC's account, UTF-8; "" when there is none.
+std::string setupLog(const WinePc& pc) {
+    for (const auto& entry : fs::recursive_directory_iterator(pc.c() / "users"))
+        if (entry.path().filename() == "mojitan-setup.log") return utf8FromUtf16le(fileBytes(entry.path()));
+    return "";
+}
+
+TEST_F(WineInstaller, OptionsInAnyCaseAndASilentRunNeverWaitsInABox) {
+    WinePc pc("lower-case");
+    ASSERT_TRUE(pc.ready());
+    // A display where a message box could open: one would keep the run from ending.
+    pc.stop();
+    testing::XvfbServer xvfb("1024x768x24");
+    const std::vector<std::string> display{"DISPLAY=" + xvfb.display()};
+    const Seconds noBoxPatience(60);
+    struct Refusal {
+        std::vector<std::string> options;
+        std::string logged;
+    };
+    const std::vector<Refusal> refusals{{{"/s", "/pc=99"}, "exit 3: "},
+                                        {{"/drive=1", "/s"}, "exit 3: "},
+                                        {{"/s", "/unknown"}, "exit 3: "}};
+    for (const Refusal& refusal : refusals) {
+        std::vector<std::string> command{MOJITAN_WINE_RUN, pc.folder().string(), installer().string()};
+        command.insert(command.end(), refusal.options.begin(), refusal.options.end());
+        const std::string before = setupLog(pc);
+        EXPECT_EQ(testing::runCommand(command, display, noBoxPatience), 3) << refusal.options.back() << ": a box waits?";
+        const std::string added = setupLog(pc).substr(before.size());
+        EXPECT_NE(added.find(refusal.logged), std::string::npos) << added;
+        EXPECT_NE(added.find(refusal.options.front() == "/s" ? refusal.options.back() : refusal.options.front()),
+                  std::string::npos)
+            << "the log names the option: " << added;
+    }
+    expectNothingInstalled(pc);
+
+    // Lower case all through, with a folder of its own (spaces and all, last on the line), as
+    // typed on a command line.
+    std::string windowsInstaller = "Z:" + installer().string();
+    std::replace(windowsInstaller.begin(), windowsInstaller.end(), '/', '\\');
+    ASSERT_EQ(pc.runBatch("\"" + windowsInstaller + "\" /s /teacher /drive=q /pc=7 /judging=STRICT /d=C:\\Mojitan Room"),
+              0)
+        << setupLog(pc);
+    const fs::path folder = pc.c() / "Mojitan Room";
+    EXPECT_TRUE(fs::exists(folder / "mojitan.exe"));
+    EXPECT_TRUE(fs::exists(folder / "mojitan-teacher.exe"));
+    EXPECT_FALSE(fs::exists(pc.programFolder()));
+    EXPECT_EQ(fileBytes(pc.settingsFile()),
+              settingsWith({{"#drive = Z", "drive = Q"}, {"#pc = 1", "pc = 7"}, {"#judging = part", "judging = strict"}}));
+    EXPECT_EQ(pc.runBatch("\"C:\\Mojitan Room\\uninstall.exe\" /s /purge _?=C:\\Mojitan Room"), 0);
+    for (int i = 0; i < 50 && fs::exists(folder); ++i) std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    EXPECT_FALSE(fs::exists(folder));
+    EXPECT_FALSE(fs::exists(pc.settingsFile()));
+    pc.stop();
+}
+
+// What the pages of an interactive run show, sampled: a change means the next page is up.
+std::vector<unsigned long> pageSample(testing::XConnection& x, Window window) {
+    const auto [w, h] = x.clientSize(window);
+    std::vector<unsigned long> sample;
+    for (int y = h / 8; y < h; y += h / 8)
+        for (int px = w / 16; px < w; px += w / 16) sample.push_back(x.pixel(window, px, y));
+    return sample;
+}
+
+TEST_F(WineInstaller, TheInteractiveSetUpTakesThisPcsDriveAndNumberOnItsPageAndStartsMojitanAtTheEnd) {
+    WinePc pc("interactive");
+    ASSERT_TRUE(pc.ready());
+    // A PC set up before: its settings file has drive Q and PC 7.
+    const std::string before = settingsWith({{"#drive = Z", "drive = Q"}, {"#pc = 1", "pc = 7"}});
+    writeBytes(pc.settingsFile(), before);
+    pc.stop();
+    testing::XvfbServer xvfb("1024x768x24");
+    testing::XConnection x(xvfb.display());
+    const std::vector<std::string> env{"DISPLAY=" + xvfb.display(), "LANG=C.UTF-8"};
+    auto key = [&](const std::vector<std::string>& keys) {
+        std::vector<std::string> argv{"xdotool", "key", "--delay", "150"};
+        argv.insert(argv.end(), keys.begin(), keys.end());
+        ASSERT_EQ(testing::runCommand(argv, env, PATIENCE), 0);
+    };
+
+    // Each run: Next on the components and the folder pages, keys on this PC's page (the PC
+    // number's list has the focus), Install, then Finish with もじたん to start.
+    struct Run {
+        std::vector<std::string> pcKeys;
+        std::string settings;
+    };
+    const Run runs[] = {
+        {{"Down", "Down", "Down", "Down", "Down"}, replaced(before, "pc = 7", "pc = 12")},  // from 7, five on
+        {{"Home"}, replaced(before, "pc = 7", "#pc = 1")},                                 // Not set: the line goes
+    };
+    for (const Run& run : runs) {
+        SCOPED_TRACE(run.pcKeys.front());
+        const std::string settings = fileBytes(pc.settingsFile());
+        testing::ChildProcess setup({MOJITAN_WINE_RUN, pc.folder().string(), installer().string()}, env, false);
+        const std::optional<Window> window = x.findWindowNamed("もじたん (Mojitan) " MOJITAN_VERSION " Setup ", PATIENCE);
+        ASSERT_TRUE(window) << "no window of the set-up";
+        std::this_thread::sleep_for(std::chrono::seconds(1));
+        for (int page = 0; page < 2; ++page) {
+            const std::vector<unsigned long> shown = pageSample(x, *window);
+            key({"Return"});
+            for (int i = 0; i < 100 && pageSample(x, *window) == shown; ++i)
+                std::this_thread::sleep_for(std::chrono::milliseconds(100));
+            std::this_thread::sleep_for(std::chrono::milliseconds(500));
+        }
+        key(run.pcKeys);
+        key({"Return"});
+        // The settings are written last: then the finish page comes.
+        for (int i = 0; i < 600 && fileBytes(pc.settingsFile()) == settings; ++i)
+            std::this_thread::sleep_for(std::chrono::milliseconds(100));
+        EXPECT_EQ(fileBytes(pc.settingsFile()), run.settings);
+        std::this_thread::sleep_for(std::chrono::seconds(2));
+        key({"Return"});
+        EXPECT_EQ(setup.waitForExit(PATIENCE), std::optional<int>(0));
+        const std::optional<Window> pupil = x.findWindowNamed("Mojitan　児童用", PATIENCE);
+        ASSERT_TRUE(pupil) << "the finish page did not start もじたん";
+        EXPECT_TRUE(x.waitForPixel(*pupil, 5, 590, rgbOf(2), PATIENCE)) << "the opening screen's background";
+        x.sendDeleteWindow(*pupil);
+        for (int i = 0; i < 100 && x.findWindowNamed("Mojitan　児童用", Seconds(0.1)); ++i)
+            std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    }
+    EXPECT_TRUE(fs::exists(pc.programFolder() / "mojitan.exe"));
+    pc.stop();
 }
 
 // A block of docs/WINDOWS_ROOM.md: the code under its <!-- windows-room: NAME --> mark, with

@@ -6,6 +6,11 @@
 ;   mojitan-setup.exe [/S] [/TEACHER] [/DRIVE=Q] [/PC=7] [/JUDGING=strict] [/D=folder]
 ;   uninstall.exe [/S] [/PURGE] _?=folder
 ;
+; Options in any case (/s is /S). Run silently, the set-up never shows a window: every
+; failure is an exit code and a line of %TEMP%\mojitan-setup.log. Interactively it has a page
+; for this PC's drive letter and PC number (filled from the settings file already there) and
+; a finish page that can start もじたん.
+;
 ; Exit codes (docs/WINDOWS_ROOM.md has them for the administrator):
 ;   0 done  1 cancelled  2 a file could not be written  3 a bad command line (nothing is
 ;   installed or removed)  4 not run as administrator  5 the settings file could not be
@@ -46,8 +51,9 @@ BrandingText "Mojitan ${MOJITAN_VERSION}"
 
 VIProductVersion "${MOJITAN_VERSION_QUAD}"
 VIFileVersion "${MOJITAN_VERSION_QUAD}"
-VIAddVersionKey /LANG=0 "ProductName" "Mojitan"
-VIAddVersionKey /LANG=0 "FileDescription" "もじたん (Mojitan) ${MOJITAN_VERSION} set-up"
+VIAddVersionKey /LANG=0 "ProductName" "もじたん Mojitan"
+VIAddVersionKey /LANG=0 "CompanyName" "The Mojitan developers"
+VIAddVersionKey /LANG=0 "FileDescription" "もじたん（Mojitan）${MOJITAN_VERSION} のセットアップ"
 VIAddVersionKey /LANG=0 "ProductVersion" "${MOJITAN_VERSION}"
 VIAddVersionKey /LANG=0 "FileVersion" "${MOJITAN_VERSION}"
 VIAddVersionKey /LANG=0 "LegalCopyright" "MIT licence; the curriculum CC BY-SA 3.0; Klee One SIL OFL"
@@ -56,6 +62,7 @@ VIAddVersionKey /LANG=0 "LegalCopyright" "MIT licence; the curriculum CC BY-SA 3
 !include Sections.nsh
 !include FileFunc.nsh
 !include MUI2.nsh
+!include nsDialogs.nsh
 
 !ifdef MOJITAN_ICON
   !define MUI_ICON "${MOJITAN_ICON}"
@@ -64,17 +71,38 @@ VIAddVersionKey /LANG=0 "LegalCopyright" "MIT licence; the curriculum CC BY-SA 3
 !define MUI_COMPONENTSPAGE_NODESC
 !insertmacro MUI_PAGE_COMPONENTS
 !insertmacro MUI_PAGE_DIRECTORY
+Page custom PcPageShow PcPageLeave
 !insertmacro MUI_PAGE_INSTFILES
+!define MUI_FINISHPAGE_RUN
+!define MUI_FINISHPAGE_RUN_TEXT "$(StartPupil)"
+!define MUI_FINISHPAGE_RUN_FUNCTION StartPupilProgram
+!insertmacro MUI_PAGE_FINISH
 !insertmacro MUI_UNPAGE_CONFIRM
 !insertmacro MUI_UNPAGE_INSTFILES
 ; A Japanese Windows gets Japanese, any other English.
 !insertmacro MUI_LANGUAGE "Japanese"
 !insertmacro MUI_LANGUAGE "English"
 
-LangString SectionPupil ${LANG_JAPANESE} "もじたん（児童用）と教材"
-LangString SectionPupil ${LANG_ENGLISH} "Mojitan for pupils, with the curriculum"
-LangString SectionTeacher ${LANG_JAPANESE} "先生用（もじたん（先生）、プリント、授業のまとめ）"
-LangString SectionTeacher ${LANG_ENGLISH} "For the teacher (teacher program, practice sheets, lesson report)"
+LangString SectionPupil ${LANG_JAPANESE} "児童用プログラムと教材"
+LangString SectionPupil ${LANG_ENGLISH} "The pupils' program and the curriculum"
+LangString SectionTeacher ${LANG_JAPANESE} "先生用プログラム（一覧表・プリント・まとめ）"
+LangString SectionTeacher ${LANG_ENGLISH} "The teacher's programs (table, sheets, report)"
+LangString PcPageTitle ${LANG_JAPANESE} "この PC の設定"
+LangString PcPageTitle ${LANG_ENGLISH} "This PC's settings"
+LangString PcPageSubtitle ${LANG_JAPANESE} "共有ドライブのドライブ文字と PC 番号"
+LangString PcPageSubtitle ${LANG_ENGLISH} "The class share's drive letter and the PC number"
+LangString PcPageText ${LANG_JAPANESE} "両方を設定すると、児童用プログラムはドライブと PC 番号を選ぶ画面を出さずにこの値を使います。同じ番号の PC が 2 台あると結果が上書きされるので、PC ごとに違う番号にしてください。「設定しない」なら、児童が毎回画面で選びます。"
+LangString PcPageText ${LANG_ENGLISH} "With both set, the pupils' program skips its drive and PC-number screens and uses these values. Give every PC its own number: two PCs with one number overwrite each other's results. With Not set, the pupils choose on the screens each time."
+LangString PcPageDrive ${LANG_JAPANESE} "共有ドライブ:"
+LangString PcPageDrive ${LANG_ENGLISH} "Class share drive:"
+LangString PcPageNumber ${LANG_JAPANESE} "PC 番号 (1〜40):"
+LangString PcPageNumber ${LANG_ENGLISH} "PC number (1-40):"
+LangString NotSet ${LANG_JAPANESE} "設定しない"
+LangString NotSet ${LANG_ENGLISH} "Not set"
+LangString StartPupil ${LANG_JAPANESE} "もじたんを起動する"
+LangString StartPupil ${LANG_ENGLISH} "Start Mojitan"
+LangString BadFolder ${LANG_JAPANESE} "/D= はフォルダの絶対パスです（コマンドラインの最後）:"
+LangString BadFolder ${LANG_ENGLISH} "/D= takes a full folder path (last on the command line):"
 LangString BadOption ${LANG_JAPANESE} "このオプションは使えません:"
 LangString BadOption ${LANG_ENGLISH} "Unknown option:"
 LangString BadDrive ${LANG_JAPANESE} "/DRIVE= はドライブ文字 1 文字（A〜Z）です:"
@@ -100,6 +128,9 @@ LangString FilesRemain ${LANG_ENGLISH} "Some files could not be removed (close t
 LangString FileStays ${LANG_JAPANESE} "削除できません:"
 LangString FileStays ${LANG_ENGLISH} "Cannot remove:"
 
+Var FileDrive ; the drive letter and PC number of the settings file already there, or empty;
+Var FilePc    ;   "?" for a line whose value is not one (settings.nsh reads them)
+
 !include "${MOJITAN_SOURCE}/installed_files.nsh"
 !include "${MOJITAN_SOURCE}/settings.nsh"
 !include "${MOJITAN_FILES}"
@@ -112,6 +143,8 @@ Var Pc        ; the checked /PC= number, or empty
 Var Judging   ; part, strict or empty
 Var Purge     ; 1 with /PURGE (the uninstaller)
 Var ExitCode  ; the exit code a failure set
+Var DriveList ; the page's two lists
+Var PcList
 
 ; ---------------------------------------------------------------- shared by both
 
@@ -201,6 +234,21 @@ FunctionEnd
   StrCpy $R0 $R0 "" $R3
 !macroend
 
+; /S in any case makes the run silent (NSIS itself knows only the upper-case one), before any
+; other option is looked at: a bad option of a silent run must not wait in a box.
+!macro MOJITAN_SILENT_OPTION
+  ${GetParameters} $R0
+  ${Do}
+    !insertmacro MOJITAN_NEXT_OPTION
+    ${If} $R1 == ""
+      ${ExitDo}
+    ${EndIf}
+    ${If} $R1 == "/S"
+      SetSilent silent
+    ${EndIf}
+  ${Loop}
+!macroend
+
 ; ---------------------------------------------------------------- the set-up
 
 Function ReadOptions
@@ -208,6 +256,7 @@ Function ReadOptions
   StrCpy $Drive ""
   StrCpy $Pc ""
   StrCpy $Judging ""
+  !insertmacro MOJITAN_SILENT_OPTION
   ${GetParameters} $R0
   ${Do}
     !insertmacro MOJITAN_NEXT_OPTION
@@ -217,9 +266,23 @@ Function ReadOptions
     StrCpy $R4 $R1 7
     StrCpy $R5 $R1 4
     StrCpy $R6 $R1 9
-    ${If} $R1 S== "/S"
-    ${OrIf} $R1 S== "/NCRC"
-      ; NSIS's own
+    StrCpy $R2 $R1 3
+    ${If} $R1 == "/S"
+    ${OrIf} $R1 == "/NCRC"
+      ; NSIS's own (the upper-case ones it has taken already; /ncrc checks, which is harmless)
+    ${ElseIf} $R2 == "/D="
+      ; NSIS takes an upper-case /D= off the line itself; in any other case it is ours: the
+      ; folder is the rest of the line, spaces and all.
+      StrCpy $R7 $R1 "" 3
+      StrCpy $R7 "$R7$R0"
+      StrCpy $R8 $R7 2 1
+      StrCpy $R9 $R7 2
+      ${If} $R8 != ":\"
+      ${AndIf} $R9 != "\\"
+        !insertmacro MOJITAN_FAIL "" ${EXIT_BAD_COMMAND_LINE} "$(BadFolder) $R1"
+      ${EndIf}
+      StrCpy $INSTDIR $R7
+      StrCpy $R0 ""
     ${ElseIf} $R1 == "/TEACHER"
       ${If} $Teacher = 1
         !insertmacro MOJITAN_FAIL "" ${EXIT_BAD_COMMAND_LINE} "$(Twice) $R1"
@@ -349,12 +412,17 @@ Section /o "$(SectionTeacher)" SecTeacher
   CreateShortcut "$SMPROGRAMS\${MENU_FOLDER}\もじたん（プリント）.lnk" "$INSTDIR\mojitan-print.exe" "" "$INSTDIR\mojitan-print.exe" 0
 SectionEnd
 
-; Writes one setting given on the command line into the settings file.
-!macro MOJITAN_SETTING KEY VALUE
+; Writes one setting given on the command line or the page into the settings file: VALUE
+; empty leaves it, "-" takes it out (the commented default line again).
+!macro MOJITAN_SETTING KEY VALUE DEFAULT
   ${If} ${VALUE} != ""
     Push "${SETTINGS_FILE}"
     Push "${KEY}"
-    Push ${VALUE}
+    ${If} ${VALUE} == "-"
+      Push "#${DEFAULT}"
+    ${Else}
+      Push ${VALUE}
+    ${EndIf}
     Call SetSetting
     ${If} ${Errors}
       !insertmacro MOJITAN_ABORT ${EXIT_SETTINGS_NOT_WRITTEN} "$(SettingsFailed) ${SETTINGS_FILE}"
@@ -389,9 +457,9 @@ Section "-finish"
       !insertmacro MOJITAN_ABORT ${EXIT_SETTINGS_NOT_WRITTEN} "$(SettingsFailed) ${SETTINGS_FILE}"
     ${EndIf}
   ${EndIf}
-  !insertmacro MOJITAN_SETTING "drive" $Drive
-  !insertmacro MOJITAN_SETTING "pc" $Pc
-  !insertmacro MOJITAN_SETTING "judging" $Judging
+  !insertmacro MOJITAN_SETTING "drive" $Drive "Z"
+  !insertmacro MOJITAN_SETTING "pc" $Pc "1"
+  !insertmacro MOJITAN_SETTING "judging" $Judging "part"
 
   ; Apps & features
   StrCpy $R0 ${MOJITAN_PUPIL_KB}
@@ -411,11 +479,124 @@ Section "-finish"
   WriteRegDWORD HKLM "${UNINSTALL_KEY}" "NoRepair" 1
 SectionEnd
 
+; ---------------------------------------------------------------- the pages of an interactive run
+
+; This PC's drive letter and PC number: two lists, each with "Not set" first, showing the
+; option of the command line, else the settings file already there.
+Function PcPageShow
+  !insertmacro MUI_HEADER_TEXT "$(PcPageTitle)" "$(PcPageSubtitle)"
+  nsDialogs::Create 1018
+  Pop $R0
+  ${If} $R0 == error
+    Abort
+  ${EndIf}
+  ${NSD_CreateLabel} 0 0 100% 48u "$(PcPageText)"
+  Pop $R0
+  ${NSD_CreateLabel} 0 60u 90u 12u "$(PcPageDrive)"
+  Pop $R0
+  ${NSD_CreateDropList} 95u 58u 70u 200u ""
+  Pop $DriveList
+  ${NSD_CreateLabel} 0 82u 90u 12u "$(PcPageNumber)"
+  Pop $R0
+  ${NSD_CreateDropList} 95u 80u 70u 200u ""
+  Pop $PcList
+
+  ; what is shown: the option, else the file's value, else Not set
+  StrCpy $R1 $Drive
+  ${If} $R1 == ""
+  ${OrIf} $R1 == "-"
+    StrCpy $R1 $FileDrive
+  ${EndIf}
+  StrCpy $R2 $Pc
+  ${If} $R2 == ""
+  ${OrIf} $R2 == "-"
+    StrCpy $R2 $FilePc
+  ${EndIf}
+  ${NSD_CB_AddString} $DriveList "$(NotSet)"
+  ${NSD_CB_SelectString} $DriveList "$(NotSet)"
+  StrCpy $R9 "ABCDEFGHIJKLMNOPQRSTUVWXYZ"
+  ${ForEach} $R3 0 25 + 1
+    StrCpy $R4 $R9 1 $R3
+    ${NSD_CB_AddString} $DriveList "$R4:"
+    ${If} $R4 == $R1
+      IntOp $R5 $R3 + 1
+      SendMessage $DriveList ${CB_SETCURSEL} $R5 0
+    ${EndIf}
+  ${Next}
+  ${NSD_CB_AddString} $PcList "$(NotSet)"
+  SendMessage $PcList ${CB_SETCURSEL} 0 0
+  ${ForEach} $R3 1 40 + 1
+    ${NSD_CB_AddString} $PcList "$R3"
+    ${If} $R3 S== $R2
+      SendMessage $PcList ${CB_SETCURSEL} $R3 0
+    ${EndIf}
+  ${Next}
+  ${NSD_SetFocus} $PcList
+  nsDialogs::Show
+FunctionEnd
+
+; The choices become what the settings file gets: a value that differs from the file's, "-"
+; where the file has a line and Not set is chosen, empty where nothing changes.
+Function PcPageLeave
+  SendMessage $DriveList ${CB_GETCURSEL} 0 0 $R0
+  ${If} $R0 <= 0
+    StrCpy $Drive ""
+    ${If} $FileDrive != ""
+      StrCpy $Drive "-"
+    ${EndIf}
+  ${Else}
+    IntOp $R0 $R0 - 1
+    StrCpy $Drive "ABCDEFGHIJKLMNOPQRSTUVWXYZ" 1 $R0
+    ${If} $Drive S== $FileDrive
+      StrCpy $Drive ""
+    ${EndIf}
+  ${EndIf}
+  SendMessage $PcList ${CB_GETCURSEL} 0 0 $R0
+  ${If} $R0 <= 0
+    StrCpy $Pc ""
+    ${If} $FilePc != ""
+      StrCpy $Pc "-"
+    ${EndIf}
+  ${Else}
+    StrCpy $Pc $R0
+    ${If} $Pc S== $FilePc
+      StrCpy $Pc ""
+    ${EndIf}
+  ${EndIf}
+FunctionEnd
+
+; The finish page's もじたん. A set-up that UAC elevated runs with the administrator's rights,
+; and a program it started would too, without the pupil account's mapped drives: then
+; Explorer, which runs as the person logged on, starts it. Where the set-up runs with the
+; rights it was started with (UAC off, or no UAC) it starts the program itself.
+Function StartPupilProgram
+  StrCpy $R1 0
+  System::Call 'kernel32::GetCurrentProcess() p .r0'
+  System::Call 'advapi32::OpenProcessToken(p r0, i 8, *p .r1) i .r2' ; TOKEN_QUERY
+  ${If} $2 <> 0
+    ; TokenElevationType: 2 elevated by UAC
+    System::Call 'advapi32::GetTokenInformation(p r1, i 18, *i .R1, i 4, *i .r3) i .r2'
+    System::Call 'kernel32::CloseHandle(p r1)'
+  ${EndIf}
+  ClearErrors
+  ${If} $R1 = 2
+    Exec '"$WINDIR\explorer.exe" "$INSTDIR\mojitan.exe"'
+  ${Else}
+    Exec '"$INSTDIR\mojitan.exe"'
+  ${EndIf}
+  ${If} ${Errors}
+    Push "the finish page could not start $INSTDIR\mojitan.exe"
+    Call Log
+  ${EndIf}
+FunctionEnd
+
 ; The callbacks after the sections they select.
 Function .onInit
   SetShellVarContext all
   SetRegView 64
   Call ReadOptions
+  Push "${SETTINGS_FILE}"
+  Call ReadPcSettings
   UserInfo::GetAccountType
   Pop $R0
   ${If} $R0 != "Admin"
@@ -449,14 +630,15 @@ Function un.onInit
   SetShellVarContext all
   SetRegView 64
   StrCpy $Purge 0
+  !insertmacro MOJITAN_SILENT_OPTION
   ${GetParameters} $R0
   ${Do}
     !insertmacro MOJITAN_NEXT_OPTION
     ${If} $R1 == ""
       ${ExitDo}
     ${EndIf}
-    ${If} $R1 S== "/S"
-    ${OrIf} $R1 S== "/NCRC"
+    ${If} $R1 == "/S"
+    ${OrIf} $R1 == "/NCRC"
     ${ElseIf} $R1 == "/PURGE"
       StrCpy $Purge 1
     ${Else}
@@ -479,6 +661,8 @@ Function un.onInit
     ClearErrors
     Exec '"$PLUGINSDIR\uninstall.exe" $R0 _?=$INSTDIR'
     ${If} ${Errors}
+      Push "exit ${EXIT_FILE_NOT_WRITTEN}: $PLUGINSDIR\uninstall.exe could not be started"
+      Call un.Log
       SetErrorLevel ${EXIT_FILE_NOT_WRITTEN}
       Quit
     ${EndIf}
@@ -500,6 +684,8 @@ Function un.onInit
       ${IfNot} ${Errors}
       ${AndIfNot} ${FileExists} "$PLUGINSDIR\${EXIT_CODE_FILE}"
         StrCpy $R1 ${EXIT_FILE_NOT_WRITTEN}
+        Push "exit $R1: the uninstaller's copy ended without an exit code"
+        Call un.Log
         ${ExitDo}
       ${EndIf}
     ${Loop}
@@ -521,6 +707,8 @@ FunctionEnd
 Function un.onUninstFailed
   ${If} $ExitCode = 0
     StrCpy $ExitCode ${EXIT_FILE_NOT_WRITTEN}
+    Push "exit $ExitCode: the removal did not complete"
+    Call un.Log
   ${EndIf}
   SetErrorLevel $ExitCode
   Call un.WriteExitCode

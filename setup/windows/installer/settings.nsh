@@ -5,11 +5,17 @@
 ;
 ;   Push FILE
 ;   Push KEY            drive, pc or judging
-;   Push VALUE          already checked
+;   Push VALUE          already checked; "#DEFAULT" takes the setting out
 ;   Call SetSetting     error flag set when the file could not be read or replaced
 ;
 ; The line that changes is the first active "KEY = ..." line, else the first commented
-; default "#KEY = ..." of the template; a file with neither gets the line at its end.
+; default "#KEY = ..." of the template; a file with neither gets the line at its end. Taken
+; out, the active line becomes the commented default "#KEY = DEFAULT" again; a file without
+; an active line stays as it is.
+;
+;   Push FILE
+;   Call ReadPcSettings  -> $FileDrive, $FilePc: the values of the active drive and pc lines
+;                           (drive upper case), "" without such a line, "?" for a bad value
 
 !macro MOJITAN_LINE_KIND
   ; $0 the ASCII start of a line (blanks in front kept), $R1 the key -> $R5: 1 an active line
@@ -134,9 +140,22 @@ Function SetSetting
       ${EndIf}
     ${EndIf}
   ${LoopUntil} $1 = 1
+  StrCpy $R3 $R2 1
+  ${If} $R3 == "#"
+  ${AndIf} $4 = -1
+    FileClose $3
+    Goto done ; nothing to take out
+  ${EndIf}
   ${If} $4 = -1
     StrCpy $4 $6
     StrCpy $5 $7
+  ${EndIf}
+  ; the line as it is written
+  ${If} $R3 == "#"
+    StrCpy $R3 $R2 "" 1
+    StrCpy $R3 "#$R1 = $R3"
+  ${Else}
+    StrCpy $R3 "$R1 = $R2"
   ${EndIf}
 
   ; Second pass: the file again into FILE.new, the key's line replaced or added.
@@ -154,7 +173,7 @@ Function SetSetting
       FileWriteByte $2 $R6
       IntOp $9 $9 + 1
     ${Loop}
-    FileWrite $2 "$R1 = $R2"
+    FileWrite $2 $R3
     ; the old line's end: its LF (CR LF written), or the end of the file
     IntOp $R7 $5 - 1
     FileSeek $3 $R7 SET
@@ -177,7 +196,7 @@ Function SetSetting
     ${If} $R4 <> 10
       FileWrite $2 "$\r$\n"
     ${EndIf}
-    FileWrite $2 "$R1 = $R2$\r$\n"
+    FileWrite $2 "$R3$\r$\n"
   ${EndIf}
   FileClose $3
   ClearErrors
@@ -214,4 +233,141 @@ done:
   Pop $R0
   Pop $R2
   Pop $R1
+FunctionEnd
+
+; The value of an active "KEY = VALUE" line: $0 the line; $R1 the key -> $R2 the value with
+; blanks and the line end taken off, or no change of $R2 when the line is not one of the key.
+!macro MOJITAN_ACTIVE_VALUE
+  StrCpy $R6 $0
+  ${Do}
+    StrCpy $R7 $R6 1
+    ${If} $R7 == " "
+    ${OrIf} $R7 == "$\t"
+      StrCpy $R6 $R6 "" 1
+    ${Else}
+      ${ExitDo}
+    ${EndIf}
+  ${Loop}
+  StrLen $R7 $R1
+  StrCpy $R8 $R6 $R7
+  ${If} $R8 S== $R1
+    StrCpy $R6 $R6 "" $R7
+    ${Do}
+      StrCpy $R7 $R6 1
+      ${If} $R7 == " "
+      ${OrIf} $R7 == "$\t"
+        StrCpy $R6 $R6 "" 1
+      ${Else}
+        ${ExitDo}
+      ${EndIf}
+    ${Loop}
+    ${If} $R7 == "="
+      StrCpy $R6 $R6 "" 1
+      ; blanks on both sides of the value
+      ${Do}
+        StrCpy $R7 $R6 1
+        ${If} $R7 == " "
+        ${OrIf} $R7 == "$\t"
+          StrCpy $R6 $R6 "" 1
+        ${Else}
+          ${ExitDo}
+        ${EndIf}
+      ${Loop}
+      ${Do}
+        StrCpy $R7 $R6 1 -1
+        ${If} $R7 == " "
+        ${OrIf} $R7 == "$\t"
+        ${OrIf} $R7 == "$\r"
+        ${OrIf} $R7 == "$\n"
+          StrCpy $R6 $R6 -1
+        ${Else}
+          ${ExitDo}
+        ${EndIf}
+      ${Loop}
+      StrCpy $R2 $R6
+    ${EndIf}
+  ${EndIf}
+!macroend
+
+Function ReadPcSettings
+  Exch $R0 ; file
+  Push $0
+  Push $1
+  Push $R1
+  Push $R2
+  Push $R3
+  Push $R6
+  Push $R7
+  Push $R8
+  Push $R9
+  StrCpy $FileDrive ""
+  StrCpy $FilePc ""
+  StrCpy $R3 "none" ; the drive line's value, "none" until a line has one
+  StrCpy $R9 "none" ; the pc line's
+  ClearErrors
+  FileOpen $1 $R0 r
+  ${IfNot} ${Errors}
+    ${Do}
+      ClearErrors
+      FileRead $1 $0
+      ${If} ${Errors}
+        ${ExitDo}
+      ${EndIf}
+      ; the first active line of each key counts, as in SetSetting
+      ${If} $R3 == "none"
+        StrCpy $R1 "drive"
+        StrCpy $R2 "none"
+        !insertmacro MOJITAN_ACTIVE_VALUE
+        StrCpy $R3 $R2
+      ${EndIf}
+      ${If} $R9 == "none"
+        StrCpy $R1 "pc"
+        StrCpy $R2 "none"
+        !insertmacro MOJITAN_ACTIVE_VALUE
+        StrCpy $R9 $R2
+      ${EndIf}
+    ${Loop}
+    FileClose $1
+  ${EndIf}
+  ; a drive letter A-Z in either case
+  ${If} $R3 != "none"
+    StrCpy $FileDrive "?"
+    StrCpy $R8 "ABCDEFGHIJKLMNOPQRSTUVWXYZ"
+    StrLen $R7 $R3
+    ${If} $R7 = 1
+      ${ForEach} $R7 0 25 + 1
+        StrCpy $R6 $R8 1 $R7
+        ${If} $R6 == $R3
+          StrCpy $FileDrive $R6
+          ${Break}
+        ${EndIf}
+      ${Next}
+    ${EndIf}
+  ${EndIf}
+  ; a PC number 1-40 as the programs read it (07 is 7)
+  ${If} $R9 != "none"
+    StrCpy $FilePc "?"
+    StrLen $R7 $R9
+    StrCpy $R6 $R9 1
+    ${If} $R7 = 2
+    ${AndIf} $R6 == "0"
+      StrCpy $R9 $R9 "" 1
+    ${EndIf}
+    ${ForEach} $R7 1 40 + 1
+      ${If} $R9 S== $R7
+        StrCpy $FilePc $R7
+        ${Break}
+      ${EndIf}
+    ${Next}
+  ${EndIf}
+  Pop $R9
+  Pop $R8
+  Pop $R7
+  Pop $R6
+  Pop $R3
+  Pop $R2
+  Pop $R1
+  Pop $1
+  Pop $0
+  Pop $R0
 FunctionEnd
