@@ -116,6 +116,17 @@ public:
     // Drive Q's mapping taken away (as a share whose connection is lost) and made again.
     void unmapDrive() const { fs::remove(wineFolder_ / "prefix" / "dosdevices" / "q:"); }
     void mapDrive() const { fs::create_directory_symlink(share_, wineFolder_ / "prefix" / "dosdevices" / "q:"); }
+    // The screens' scale as Windows' display settings set it (96 pixels per inch is 100 %).
+    bool setDpi(int dpi) const {
+        for (const char* key : {"HKCU\\Control Panel\\Desktop",
+                                "HKLM\\System\\CurrentControlSet\\Hardware Profiles\\Current\\Software\\Fonts"})
+            if (testing::runCommand({MOJITAN_WINE_RUN, wineFolder_.string(), "reg", "add", key, "/v", "LogPixels", "/t",
+                                     "REG_DWORD", "/d", std::to_string(dpi), "/f"},
+                                    {}, Seconds(120)) != 0)
+                return false;
+        stopWine();  // the registry on disk, read again by the next program
+        return true;
+    }
 
     // A program of the installed folder under wine on the display.
     std::unique_ptr<testing::ChildProcess> start(const std::string& program, const std::string& display) const {
@@ -445,6 +456,57 @@ TEST_F(WineWindows, ClosingTheWindowEndsEitherProgramAtEveryKindOfWait) {
             }
         }
     }
+    room.stopWine();
+}
+
+// A second start of the pupil's program (its shortcut clicked twice) ends with 0 and opens no
+// window of its own; the first goes on and answers, nothing is recorded.
+TEST_F(WineWindows, ASecondPupilProgramEndsAndLeavesTheFirstRunning) {
+    testing::XvfbServer xvfb("1024x768x24");
+    testing::XConnection x(xvfb.display());
+    const std::string& display = xvfb.display();
+    const auto first = room.start("mojitan", display);
+    const std::optional<Window> window = x.findWindowNamed("Mojitan　児童用", PATIENCE);
+    ASSERT_TRUE(window);
+    ASSERT_TRUE(x.waitForPixel(*window, 5, 590, rgbOf(2), PATIENCE)) << "the opening screen's background";
+    // (Without a window manager wine leaves the stacking and the focus of its windows alone:
+    // the window test of the Linux build sees the first window come to the front.)
+    const auto second = room.start("mojitan", display);
+    EXPECT_EQ(second->waitForExit(PATIENCE), std::optional<int>(0));
+    EXPECT_FALSE(first->waitForExit(Seconds(0.5))) << "the first program ended";
+    EXPECT_EQ(x.findWindowNamed("Mojitan　児童用", Seconds(1)), window) << "the first window is gone";
+
+    // It still answers: the opening screen goes on to the mode choice.
+    click(display, *window, 300, 250);
+    EXPECT_TRUE(x.waitForPixel(*window, 105, 580, rgbOf(10), Seconds(10))) << "the mode choice";
+    x.sendDeleteWindow(*window);
+    EXPECT_EQ(first->waitForExit(PATIENCE), std::optional<int>(0));
+    EXPECT_FALSE(fs::exists(room.share() / "mjtn"));
+    room.stopWine();
+}
+
+// At 150 % the window has the screen's pixels: 1200 × 900, the picture scaled by the
+// program (the manifest declares it DPI-aware, so Windows does not stretch it), clicks
+// mapped back onto the picture.
+TEST_F(WineWindows, At150PercentThePictureFillsAWindowOfTheScreensPixelsAndClicksLandOnIt) {
+    ASSERT_TRUE(room.setDpi(144));
+    testing::XvfbServer xvfb("1600x1200x24");
+    testing::XConnection x(xvfb.display());
+    const std::string& display = xvfb.display();
+    const auto program = room.start("mojitan", display);
+    const std::optional<Window> window = x.findWindowNamed("Mojitan　児童用", PATIENCE);
+    ASSERT_TRUE(window);
+    EXPECT_EQ(x.clientSize(*window), (std::pair<int, int>{1200, 900}));
+    auto scaled = [](int v) { return v * 3 / 2; };
+    ASSERT_TRUE(x.waitForPixel(*window, scaled(5), scaled(590), rgbOf(2), PATIENCE)) << "the opening screen";
+    // Both pixels of the window that show picture pixel (5, 590): no blur between them.
+    EXPECT_EQ(x.pixel(*window, scaled(5) + 1, scaled(590) + 1), rgbOf(2));
+    click(display, *window, scaled(300), scaled(250));
+    ASSERT_TRUE(x.waitForPixel(*window, scaled(105), scaled(580), rgbOf(10), Seconds(10))) << "the mode choice";
+    click(display, *window, scaled(500), scaled(450));
+    EXPECT_TRUE(x.waitForPixel(*window, scaled(102), scaled(152), rgbOf(3), Seconds(10))) << "the category screen";
+    x.sendDeleteWindow(*window);
+    EXPECT_EQ(program->waitForExit(PATIENCE), std::optional<int>(0));
     room.stopWine();
 }
 
