@@ -6,6 +6,8 @@
 #include <stdexcept>
 #include <string_view>
 
+#include "pages/pdf_document.h"
+#include "pages/printable_area.h"
 #include "pages/printed_page.h"
 #include "shared/files/failure.h"
 
@@ -18,6 +20,27 @@ bool schedulerUnreachable(ipp_status_t status) { return status == IPP_STATUS_ERR
 std::string lastCupsError() {
     const char* text = cupsLastErrorString();
     return text ? text : "unknown print service error";
+}
+
+constexpr const char* A4_MEDIA = "iso_a4_210x297mm";
+
+// The edges of A4 the destination cannot print on, from its media margins (which the
+// scheduler takes from a driver's imageable area); none known, none.
+PrintableArea printableAreaOf(const std::string& destination) {
+    PrintableArea area;
+    cups_dest_t* dest = cupsGetNamedDest(CUPS_HTTP_DEFAULT, destination.c_str(), nullptr);
+    if (dest == nullptr) return area;
+    if (cups_dinfo_t* info = cupsCopyDestInfo(CUPS_HTTP_DEFAULT, dest)) {
+        cups_size_t size{};
+        if (cupsGetDestMediaByName(CUPS_HTTP_DEFAULT, dest, info, A4_MEDIA, CUPS_MEDIA_FLAGS_DEFAULT, &size)) {
+            constexpr double POINTS_PER_HUNDREDTH_MM = 72.0 / 2540.0;
+            area = {size.left * POINTS_PER_HUNDREDTH_MM, size.top * POINTS_PER_HUNDREDTH_MM,
+                    size.right * POINTS_PER_HUNDREDTH_MM, size.bottom * POINTS_PER_HUNDREDTH_MM};
+        }
+        cupsFreeDestInfo(info);
+    }
+    cupsFreeDests(1, dest);
+    return area;
 }
 
 } // namespace
@@ -47,7 +70,10 @@ void CupsPrinter::printPage(const std::vector<std::string>& lines, std::string_v
     const std::string title = printJobTitle(jobName);
     std::string pdf;
     try {
-        pdf = renderPagePdf(lines, fontFile_, faceIndex_, title);
+        const PrintFace& face = printFace(fontFile_, faceIndex_);
+        pdf = fittedPdf(PrintedDocument{title, [&](PageCanvas& canvas) { drawTextPage(canvas, lines, face); },
+                                        [&] { return renderPagePdf(lines, fontFile_, faceIndex_, title); }},
+                        step);
     } catch (const std::runtime_error& error) {
         fail(FailureCode::FILE_SYSTEM_ERROR, step, std::string("the page cannot be rendered: ") + error.what());
     }
@@ -58,11 +84,21 @@ void CupsPrinter::printDocument(const PrintedDocument& document, std::source_loc
     if (destination_.empty()) connect(step);
     std::string pdf;
     try {
-        pdf = document.pdf();
+        pdf = fittedPdf(document, step);
     } catch (const std::runtime_error& error) {
         fail(FailureCode::FILE_SYSTEM_ERROR, step, std::string("the pages cannot be rendered: ") + error.what());
     }
     sendPdf(pdf, document.title, step);
+}
+
+std::string CupsPrinter::fittedPdf(const PrintedDocument& document, std::source_location step) {
+    if (destination_.empty()) connect(step);
+    const PageFit fit = fitInto(documentInk(document.draw), printableAreaOf(destination_));
+    if (fit.changesNothing()) return document.pdf();
+    PdfDocument fitted(document.title, "Mojitan");
+    FittedCanvas canvas(fitted, fit);
+    document.draw(canvas);
+    return fitted.finish();
 }
 
 void CupsPrinter::sendPdf(const std::string& pdf, const std::string& title, std::source_location step) {

@@ -1,6 +1,7 @@
 #pragma once
 // The default printer through CUPS: the page rendered to PDF in the window's typeface, or a
-// document's PDF, sent as one job to the default destination, without a dialog. The server and the default
+// document's PDF, sent as one job to the default destination, without a dialog, its marks
+// inside the destination's printable area. The server and the default
 // are the system's own (CUPS_SERVER, lpoptions, LPDEST/PRINTER as CUPS reads them).
 //
 // Failures: no default destination or no reachable scheduler → 72 (the printer is not ready);
@@ -27,6 +28,9 @@ public:
     void printDocument(const PrintedDocument& document, std::source_location step) override;
 
 private:
+    // The document's PDF, or its pages drawn again moved into the destination's printable
+    // area when some of its marks lie outside it (printable_area.h).
+    std::string fittedPdf(const PrintedDocument& document, std::source_location step);
     void sendPdf(const std::string& pdf, const std::string& utf8Title, std::source_location step);
 
     std::string fontFile_;

@@ -2,7 +2,7 @@
 // The default printer through the Windows spooler: the teacher's page of text lines, or a
 // document's pages, drawn with cairo on the printer's own pages (its win32 printing surface)
 // in the curriculum's typeface, as one job on A4 portrait whatever the driver's default
-// paper, without a dialog.
+// paper, without a dialog, its marks inside the printable area the driver gives.
 //
 // Failures: no default printer, or one that cannot be opened → 72 (the printer is not
 // ready); a job refused or broken off, pages that cannot be drawn → 27.

@@ -5,6 +5,7 @@
 #include <winspool.h>
 #include <cairo-win32.h>
 
+#include <algorithm>
 #include <cstddef>
 #include <cwchar>
 #include <functional>
@@ -12,6 +13,7 @@
 #include <vector>
 
 #include "pages/print_face.h"
+#include "pages/printable_area.h"
 #include "pages/printed_page.h"
 #include "shared/files/failure.h"
 #include "shared/files/wide_text_windows.h"
@@ -98,14 +100,27 @@ public:
         // The device context counts in the printer's dots from the corner of its printable
         // area; the pages count in points from the paper's corner.
         const double dotsX = ::GetDeviceCaps(dc_, LOGPIXELSX), dotsY = ::GetDeviceCaps(dc_, LOGPIXELSY);
-        cairo_translate(cr_, -::GetDeviceCaps(dc_, PHYSICALOFFSETX), -::GetDeviceCaps(dc_, PHYSICALOFFSETY));
+        const int offsetX = ::GetDeviceCaps(dc_, PHYSICALOFFSETX), offsetY = ::GetDeviceCaps(dc_, PHYSICALOFFSETY);
+        cairo_translate(cr_, -offsetX, -offsetY);
         cairo_scale(cr_, dotsX / 72.0, dotsY / 72.0);
+        // The printable area is HORZRES × VERTRES dots at the offset on the paper of
+        // PHYSICALWIDTH × PHYSICALHEIGHT dots.
+        if (dotsX > 0 && dotsY > 0) {
+            const int width = ::GetDeviceCaps(dc_, PHYSICALWIDTH), height = ::GetDeviceCaps(dc_, PHYSICALHEIGHT);
+            const int printableWidth = ::GetDeviceCaps(dc_, HORZRES), printableHeight = ::GetDeviceCaps(dc_, VERTRES);
+            if (width > 0 && height > 0 && printableWidth > 0 && printableHeight > 0)
+                area_ = {offsetX * 72.0 / dotsX, offsetY * 72.0 / dotsY,
+                         std::max(0, width - offsetX - printableWidth) * 72.0 / dotsX,
+                         std::max(0, height - offsetY - printableHeight) * 72.0 / dotsY};
+        }
     }
     ~SpoolerJob() override { abandon(); }
     SpoolerJob(const SpoolerJob&) = delete;
     SpoolerJob& operator=(const SpoolerJob&) = delete;
 
     cairo_t* page() override { return cr_; }
+    // The edges of the paper the driver says it cannot print on.
+    const PrintableArea& printableArea() const { return area_; }
 
     void nextPage() override {
         if (const DWORD error = endPage(); error != 0)
@@ -169,13 +184,28 @@ private:
     cairo_surface_t* surface_ = nullptr;
     cairo_t* cr_ = nullptr;
     int pages_ = 0;
+    PrintableArea area_;
 };
 
 void printJob(const std::string& printer, const std::string& utf8Title,
               const std::function<void(PageCanvas&)>& draw, Step step) {
-    SpoolerJob job(printer, utf8Title, step);
+    InkBox ink;
     try {
-        draw(job);
+        ink = documentInk(draw);
+    } catch (const std::runtime_error& error) {
+        fail(FailureCode::FILE_SYSTEM_ERROR, step, std::string("the pages cannot be printed: ") + error.what());
+    }
+    SpoolerJob job(printer, utf8Title, step);
+    // Marks the driver cannot reach are moved inside its printable area; a document inside
+    // it is drawn as it is.
+    const PageFit fit = fitInto(ink, job.printableArea());
+    try {
+        if (fit.changesNothing()) {
+            draw(job);
+        } else {
+            FittedCanvas fitted(job, fit);
+            draw(fitted);
+        }
     } catch (const std::runtime_error& error) {
         fail(FailureCode::FILE_SYSTEM_ERROR, step, std::string("the pages cannot be printed: ") + error.what());
     }

@@ -12,6 +12,7 @@
 #include <cstdlib>
 #include <fstream>
 #include <random>
+#include <regex>
 #include <sstream>
 #include <stdexcept>
 #include <thread>
@@ -88,6 +89,16 @@ PrintServer::PrintServer(QueueSetup setup) {
               "PageLog " + root + "/log/page_log\nFileDevice Yes\n"
               "ServerBin /usr/lib/cups\nDataDir /usr/share/cups\n");
     std::filesystem::copy_file(PDF_DRIVER, folder_ / "ppd" / (std::string(QUEUE) + ".ppd"));
+    if (!setup.a4ImageableArea.empty()) {
+        const std::filesystem::path ppd = folder_ / "ppd" / (std::string(QUEUE) + ".ppd");
+        std::ifstream in(ppd);
+        std::stringstream text;
+        text << in.rdbuf();
+        const std::string changed = std::regex_replace(text.str(), std::regex(R"(\*ImageableArea A4/A4: "[^"]*")"),
+                                                       "*ImageableArea A4/A4: \"" + setup.a4ImageableArea + "\"");
+        if (changed == text.str()) throw std::runtime_error("the driver has no A4 imageable area to change");
+        writeFile(ppd, changed);
+    }
     const std::string tag = setup.isDefault ? "DefaultPrinter" : "Printer";
     writeFile(folder_ / "printers.conf",
               "<" + tag + " " + QUEUE + ">\nInfo Mojitan test printer\nDeviceURI file://" + outputFile().string() +

@@ -15,6 +15,9 @@ namespace mojitan::testing {
 struct QueueSetup {
     bool isDefault = true;
     bool accepting = true;
+    // The driver's printable area of A4 as its PPD writes it ("left bottom right top" in
+    // points from the paper's lower-left corner); empty: the Generic PDF driver's own.
+    std::string a4ImageableArea = {};
 };
 
 class PrintServer {

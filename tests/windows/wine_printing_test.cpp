@@ -3,8 +3,8 @@
 // Generic PDF driver): wine's PostScript driver hands each job to it and the page that comes
 // out is read back. cairo's win32 printing surface sends text as outlines, so the pages are
 // compared as pictures with the Linux build's PDF of the same document: the teacher's table,
-// a practice sheet, the lesson report. Without a default printer a job ends with 72, on a
-// queue that refuses jobs with 27. mojitan-print --output and mojitan-report --output write
+// a practice sheet, and the lesson report as the Linux build prints it on the same queue.
+// Without a default printer a job ends with 72, on a queue that refuses jobs with 27. mojitan-print --output and mojitan-report --output write
 // PDFs whose text and fonts poppler reads as it reads the Linux build's; a device takes the
 // document in place and a folder is refused with 75.
 
@@ -288,12 +288,64 @@ TEST_F(WinePrinting, TheTablesSheetsAndReportsJobsComeOutAsTheLinuxBuildsPages) 
         const report::testing::ReportRun linux = report::testing::runReport(drive.root(), {"--drive", "Q"}, work_ / "linux-report");
         ASSERT_EQ(linux.status, 0) << linux.errors;
 
+        // Its page number lies in the queue's bottom edge (12.7 mm): both builds move the
+        // pages into the printable area alike, the Linux build from the queue's margins, the
+        // Windows build from the driver's.
+        const report::testing::ReportRun linuxPrinted =
+            report::testing::runReport(drive.root(), {"--drive", "Q"}, work_ / "linux-report-printed", "");
+        ASSERT_EQ(linuxPrinted.status, 0) << linuxPrinted.errors;
+        const fs::path linuxJob = takeJob(server, "report-linux.pdf");
+
         ASSERT_TRUE(wine.mapDrive('q', drive.q()));
         const auto job = wine.run(layout() / "mojitan-report.exe", {"--drive", "Q"}, work_);
         ASSERT_EQ(job.status, 0) << job.errors;
         EXPECT_EQ(job.out, linux.csv) << "the CSV on standard output";
-        expectSamePages(takeJob(server, "report-wine.pdf"), linux.pdf);
+        expectSamePages(takeJob(server, "report-wine.pdf"), linuxJob);
     }
+    wine.stop();
+}
+
+// The page's inked pixels lie inside the edges, in points (a pixel's antialiasing beyond).
+void expectInkInside(const fs::path& pdf, double left, double top, double right, double bottom) {
+    const PagePicture page = renderedPage(pdf, 1);
+    ASSERT_GT(page.width, 0);
+    const double dots = RESOLUTION / 72.0;
+    long outside = 0, inked = 0;
+    for (int y = 0; y < page.height; ++y)
+        for (int x = 0; x < page.width; ++x)
+            if (page.at(x, y) < 250) {
+                ++inked;
+                outside += x + 1 < left * dots || y + 1 < top * dots || x > page.width - right * dots ||
+                           y > page.height - bottom * dots;
+            }
+    EXPECT_GT(inked, 1000) << pdf;
+    EXPECT_EQ(outside, 0) << pdf << ": inked pixels on the printer's edges";
+}
+
+TEST_F(WinePrinting, OnADriverWithWideEdgesTheReportAndTheTableStayInsideItsPrintableAreaAsOnLinux) {
+    // 19 mm all round: the report's page number and the table's first columns lie in it.
+    testing::PrintServer server(testing::QueueSetup{.a4ImageableArea = "54 54 541 788"});
+    WinePrefix wine("wine-print-margins");
+    report::testing::LessonDrive drive;
+    report::testing::testOnPc(drive, 3, {{2, {2}}, {3, {}}});
+    const report::testing::ReportRun linux = report::testing::runReport(drive.root(), {"--drive", "Q"}, work_ / "linux", "");
+    ASSERT_EQ(linux.status, 0) << linux.errors;
+    const fs::path linuxJob = takeJob(server, "report-linux.pdf");
+    expectInkInside(linuxJob, 54, 54, 54, 54);
+    ASSERT_TRUE(wine.mapDrive('q', drive.q()));
+    const auto job = wine.run(layout() / "mojitan-report.exe", {"--drive", "Q"}, work_);
+    ASSERT_EQ(job.status, 0) << job.errors;
+    const fs::path wineJob = takeJob(server, "report-wine.pdf");
+    expectInkInside(wineJob, 54, 54, 54, 54);
+    expectSamePages(wineJob, linuxJob);
+
+    testing::ClassFolder share({{"右", 5}});
+    share.writeRecord(7, "右", {2});
+    ASSERT_TRUE(wine.mapDrive('q', share.recordFolder().parent_path()));
+    const auto table = wine.run(windowsBin() / "wine_table_job.exe",
+                                {"右", "Z:" + Typeface::programTypeface().filePath()}, share.folder().path());
+    ASSERT_EQ(table.status, 0) << table.errors;
+    expectInkInside(takeJob(server, "table-wine.pdf"), 54, 54, 54, 54);
     wine.stop();
 }
 
