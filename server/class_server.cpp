@@ -3,6 +3,7 @@
 #include <charconv>
 
 #include "server/request_log.h"
+#include "shared/files/cp932.h"
 #include "shared/files/failure.h"
 #include "shared/files/paths.h"
 #include "shared/records/result_record.h"
@@ -237,6 +238,14 @@ HandlerResponse ClassServer::beforeBody(const Request& request, Response& respon
             response.set_content(share_.recordsTable(api->letter), "application/octet-stream");
             return HandlerResponse::Handled;
         }
+        if ((endpoint == "printout.pdf" || endpoint == "sheets.pdf" || endpoint == "report.pdf" ||
+             endpoint == "report.csv") &&
+            rest.size() == 1) {
+            if (request.method != "GET") return allow("GET");
+            if (teacherOnly()) return HandlerResponse::Handled;
+            document(api->letter, endpoint, request, response);
+            return HandlerResponse::Handled;
+        }
         if ((endpoint == "records" || endpoint == "logs") && rest.size() == 2) {
             const bool record = endpoint == "records";
             if (record ? request.method != "PUT" : request.method != "GET" && request.method != "POST")
@@ -285,6 +294,57 @@ HandlerResponse ClassServer::beforeBody(const Request& request, Response& respon
     }
     refuseBeforeBody(request, response, 404, "no such address");
     return HandlerResponse::Handled;
+}
+
+void ClassServer::document(char letter, const std::string& name, const Request& request, Response& response) {
+    // The query's texts are UTF-8; the programs take CP932.
+    const auto cp932Param = [&](const char* key) -> std::optional<std::string> {
+        if (!request.has_param(key)) return std::nullopt;
+        try {
+            return toCp932(request.get_param_value(key));
+        } catch (const std::exception&) {
+            return std::string("\x7F");  // no CP932 text: refused below as no such choice
+        }
+    };
+    try {
+        if (name == "printout.pdf") {
+            const std::optional<std::string> kanji = cp932Param("kanji");
+            if (!kanji) return refuse(response, 400, "printout.pdf?kanji=<the kanji>");
+            if (!curriculum_.strokeCount(*kanji)) return refuse(response, 422, "the kanji is not one of the curriculum");
+            answer(response, 200, "");
+            response.set_content(documents_.printout(letter, *kanji), "application/pdf");
+            return;
+        }
+        if (name == "sheets.pdf") {
+            const std::optional<std::string> category = cp932Param("category");
+            if (!category) return refuse(response, 400, "sheets.pdf?category=<category>[&kanji=<one kanji>]");
+            answer(response, 200, "");
+            response.set_content(documents_.sheets(*category, cp932Param("kanji").value_or("")), "application/pdf");
+            return;
+        }
+        // The report's range as mojitan-report takes it: both days included; without dates
+        // today, to alone that one day, from alone up to today.
+        const auto date = [&](const char* key) -> std::optional<std::optional<LogDate>> {
+            if (!request.has_param(key)) return std::optional<LogDate>{};
+            const std::optional<LogDate> parsed = LogDate::parse(request.get_param_value(key));
+            if (!parsed) return std::nullopt;
+            return parsed;
+        };
+        const auto from = date("from"), to = date("to");
+        if (!from || !to) return refuse(response, 400, "from and to are dates YYYY-MM-DD");
+        report::DateRange range;
+        range.to = to->value_or(LogDate::today());
+        range.from = from->value_or(to->has_value() ? range.to : LogDate::today());
+        if (range.to < range.from) return refuse(response, 422, "from is after to");
+        ClassDocuments::Report made = documents_.report(letter, range);
+        answer(response, 200, "");
+        if (name == "report.pdf") response.set_content(made.pdf, "application/pdf");
+        else response.set_content(made.csv, "text/csv; charset=Shift_JIS");
+    } catch (const UnknownChoice& unknown) {
+        refuse(response, 422, unknown.what());
+    } catch (const std::exception& error) {
+        answerFailure(response, "class " + std::string(1, letter) + " " + name, error);
+    }
 }
 
 void ClassServer::withBody(const Request& request, Response& response) {

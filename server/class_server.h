@@ -10,6 +10,7 @@
 #include <memory>
 #include <string>
 
+#include "server/class_documents.h"
 #include "server/class_keys.h"
 #include "server/class_share.h"
 #include "server/connection_server.h"
@@ -38,12 +39,14 @@ private:
     struct Answer;
     httplib::Server::HandlerResponse beforeBody(const httplib::Request& request, httplib::Response& response);
     void withBody(const httplib::Request& request, httplib::Response& response);
+    void document(char letter, const std::string& name, const httplib::Request& request, httplib::Response& response);
     void logged(const httplib::Request& request, const httplib::Response& response);
 
     ServerSettings settings_;
     std::map<char, ClassKeys> keys_;
     CurriculumIndex curriculum_;
     ClassShare share_;
+    ClassDocuments documents_;
     StaticFolder web_;
     StaticFolder curriculumFiles_;
     std::unique_ptr<ConnectionServer> http_;

@@ -93,7 +93,7 @@ test logs.")
 
 set(CPACK_DEBIAN_SERVER_PACKAGE_NAME mojitan-server)
 set(CPACK_DEBIAN_SERVER_PACKAGE_SHLIBDEPS ON)
-set(CPACK_DEBIAN_SERVER_PACKAGE_DEPENDS "mojitan-data (= ${PROJECT_VERSION}), adduser")
+set(CPACK_DEBIAN_SERVER_PACKAGE_DEPENDS "mojitan-data (= ${PROJECT_VERSION}), fonts-klee, adduser")
 set(CPACK_DEBIAN_SERVER_PACKAGE_CONTROL_EXTRA
     "${PROJECT_SOURCE_DIR}/setup/server/conffiles;${PROJECT_SOURCE_DIR}/setup/server/postinst;${PROJECT_SOURCE_DIR}/setup/server/prerm;${PROJECT_SOURCE_DIR}/setup/server/postrm")
 set(CPACK_DEBIAN_SERVER_DESCRIPTION "kanji stroke-order trainer for school computer rooms - class server
