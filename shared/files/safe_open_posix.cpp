@@ -1,14 +1,20 @@
 #include "shared/files/safe_open.h"
 
+#include <dirent.h>
 #include <fcntl.h>
 #include <sys/stat.h>
+#include <sys/sysmacros.h>
 #include <unistd.h>
 
 #include <cerrno>
 #include <cstdint>
 #include <cstring>
+#include <map>
+#include <memory>
+#include <mutex>
 #include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "shared/files/drive_mounts.h"
@@ -57,6 +63,53 @@ std::uint64_t linkCount(int descriptor) {
     return ::fstat(descriptor, &fallback) == 0 ? fallback.st_nlink : 1;
 }
 
+// Which file an open file is: its device and inode, from the client's cache where it allows
+// (a file's identity never changes while it is open).
+using Identity = std::pair<std::uint64_t, std::uint64_t>;
+
+std::optional<Identity> identityOf(int descriptor) {
+    struct statx status {};
+    if (::statx(descriptor, "", AT_EMPTY_PATH | AT_STATX_DONT_SYNC, STATX_INO, &status) == 0 &&
+        (status.stx_mask & STATX_INO) != 0)
+        return Identity{makedev(status.stx_dev_major, status.stx_dev_minor), status.stx_ino};
+    struct stat fallback {};
+    if (::fstat(descriptor, &fallback) != 0) return std::nullopt;
+    return Identity{fallback.st_dev, fallback.st_ino};
+}
+
+// Another name in the folder for the same file: a link that the share's server resolves
+// itself shows on the client as a plain file of its own, with the identity of the file it
+// leads to. One listing of the folder (its entries' inode numbers); a name whose number
+// matches is looked at by itself before it counts, so a file system whose listing numbers
+// differ from its files' (a FUSE client's) refuses nothing on their account.
+std::optional<std::string> otherNameOf(int folder, const std::string& name, const Identity& identity) {
+    const int listing = ::openat(folder, ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (listing < 0) return std::nullopt;  // not listable: nothing to compare with
+    DIR* entries = ::fdopendir(listing);
+    if (entries == nullptr) {
+        ::close(listing);
+        return std::nullopt;
+    }
+    std::optional<std::string> other;
+    while (const dirent* entry = ::readdir(entries)) {
+        const std::string entryName = entry->d_name;
+        if (entryName == "." || entryName == ".." || entryName == name || entry->d_ino != identity.second) continue;
+        struct stat status {};
+        if (::fstatat(folder, entry->d_name, &status, AT_SYMLINK_NOFOLLOW) == 0 && S_ISREG(status.st_mode) &&
+            Identity{status.st_dev, status.st_ino} == identity) {
+            other = entryName;
+            break;
+        }
+    }
+    ::closedir(entries);
+    return other;
+}
+
+[[noreturn]] void failSameFile(const std::filesystem::path& at, const std::string& other, std::source_location step) {
+    fail(FailureCode::ACCESS_DENIED, step,
+         at.string() + ": the same file as " + other + " (a link on the server?); each file has a name of its own");
+}
+
 bool isLinkIn(int folder, const std::string& name) {
     struct stat status {};
     return ::fstatat(folder, name.c_str(), &status, AT_SYMLINK_NOFOLLOW) == 0 && S_ISLNK(status.st_mode);
@@ -70,6 +123,13 @@ struct DriveFolder::Walk {
     std::filesystem::path shown;               // for messages
     std::optional<std::filesystem::path> driveFolder;
     std::vector<std::string> names;
+    // A DriveFolder's: the files it has opened, by identity, to refuse one that is the same
+    // file as another of them. Its opens may run on several threads.
+    struct Opened {
+        std::mutex lock;
+        std::map<Identity, std::string> names;
+    };
+    std::unique_ptr<Opened> opened = std::make_unique<Opened>();
 };
 
 namespace {
@@ -217,7 +277,12 @@ FileHandle openOnDrive(std::string_view cp932Path, int access, bool create, std:
     const size_t folderNames = walk.names.size() - 1;
     std::filesystem::path at;
     const FileHandle folder = walkFolders(walk, folderNames, at, step);
-    return openInFolder(walk, folderNames, folder, at, walk.names.back(), access, create, step);
+    const std::string& name = walk.names.back();
+    FileHandle file = openInFolder(walk, folderNames, folder, at, name, access, create, step);
+    if (const std::optional<Identity> identity = identityOf(file.get()))
+        if (const std::optional<std::string> other = otherNameOf(folder.get(), name, *identity))
+            failSameFile(at / name, *other, step);
+    return file;
 }
 
 } // namespace
@@ -237,8 +302,16 @@ DriveFolder::DriveFolder(std::string_view cp932FolderPath, std::source_location 
 
 DriveFolder::~DriveFolder() = default;
 
+// The files of one folder opened one after another (the teacher's 40 of a pass) are compared
+// with each other, which costs no round trip; a listing per file would cost one each.
 FileHandle DriveFolder::openFile(const std::string& name, int access, std::source_location step) const {
-    return openInFolder(*walk_, walk_->names.size(), folder_, at_, name, access, true, step);
+    FileHandle file = openInFolder(*walk_, walk_->names.size(), folder_, at_, name, access, true, step);
+    if (const std::optional<Identity> identity = identityOf(file.get())) {
+        const std::lock_guard<std::mutex> hold(walk_->opened->lock);
+        const auto [known, added] = walk_->opened->names.emplace(*identity, name);
+        if (!added && known->second != name) failSameFile(at_ / name, known->second, step);
+    }
+    return file;
 }
 
 void createFolderOnDrive(std::string_view cp932Path, std::source_location step) {

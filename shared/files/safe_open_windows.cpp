@@ -4,8 +4,13 @@
 #include <io.h>
 #include <windows.h>
 
+#include <cstdint>
+#include <map>
+#include <memory>
+#include <mutex>
 #include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "shared/files/failure.h"
@@ -130,6 +135,69 @@ void checkFile(HANDLE handle, const std::filesystem::path& path, std::source_loc
     if (opened->links > 1) failNotAFile(path, "a file with more than one name (a hard link), which is not used", step);
 }
 
+// Which file an open file is: its volume's serial number and its index there. Nothing for
+// a file system without indexes (0), where nothing can be compared.
+using Identity = std::pair<std::uint64_t, std::uint64_t>;
+
+std::optional<Identity> identityOf(HANDLE handle) {
+    BY_HANDLE_FILE_INFORMATION information{};
+    if (!::GetFileInformationByHandle(handle, &information)) return std::nullopt;
+    const std::uint64_t index = (static_cast<std::uint64_t>(information.nFileIndexHigh) << 32) | information.nFileIndexLow;
+    if (index == 0) return std::nullopt;
+    return Identity{information.dwVolumeSerialNumber, index};
+}
+
+std::optional<Identity> identityOf(const FileHandle& file) {
+    const intptr_t handle = ::_get_osfhandle(file.get());
+    if (handle == -1) return std::nullopt;
+    return identityOf(reinterpret_cast<HANDLE>(handle));
+}
+
+bool sameName(const std::wstring& a, const std::wstring& b) {
+    return ::CompareStringOrdinal(a.c_str(), static_cast<int>(a.size()), b.c_str(), static_cast<int>(b.size()), TRUE) ==
+           CSTR_EQUAL;
+}
+
+// Another name in the folder for the same file: a link that the share's server resolves
+// itself (Samba follows links unless told not to) shows on the client as a plain file of its
+// own, with the index of the file it leads to; wine shows the host's links so. One listing of
+// the folder with its entries' file indexes (a few round trips for a class folder); a name
+// whose index matches is opened by itself before it counts.
+std::optional<std::wstring> otherNameOf(const std::filesystem::path& folderAt, const std::wstring& name,
+                                        const Identity& identity) {
+    OwnedHandle folder(::CreateFileW(folderAt.c_str(), FILE_LIST_DIRECTORY | SYNCHRONIZE,
+                                     FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr, OPEN_EXISTING,
+                                     FILE_FLAG_BACKUP_SEMANTICS | FILE_FLAG_OPEN_REPARSE_POINT, nullptr));
+    if (!folder) return std::nullopt;  // not listable: nothing to compare with
+    std::vector<std::uint64_t> buffer(8192);  // 64 KB, aligned for the entries
+    const DWORD bytes = static_cast<DWORD>(buffer.size() * sizeof(std::uint64_t));
+    FILE_INFO_BY_HANDLE_CLASS part = FileIdBothDirectoryRestartInfo;
+    while (::GetFileInformationByHandleEx(folder.get(), part, buffer.data(), bytes)) {
+        part = FileIdBothDirectoryInfo;
+        const auto* entry = reinterpret_cast<const FILE_ID_BOTH_DIR_INFO*>(buffer.data());
+        for (;;) {
+            const std::wstring entryName(entry->FileName, entry->FileNameLength / sizeof(WCHAR));
+            if ((entry->FileAttributes & FILE_ATTRIBUTE_DIRECTORY) == 0 &&
+                static_cast<std::uint64_t>(entry->FileId.QuadPart) == identity.second && !sameName(entryName, name)) {
+                OwnedHandle other(::CreateFileW((folderAt / entryName).c_str(), FILE_READ_ATTRIBUTES | SYNCHRONIZE,
+                                                FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
+                                                OPEN_EXISTING, FILE_FLAG_OPEN_REPARSE_POINT, nullptr));
+                if (other && identityOf(other.get()) == identity) return entryName;
+            }
+            if (entry->NextEntryOffset == 0) break;
+            entry = reinterpret_cast<const FILE_ID_BOTH_DIR_INFO*>(reinterpret_cast<const unsigned char*>(entry) +
+                                                                   entry->NextEntryOffset);
+        }
+    }
+    return std::nullopt;
+}
+
+[[noreturn]] void failSameFile(const std::filesystem::path& at, const std::wstring& other, std::source_location step) {
+    fail(FailureCode::ACCESS_DENIED, step,
+         utf8Of(at) + ": the same file as " + utf8Of(std::filesystem::path(other)) +
+             " (a link on the server?); each file has a name of its own");
+}
+
 // The descriptor of the programs' file layer for a checked handle.
 FileHandle descriptorFor(OwnedHandle handle, int access, const std::filesystem::path& path, std::source_location step) {
     int flags = _O_BINARY | _O_NOINHERIT;
@@ -166,6 +234,13 @@ struct DriveFolder::Walk {
     std::optional<std::filesystem::path> driveFolder;
     std::vector<std::string> names;  // UTF-8
     HeldFolders folders;             // a DriveFolder's, held for its life
+    // A DriveFolder's: the files it has opened, by identity, to refuse one that is the same
+    // file as another of them. Its opens may run on several threads.
+    struct Opened {
+        std::mutex lock;
+        std::map<Identity, std::wstring> names;
+    };
+    std::unique_ptr<Opened> opened = std::make_unique<Opened>();
 };
 
 namespace {
@@ -245,7 +320,12 @@ FileHandle openInFolder(const Walk& walk, const std::filesystem::path& folderAt,
 FileHandle openOnDrive(std::string_view cp932Path, int access, bool create, std::source_location step) {
     const Walk walk = walkFor(cp932Path, step);
     const HeldFolders folders = walkFolders(walk, walk.names.size() - 1, step);
-    return openInFolder(walk, folders.at, walk.names.back(), access, create, step);
+    FileHandle file = openInFolder(walk, folders.at, walk.names.back(), access, create, step);
+    const std::wstring name = pathFromUtf8(walk.names.back()).wstring();
+    if (const std::optional<Identity> identity = identityOf(file))
+        if (const std::optional<std::wstring> other = otherNameOf(folders.at, name, *identity))
+            failSameFile(folders.at / name, *other, step);
+    return file;
 }
 
 } // namespace
@@ -284,8 +364,17 @@ DriveFolder::DriveFolder(std::string_view cp932FolderPath, std::source_location 
 
 DriveFolder::~DriveFolder() = default;
 
+// The files of one folder opened one after another (the teacher's 40 of a pass) are compared
+// with each other, which costs no round trip; a listing per file would cost a few each.
 FileHandle DriveFolder::openFile(const std::string& name, int access, std::source_location step) const {
-    return openInFolder(*walk_, at_, name, access, true, step);
+    FileHandle file = openInFolder(*walk_, at_, name, access, true, step);
+    if (const std::optional<Identity> identity = identityOf(file)) {
+        const std::wstring wideName = pathFromUtf8(name).wstring();
+        const std::lock_guard<std::mutex> hold(walk_->opened->lock);
+        const auto [known, added] = walk_->opened->names.emplace(*identity, wideName);
+        if (!added && !sameName(known->second, wideName)) failSameFile(at_ / wideName, known->second, step);
+    }
+    return file;
 }
 
 void createFolderOnDrive(std::string_view cp932Path, std::source_location step) {

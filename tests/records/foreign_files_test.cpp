@@ -4,6 +4,7 @@
 // teacher's read both fail with 75, promptly; nothing is written or created outside the
 // folder, and nothing of another PC is taken for this one.
 
+#include <sys/mount.h>
 #include <sys/stat.h>
 #include <sys/sysmacros.h>
 #include <unistd.h>
@@ -15,6 +16,8 @@
 #include <string>
 
 #include "shared/files/cp932.h"
+#include "shared/files/safe_open.h"
+#include "shared/records/result_log.h"
 #include "shared/records/result_record.h"
 #include "tests/support/failure_matchers.h"
 #include "tests/support/temp_folder.h"
@@ -84,6 +87,54 @@ TEST(ForeignFiles, APcFileThatIsNotItsOwnRegularFileIsRefused) {
                     !fs::is_regular_file(fs::symlink_status(room.mjtn / "7.dat")) ||
                     fs::hard_link_count(room.mjtn / "7.dat") == 2);  // left as it was
     }
+}
+
+// A name that is another PC's file without being a link or a second name of it here: what
+// a link on the share's server looks like to its clients (the server follows it and shows
+// the file it leads to). A file mounted over the name stands in for it on a local disk. The
+// save, the lesson log's line, a single read and the teacher's pass (the 40 files of one
+// folder) refuse it with 75, and the other PC's file keeps its bytes.
+TEST(ForeignFiles, ARecordOrLogThatIsTheSameFileAsAnotherPcsIsRefused) {
+    Room room;
+    fs::create_directories(room.mjtn / "log");
+    LoggedTest test = LoggedTest::now();
+    test.kanji = "右"_sj;
+    test.strokeCount = 5;
+    test.pc = 8;
+    appendResultLog("Q", test);
+    const std::string record8 = TempFolder::read(room.mjtn / "8.dat"), log8 = TempFolder::read(room.mjtn / "log" / "8.csv");
+    room.folder.write("drives/q/mjtn/7.dat", "");
+    room.folder.write("drives/q/mjtn/log/7.csv", "");
+    struct Mounted {
+        fs::path over;
+        bool done;
+        Mounted(const fs::path& file, const fs::path& name)
+            : over(name), done(::mount(file.c_str(), name.c_str(), nullptr, MS_BIND, nullptr) == 0) {}
+        ~Mounted() {
+            if (done) ::umount2(over.c_str(), MNT_DETACH);
+        }
+    };
+    const Mounted record(room.mjtn / "8.dat", room.mjtn / "7.dat"), log(room.mjtn / "log" / "8.csv", room.mjtn / "log" / "7.csv");
+    if (!record.done || !log.done) GTEST_SKIP() << "no bind mounts here (root and a mount namespace of its own needed)";
+
+    EXPECT_FAILURE(writeResultRecord("Q", "7", recordFor("左"_sj, 1)), FailureCode::ACCESS_DENIED);
+    EXPECT_FAILURE(readResultRecord("Q", "7"), FailureCode::ACCESS_DENIED);
+    test.pc = 7;
+    EXPECT_FAILURE(appendResultLog("Q", test), FailureCode::ACCESS_DENIED);
+    EXPECT_FAILURE(readResultLog("Q", "7"), FailureCode::ACCESS_DENIED);
+    // A pass, one folder held open: whichever of the two comes second is refused.
+    {
+        const DriveFolder folder(resultFolderPath("Q"));
+        EXPECT_TRUE(readResultRecord(folder, "8").has_value());
+        EXPECT_FAILURE(readResultRecord(folder, "7"), FailureCode::ACCESS_DENIED);
+    }
+    EXPECT_EQ(TempFolder::read(room.mjtn / "8.dat"), record8);
+    EXPECT_EQ(TempFolder::read(room.mjtn / "log" / "8.csv"), log8);
+    // Each PC's own file is still its own: 8 saves and is read as ever.
+    writeResultRecord("Q", "8", recordFor("右"_sj, 2));
+    const std::optional<ResultRecord> read8 = readResultRecord("Q", "8");
+    ASSERT_TRUE(read8.has_value());
+    EXPECT_EQ(read8->bytes(), recordFor("右"_sj, 2).bytes());
 }
 
 TEST(ForeignFiles, AClassFolderThatIsALinkIsNotFollowed) {

@@ -19,6 +19,7 @@
 #include "shared/files/safe_open.h"
 #include "shared/files/utf8_path.h"
 #include "shared/files/wide_text_windows.h"
+#include "shared/records/result_log.h"
 #include "shared/records/result_record.h"
 #include "tests/support/temp_folder.h"
 
@@ -48,6 +49,29 @@ TEST(WindowsShareOnTheHost, AFolderLinkBelowTheDriveIsRefusedAndNothingIsMadeWhe
     EXPECT_EQ(codeOf([] { createFolderOnDrive("Q:\\mjtn\\log"); }), 75);
     EXPECT_FALSE(fs::exists(fs::path(root) / L".." / L"outside" / L"7.dat"));
     EXPECT_FALSE(fs::exists(fs::path(root) / L".." / L"outside" / L"log"));
+}
+
+// Drive R's PC 7 record and log are host links to PC 8's (folder_link_fixture.sh), which wine
+// shows as PC 8's files under PC 7's names, as a share's server that follows links does: the
+// same file as another PC's is refused (75) by the save, the log, a read and a pass; the
+// fixture then checks that PC 8's files kept their bytes.
+TEST(WindowsShareOnTheHost, ARecordOrLogThatIsTheSameFileAsAnotherPcsIsRefused) {
+    const std::wstring root = wideEnvironment(L"MOJITAN_TEST_LINKED_DRIVES");
+    if (root.empty()) GTEST_SKIP() << "run by folder_link_fixture.sh, which makes the links";
+    setDriveRoot(fs::path(root));
+    ResultRecord record;
+    record.masks = {0x80, 0, 0};
+    record.setKanji(toCp932("右"));
+    EXPECT_EQ(codeOf([&] { writeResultRecord("R", "7", record); }), 75);
+    EXPECT_EQ(codeOf([] { (void)readResultRecord("R", "7"); }), 75);
+    LoggedTest test = LoggedTest::now();
+    test.pc = 7;
+    test.kanji = toCp932("右");
+    test.strokeCount = 5;
+    EXPECT_EQ(codeOf([&] { appendResultLog("R", test); }), 75);
+    const DriveFolder folder(resultFolderPath("R"));
+    EXPECT_TRUE(readResultRecord(folder, "8").has_value());
+    EXPECT_EQ(codeOf([&] { (void)readResultRecord(folder, "7"); }), 75);
 }
 
 // A UNC root as drive_root: drive Q is its folder q, as a mapped letter would be the share.
