@@ -56,6 +56,10 @@ add_test(NAME windows_folder_link_and_unc_share
                  $<TARGET_FILE:windows_files_test>)
 set_tests_properties(windows_folder_link_and_unc_share PROPERTIES LABELS ${windows_test_label} TIMEOUT 300)
 
+# One save, read or log line on drive Q per run, for the class share's tests (tests/smb).
+add_executable(record_probe windows/record_probe.cpp)
+target_link_libraries(record_probe PRIVATE mojitan_records)
+
 # The teacher's printout on the spooler's default printer, for the Linux build's printing
 # tests under wine (tests/windows).
 add_executable(wine_table_job windows/wine_table_job.cpp)

@@ -311,6 +311,11 @@ FileHandle openInFolder(const Walk& walk, const std::filesystem::path& folderAt,
     if (!file) {
         const DWORD error = ::GetLastError();
         if (heldByAnother(error)) failNotAFile(at, "held by another program", step);
+        // Not there and not made, in a folder that is still there: a share's server refuses
+        // the name so for a link on the server it does not follow (Samba hides it and will
+        // not create over it).
+        if (create && missing(error) && driveFolderThere(folderAt))
+            failNotAFile(at, "the share refuses this name (a link on the server?)", step);
         failInWalk(error, walk, at, step);
     }
     checkFile(file.get(), at, step);

@@ -23,6 +23,7 @@ port=$((20000 + RANDOM % 20000))
 while ss -ltn 2>/dev/null | grep -q ":$port "; do port=$((20000 + RANDOM % 20000)); done
 export PORT=$port
 cleanup() {
+  [ -d "$base/wine" ] && bash "$here/../../setup/windows/wine_env.sh" "$base/wine" stop >/dev/null 2>&1
   fusermount -uz "$base/teacher/mnt" 2>/dev/null || fusermount3 -uz "$base/teacher/mnt" 2>/dev/null
   bash "$here/smb-share.sh" down "$base/server" >/dev/null 2>&1
   sleep 0.2
@@ -37,6 +38,16 @@ ln -s "$teacher_share" "$base/teacher-drives/q"
 echo "share on port $port: pupils at $pupil_share, teacher at $teacher_share"
 
 status=0
+# The Windows build (MOJITAN_SMB_WINDOWS_BUILD) as a pupil's PC of the share: drive Q of a wine
+# prefix of its own mapped onto the pupils' mount.
+probe=${MOJITAN_SMB_WINDOWS_BUILD:-/nonexistent}/bin/record_probe.exe
+if [ -f "$probe" ]; then
+  bash "$here/../../setup/windows/wine_env.sh" "$base/wine" drive q "$pupil_share" >/dev/null
+  export MOJITAN_SMB_WINDOWS_PROBE="$here/../../setup/windows/wine_run.sh $base/wine $probe"
+elif [ "${MOJITAN_REQUIRE_WINDOWS:-}" = 1 ]; then
+  echo "no Windows build's record_probe.exe in ${MOJITAN_SMB_WINDOWS_BUILD:-(MOJITAN_SMB_WINDOWS_BUILD not set)} (make windows)"
+  status=1
+fi
 echo "== the classroom simulation, savers on one mount, the teacher on the other"
 "$bin/classroom_simulation" --root "$base/pupil-drives" --teacher-root "$base/teacher-drives" "$@" || status=1
 rm -rf "$base/server/share/mjtn"

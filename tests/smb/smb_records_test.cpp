@@ -8,10 +8,12 @@
 
 #include <fcntl.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -144,6 +146,85 @@ TEST_F(SmbRecords, LinksAndFifosOnTheServerNeitherLeadOutNorHang) {
     fs::remove(share.server / "11.dat");
     fs::remove(share.server / "12.dat");
     fs::remove(outside);
+}
+
+// The share set up as docs/CLASS_SHARE.md says (follow symlinks = no, wide links = no): a
+// link planted on the server where PC 7's record or log belongs is refused with 75, whether
+// it leads out of the share, to another PC's file or to nowhere: nothing is written or made
+// outside, PC 8's files keep their bytes. For the Linux build, and for the Windows build
+// under wine with its drive Q mapped onto the pupils' mount (run_smb_tests.sh hands the
+// command in MOJITAN_SMB_WINDOWS_PROBE when the Windows build is there).
+TEST_F(SmbRecords, LinksPlantedOnTheServerAreRefusedByBothBuilds) {
+    const fs::path outside = share.server.parent_path().parent_path() / "outside";
+    fs::create_directories(outside);
+    fs::create_directories(share.server / "log");
+    const std::string secret = "a file the programs must never touch";
+    const std::string record8 = recordFor("右"_sj, 5).bytes(), log8 = "a line of PC 8\r\n";
+    const char* windows = std::getenv("MOJITAN_SMB_WINDOWS_PROBE");
+    struct Case {
+        const char* what;
+        const char* name;    // under mjtn
+        fs::path target;     // the link's target, as the server reads it
+    };
+    const Case cases[] = {
+        {"the record, to a file outside the share", "7.dat", outside / "secret.dat"},
+        {"the record, to another PC's record", "7.dat", "8.dat"},
+        {"the record, to nowhere outside the share", "7.dat", outside / "made.dat"},
+        {"the log, to a file outside the share", "log/7.csv", outside / "secret.dat"},
+        {"the log, to another PC's log", "log/7.csv", "8.csv"},
+        {"the log, to nowhere outside the share", "log/7.csv", outside / "made.dat"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        share.putOnServer("8.dat", record8);
+        share.putOnServer("log/8.csv", log8);
+        std::ofstream(outside / "secret.dat", std::ios::binary | std::ios::trunc) << secret;
+        fs::remove(share.server / c.name);
+        fs::create_symlink(c.target, share.server / c.name);
+        const bool isLog = std::string(c.name).rfind("log/", 0) == 0;
+        LoggedTest test = LoggedTest::now();
+        test.pc = 7;
+        test.kanji = "右"_sj;
+        test.strokeCount = 5;
+
+        share.asPupil();
+        if (isLog) {
+            EXPECT_FAILURE(appendResultLog("Q", test), FailureCode::ACCESS_DENIED);
+        } else {
+            EXPECT_FAILURE(writeResultRecord("Q", "7", recordFor("左"_sj, 1)), FailureCode::ACCESS_DENIED);
+        }
+        share.asTeacher();
+        if (isLog) {
+            // The report reads nothing through it: the server hides the link, as if no log were there.
+            try {
+                EXPECT_FALSE(readResultLog("Q", "7").has_value());
+            } catch (const Failure& failure) {
+                EXPECT_EQ(failure.code(), FailureCode::ACCESS_DENIED) << failure.what();
+            }
+        } else {
+            EXPECT_FAILURE(readResultRecord("Q", "7"), FailureCode::ACCESS_DENIED);
+        }
+        if (windows != nullptr) {
+            const std::string command = std::string(windows) + (isLog ? " log 7" : " save 7") + " >/dev/null 2>&1";
+            const int status = std::system(command.c_str());
+            EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 75) << "the Windows build: " << status;
+            if (!isLog) {
+                const int read = std::system((std::string(windows) + " read 7 >/dev/null 2>&1").c_str());
+                EXPECT_TRUE(WIFEXITED(read) && WEXITSTATUS(read) == 75) << "the Windows build's read: " << read;
+            }
+        }
+        EXPECT_EQ(share.onServer("8.dat"), record8);
+        EXPECT_EQ(share.onServer("log/8.csv"), log8);
+        std::ifstream in(outside / "secret.dat", std::ios::binary);
+        EXPECT_EQ(std::string(std::istreambuf_iterator<char>(in), {}), secret);
+        EXPECT_FALSE(fs::exists(outside / "made.dat"));
+        EXPECT_TRUE(fs::is_symlink(share.server / c.name)) << "the link was replaced";
+        fs::remove(share.server / c.name);
+    }
+    if (windows == nullptr) std::printf("the Windows build's cases skipped: no MOJITAN_SMB_WINDOWS_PROBE\n");
+    fs::remove(share.server / "8.dat");
+    fs::remove(share.server / "log" / "8.csv");
+    fs::remove_all(outside);
 }
 
 // A second name on the server of a file outside the share is refused through the share as on
