@@ -92,9 +92,15 @@ public:
         const std::string wineEnv = std::string(MOJITAN_SOURCE_DIR) + "/setup/windows/wine_env.sh";
         status_ = testing::runCommand({"bash", wineEnv, wineFolder_.string(), "drive", "q", share_.string()}, {},
                                       Seconds(180));
+        writeSettings(PRESET_DRIVE_AND_PC);
+    }
+    // This PC's settings: drive Q and PC 7, or only the PC number (the drive screens shown).
+    static constexpr const char* PRESET_DRIVE_AND_PC = "# This PC of the test room.\r\ndrive = Q\r\npc = 7\r\n";
+    static constexpr const char* PRESET_PC_ONLY = "# This PC of the test room.\r\npc = 7\r\n";
+    void writeSettings(const char* text) const {
         const fs::path settings = wineFolder_ / "prefix" / "drive_c" / "ProgramData" / "Mojitan" / "mojitan.conf";
         fs::create_directories(settings.parent_path());
-        std::ofstream(settings, std::ios::binary) << "# This PC of the test room.\r\ndrive = Q\r\npc = 7\r\n";
+        std::ofstream(settings, std::ios::binary) << text;
     }
     ~WineRoom() {
         std::error_code ignored;
@@ -230,15 +236,15 @@ TEST_F(WineWindows, APupilsManualTestOfMigiWithStrokeOneWrongIsRecordedOnDriveQA
     x.sendDeleteWindow(window);
     EXPECT_EQ(program->waitForExit(PATIENCE), std::optional<int>(0));
 
-    // The teacher's PC on the same share: 右's table marks stroke 1 of PC 7 in yellow.
+    // The teacher's PC on the same share, set to drive Q as well: no drive screen, and 右's table
+    // marks stroke 1 of PC 7 in yellow.
     const auto teacher = room.start("mojitan-teacher", display);
     const std::optional<Window> table = x.findWindowNamed("Mojitan　先生用", PATIENCE);
     ASSERT_TRUE(table) << "no window of mojitan-teacher.exe";
     constexpr unsigned long TEAL = 0x008080, BLUE = 0x0000FF, DARK_GREEN = 0x008000, YELLOW = 0xFFFF00,
                             LIGHT_GREY = 0xC0C0C0;
-    ASSERT_TRUE(x.waitForPixel(*table, 5, 5, TEAL, PATIENCE)) << "the drive screen";
-    click(display, *table, 250, 270);  // Q:
-    ASSERT_TRUE(x.waitForPixel(*table, 150, 230, BLUE, Seconds(10))) << "the category screen";
+    ASSERT_TRUE(x.waitForPixel(*table, 150, 230, BLUE, PATIENCE)) << "the category screen";
+    EXPECT_NE(x.pixel(*table, 5, 5), TEAL) << "the drive screen";
     click(display, *table, 250, 175);  // the first category
     ASSERT_TRUE(x.waitForPixel(*table, 390, 515, DARK_GREEN, Seconds(10))) << "the kanji screen";
     click(display, *table, 302 + 25 * ((place - 1) % 7) + 12, 105 + 25 * ((place - 1) / 7) + 12);
@@ -339,9 +345,8 @@ TEST_F(WineWindows, EveryClickOfTheTeacherAfterALongPressAndARestIsAnswered) {
     const auto teacher = room.start("mojitan-teacher", display);
     const std::optional<Window> table = x.findWindowNamed("Mojitan　先生用", PATIENCE);
     ASSERT_TRUE(table) << "no window of mojitan-teacher.exe";
-    ASSERT_TRUE(x.waitForPixel(*table, 5, 5, 0x008080, PATIENCE)) << "the drive screen";
-    click(display, *table, 250, 270);  // Q:
-    ASSERT_TRUE(x.waitForPixel(*table, 150, 230, 0x0000FF, Seconds(10))) << "the category screen";
+    // Drive Q from this PC's settings: the category screen first.
+    ASSERT_TRUE(x.waitForPixel(*table, 150, 230, 0x0000FF, PATIENCE)) << "the category screen";
     click(display, *table, 250, 175);
     ASSERT_TRUE(x.waitForPixel(*table, 390, 515, 0x008000, Seconds(10))) << "the kanji screen";
     click(display, *table, 302 + 25 * ((place - 1) % 7) + 12, 105 + 25 * ((place - 1) / 7) + 12);
@@ -423,6 +428,9 @@ TEST_F(WineWindows, ClosingTheWindowEndsEitherProgramAtEveryKindOfWait) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.wait);
+        // The teacher's cases wait on its drive screen or choose a drive there: this PC's
+        // settings name only the PC number for them.
+        room.writeSettings(c.program == std::string("mojitan") ? WineRoom::PRESET_DRIVE_AND_PC : WineRoom::PRESET_PC_ONLY);
         const auto program = room.start(c.program, display);
         Window window = 0;
         if (std::string(c.program) == "mojitan" && std::string(c.wait).find("typing") == std::string::npos) {
