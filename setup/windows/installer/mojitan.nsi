@@ -501,15 +501,14 @@ Function PcPageShow
   ${NSD_CreateDropList} 95u 80u 70u 200u ""
   Pop $PcList
 
-  ; what is shown: the option, else the file's value, else Not set
+  ; what is shown: the option or the choice made on this page before, else the file's value,
+  ; else Not set
   StrCpy $R1 $Drive
   ${If} $R1 == ""
-  ${OrIf} $R1 == "-"
     StrCpy $R1 $FileDrive
   ${EndIf}
   StrCpy $R2 $Pc
   ${If} $R2 == ""
-  ${OrIf} $R2 == "-"
     StrCpy $R2 $FilePc
   ${EndIf}
   ${NSD_CB_AddString} $DriveList "$(NotSet)"
