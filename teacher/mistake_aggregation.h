@@ -7,6 +7,7 @@
 // A pass:  resetTotals; for each PC: readPcRecord, match → decodePcMistakes (else no result),
 //          show the PC, resetPc; then show strokeTotals. runPass is the loop over the PCs.
 
+#include <cstdint>
 #include <functional>
 #include <string>
 
@@ -26,8 +27,14 @@ void readPcRecord(TeacherState& state, int pc, Step step = Step::current());
 // Whether the record read is one of currentKanji, byte for byte.
 bool recordIsForCurrentKanji(const TeacherState& state);
 
-// Sets pcMistakes of strokes 1–24 from the mask bytes and adds pcMistakes to strokeTotals.
-void decodePcMistakes(TeacherState& state);
+// Sets pcMistakes of strokes 1–24 from the mask bytes, those up to countedStrokes only, and
+// adds pcMistakes to strokeTotals. Returns the strokes beyond countedStrokes the mask flags
+// (bit s for stroke s), which count nowhere.
+std::uint32_t decodePcMistakes(TeacherState& state);
+
+// countedStrokes for currentKanji: its stroke count from its stroke file, or all a record
+// holds when the file cannot be read (the correct order view reports that failure).
+void countStrokesOfCurrentKanji(TeacherState& state);
 
 void resetPc(TeacherState& state);
 void resetTotals(TeacherState& state);
@@ -35,7 +42,8 @@ void resetTotals(TeacherState& state);
 // Reads PCs 1 … 40, side by side (concurrent_reads.h), and shows them in order: as soon as a
 // PC's read is in and the PCs before it are shown, showPc(pc) sees that PC's pcHasNoResult
 // and pcMistakes, then resetPc clears them for the next. A failed read ends the pass at that
-// PC, after the PCs before it were shown, as a pass one file after another would.
+// PC, after the PCs before it were shown, as a pass one file after another would. A record
+// flagging strokes the kanji does not have is noted on stderr (the program's log), once.
 void runPass(TeacherState& state, const std::function<void(int pc)>& showPc, Step step = Step::current());
 
 } // namespace mojitan::teacher

@@ -34,6 +34,7 @@ void printMistakeTable(TeacherState& state, PrinterChannel& printer, Step step) 
     resetTotals(state);
     state.currentKanji = state.kanjiList[static_cast<std::size_t>(state.currentKanjiIndex)];
     loadKanjiStrokes(state.strokes, state.currentKanji, step);  // the first record read closes it
+    if (state.strokes.strokeCount >= 1) state.countedStrokes = state.strokes.strokeCount;
 
     printer.setJobName(TITLE + " " + state.currentKanji);
     printer.selectOutputMode("DC", step);

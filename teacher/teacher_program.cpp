@@ -38,6 +38,7 @@ void runMainLoop(Screen& screen, TeacherState& state, PrinterChannel& printer) {
         if (inOtherKanjiButton(x, y)) {
             showKanjiTable(screen, state);
             chooseKanji(screen, state);
+            countStrokesOfCurrentKanji(state);
         } else if (inCorrectOrderButton(x, y)) {
             showCorrectOrder(screen, state);
         } else if (inPrintButton(x, y)) {
@@ -78,6 +79,7 @@ int runTeacher(Screen& screen, pages::PagePrinter& printer, std::optional<char> 
         waitForRelease(screen);
         showKanjiTable(screen, state);
         chooseKanji(screen, state);
+        countStrokesOfCurrentKanji(state);
         runMainLoop(screen, state, channel);
     } catch (const Failure& failure) {
         reportFailure(screen, failure);

@@ -29,6 +29,13 @@ struct TeacherState : SelectionState {
     bool pcHasNoResult = false;
     Slots<int, STROKE_SLOTS> strokeTotals{};        // pupils per stroke in this pass
 
+    // The strokes of currentKanji a record's bits count for: its stroke count, read when the
+    // kanji is chosen; all a record holds while it is not known (no readable stroke file).
+    int countedStrokes = MAX_STROKES;
+    // Per PC, the record last noted in the log for flagging strokes beyond countedStrokes
+    // (its kanji and mask bytes), so that a record is noted once, not at every refresh.
+    Slots<std::uint64_t, PC_COUNT> notedRecords{};
+
     // The stroke data of the kanji shown in the correct order or printed.
     KanjiStrokes strokes;
 

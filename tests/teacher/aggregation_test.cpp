@@ -14,6 +14,7 @@
 #include <optional>
 
 #include "shared/records/result_record.h"
+#include "shared/files/utf8_path.h"
 #include "teacher/mistake_aggregation.h"
 #include "tests/support/failure_matchers.h"
 #include "tests/teacher/teacher_fixture.h"
@@ -105,6 +106,42 @@ TEST(Aggregation, EachKindOfFileCountsAsTheRecordItHolds) {
         }
         // Reading leaves the pupil's file as it was (a missing one is created empty).
         EXPECT_EQ(share.recordBytes(7), c.bytes.value_or(""));
+    }
+}
+
+// A forged record of every bit counts the strokes the kanji's stroke file gives; with no
+// readable stroke file, every stroke a record holds, as before the kanji is known.
+TEST(Aggregation, ARecordCountsOnlyTheStrokesOfTheKanjisStrokeFile) {
+    struct Case {
+        const char* name;
+        std::optional<std::string> strokeFile;  // nothing: none
+        int counted;
+    };
+    const std::vector<Case> cases{
+        {"five strokes", testing::strokeDataFor(5), 5},
+        {"one stroke", testing::strokeDataFor(1), 1},
+        {"no stroke file", std::nullopt, 24},
+        {"a stroke file that does not load", std::string("220,124,abc,*\r\n"), 24},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        ClassFolder share({{"右", 5}});
+        if (c.strokeFile)
+            share.folder().write("漢字データ/右.txt", *c.strokeFile);
+        else
+            std::filesystem::remove(pathFromUtf8("漢字データ/右.txt"));
+        share.writeRecordBytes(7, std::string("\xFF\xFF\xFF") + "右"_sj);
+        TeacherState state = stateFor("右");
+        countStrokesOfCurrentKanji(state);
+        EXPECT_EQ(state.countedStrokes, c.counted);
+        ::testing::internal::CaptureStderr();
+        const PassSeen seen = runOnePass(state);
+        const std::string log = ::testing::internal::GetCapturedStderr();
+        std::vector<int> counted;
+        for (int s = 1; s <= c.counted; ++s) counted.push_back(s);
+        EXPECT_EQ(seen.pcs.at(7).flagged, counted);
+        for (int s = 1; s <= STROKE_SLOTS; ++s) EXPECT_EQ(seen.totals[static_cast<std::size_t>(s)], s <= c.counted ? 1 : 0);
+        EXPECT_EQ(log.find("PC 7") != std::string::npos, c.counted < 24) << log;
     }
 }
 

@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 #include <functional>
+#include <tuple>
 
 #include "shared/files/utf8_path.h"
 #include "tests/support/frame_sequences.h"
@@ -168,6 +169,55 @@ TEST(TeacherFlow, AnotherKanjiStartsItsTableWithTotalsFromZero) {
     EXPECT_EQ(countColour(*second, 756, 51, 799, 549, YELLOW), countColour(*expected, 756, 51, 799, 549, YELLOW));
     for (int y = 51; y <= 549; ++y)
         for (int x = 756; x <= 799; ++x) ASSERT_EQ(second->pixel(x, y), expected->pixel(x, y)) << x << "," << y;
+}
+
+// A record flagging strokes the kanji does not have (右 has 5; a forged FF FF FF flags all 24):
+// the table, its totals and the printout count strokes 1 to 5 only, exactly as a record of
+// strokes 1 to 5 would, and the log says so once for the record, however many refreshes.
+TEST(TeacherFlow, BitsBeyondTheKanjisStrokesCountNowhereAndAreNotedOnce) {
+    struct Run {
+        std::shared_ptr<Surface> table, refreshed;
+        std::vector<std::string> printed;
+        std::string log;
+    };
+    const auto session = [](const std::string& record7, const std::string& record9) {
+        ClassFolder share({{"右", 5}});
+        share.writeRecordBytes(7, record7);
+        share.writeRecordBytes(9, record9);
+        Script script;
+        pickKanji(script, 100, 1).at(1500).moveTo(400, 300).click().at(2000).moveTo(400, 300).click();
+        script.at(2500).moveTo(760, 15).click().at(3500).close();
+        TeacherRun run(std::move(script));
+        Run seen;
+        seen.table = run.backend->pictureAt(1400);
+        seen.refreshed = run.backend->pictureAt(2400);
+        KeptPagesPrinter printer;
+        ::testing::internal::CaptureStderr();
+        run.run(printer);
+        seen.log = ::testing::internal::GetCapturedStderr();
+        if (!printer.pages.empty()) seen.printed = printer.pages[0].lines;
+        return seen;
+    };
+    const std::string migi = "右"_sj;
+    const Run forged = session("\xFF\xFF\xFF" + migi, std::string("\x40\x00\x80", 3) + migi);
+    const Run fair = session(std::string("\xF8\x00\x00", 3) + migi, std::string("\x40\x00\x00", 3) + migi);
+    for (const auto& [name, got, want] : {std::tuple{"the table", forged.table, fair.table},
+                                          std::tuple{"the table refreshed", forged.refreshed, fair.refreshed}}) {
+        SCOPED_TRACE(name);
+        for (int s = 1; s <= 5; ++s) EXPECT_EQ(markPixels(*got, 7, s, YELLOW), MARK_CELL) << "stroke " << s;
+        for (int s = 6; s <= 25; ++s) EXPECT_EQ(markPixels(*got, 7, s, YELLOW), 0) << "stroke " << s;
+        for (int y = 0; y < 600; ++y)
+            for (int x = 0; x < 800; ++x) ASSERT_EQ(got->pixel(x, y), want->pixel(x, y)) << x << "," << y;
+    }
+    ASSERT_EQ(forged.printed.size(), 51u);
+    EXPECT_EQ(forged.printed, fair.printed) << "the printout and its totals";
+    // Once per record: PC 7's (strokes 6 to 24) and PC 9's (stroke 17), not at each of the
+    // four passes; the fair records are not noted.
+    EXPECT_EQ(fair.log, "");
+    const std::string pc7 = "the record of PC 7 (Q:\\mjtn\\7.dat) flags strokes 6 7 8 9 10 11 12 13 14 15 16 17 18 19 "
+                            "20 21 22 23 24, beyond the 5 strokes of 右: they are not counted\n";
+    const std::string pc9 = "the record of PC 9 (Q:\\mjtn\\9.dat) flags strokes 17, beyond the 5 strokes of 右";
+    EXPECT_EQ(forged.log, "mojitan-teacher: " + pc7 + "mojitan-teacher: " + pc9 + ": they are not counted\n");
 }
 
 // The row band of stroke s across the window, as the correct-order view inverts it.
