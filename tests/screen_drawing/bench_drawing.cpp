@@ -1,11 +1,16 @@
 // Speed of the drawing the programs repeat most: the drag loop's direction box and counting
-// word, the stroke brush's discs, and rendering a model kanji for the first time.
+// word, the stroke brush's discs, rendering a model kanji for the first time, and the window's
+// scaling of the picture at 125 %, 150 % and 200 % (each present of an enlarged window).
 
 #include <benchmark/benchmark.h>
 
 #include <cmath>
 
+#include <cstdint>
+#include <vector>
+
 #include "shared/files/cp932.h"
+#include "shared/screen/backends/picture_scaling.h"
 #include "shared/screen/surface.h"
 #include "shared/screen/typeface.h"
 
@@ -66,6 +71,20 @@ void BM_FullScreenBox(benchmark::State& state) {
     benchmark::DoNotOptimize(s.pixel(400, 300));
 }
 BENCHMARK(BM_FullScreenBox);
+
+// The 800 × 600 picture (32-bit pixels) into a window state.range(0) pixels wide.
+void BM_PictureScaledIntoTheWindow(benchmark::State& state) {
+    const int width = static_cast<int>(state.range(0)), height = width * 3 / 4;
+    std::vector<std::uint32_t> picture(static_cast<std::size_t>(DRAWING_WIDTH) * DRAWING_HEIGHT, 0x00112233u);
+    std::vector<std::uint32_t> window(static_cast<std::size_t>(width) * height);
+    const PictureView view = pictureViewFor(width, height);
+    for (auto _ : state) {
+        scalePicture(reinterpret_cast<const std::uint8_t*>(picture.data()), DRAWING_WIDTH * 4,
+                     reinterpret_cast<std::uint8_t*>(window.data()), width * 4, 4, view);
+        benchmark::DoNotOptimize(window.data());
+    }
+}
+BENCHMARK(BM_PictureScaledIntoTheWindow)->Arg(1000)->Arg(1200)->Arg(1600);
 
 } // namespace
 } // namespace mojitan
