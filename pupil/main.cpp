@@ -6,7 +6,7 @@
 
 #include "pupil/main_flow.h"
 #include "shared/files/cp932.h"
-#include "shared/screen/backends/sdl_backend.h"
+#include "shared/screen/backends/window_backend.h"
 #include "shared/settings/settings.h"
 #include "shared/startup/curriculum_folder.h"
 #include "shared/startup/program_start.h"
@@ -22,7 +22,7 @@ int main() {
         // A PC set up wrongly says so before any window opens; the pupil program uses every key.
         const Settings& settings = requireSettings(ALL_SETTING_KEYS, "mojitan");
         enterCurriculumFolder();
-        Screen screen(makeSdlBackend());
+        Screen screen(makeWindowBackend());
         screen.openWindow("Mojitan　児童用"_sj);
         pupil::Pupil program(screen);
         program.presetDriveLetter = settings.driveLetter;

@@ -2,7 +2,7 @@
 #include <exception>
 
 #include "pages/system_printer.h"
-#include "shared/screen/backends/sdl_backend.h"
+#include "shared/screen/backends/window_backend.h"
 #include "shared/screen/screen.h"
 #include "shared/settings/settings.h"
 #include "shared/startup/curriculum_folder.h"
@@ -18,7 +18,7 @@ int main() {
         // the pupils' (a bad one is only noted).
         const Settings& settings = requireSettings({SettingKey::DRIVE_ROOT, SettingKey::DRIVE}, "mojitan-teacher");
         enterCurriculumFolder();
-        Screen screen(makeSdlBackend());
+        Screen screen(makeWindowBackend());
         pages::SystemPrinter printer;
         return teacher::runTeacher(screen, printer, settings.driveLetter);
     } catch (const WindowClosed&) {

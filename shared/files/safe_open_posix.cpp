@@ -19,6 +19,7 @@
 
 #include "shared/files/drive_mounts.h"
 #include "shared/files/failure.h"
+#include "shared/files/file_status.h"
 #include "shared/files/file_table.h"
 #include "shared/files/paths.h"
 
@@ -41,41 +42,7 @@ void blockAgain(int descriptor) {
     if (flags >= 0) ::fcntl(descriptor, F_SETFL, flags & ~O_NONBLOCK);
 }
 
-// The type of an open file. Asked without a round trip to a share's server where the client
-// allows it (a file's type never changes, so the client's cached answer is good).
-mode_t fileType(int descriptor) {
-    struct statx status {};
-    if (::statx(descriptor, "", AT_EMPTY_PATH | AT_STATX_DONT_SYNC, STATX_TYPE, &status) == 0 &&
-        (status.stx_mask & STATX_TYPE) != 0)
-        return status.stx_mode & S_IFMT;
-    struct stat fallback {};
-    return ::fstat(descriptor, &fallback) == 0 ? (fallback.st_mode & S_IFMT) : 0;
-}
-
-// How many names the open file has; asked of the server (another name may have been made
-// there since the client last looked).
-std::uint64_t linkCount(int descriptor) {
-    struct statx status {};
-    if (::statx(descriptor, "", AT_EMPTY_PATH | AT_STATX_SYNC_AS_STAT, STATX_NLINK, &status) == 0 &&
-        (status.stx_mask & STATX_NLINK) != 0)
-        return status.stx_nlink;
-    struct stat fallback {};
-    return ::fstat(descriptor, &fallback) == 0 ? fallback.st_nlink : 1;
-}
-
-// Which file an open file is: its device and inode, from the client's cache where it allows
-// (a file's identity never changes while it is open).
-using Identity = std::pair<std::uint64_t, std::uint64_t>;
-
-std::optional<Identity> identityOf(int descriptor) {
-    struct statx status {};
-    if (::statx(descriptor, "", AT_EMPTY_PATH | AT_STATX_DONT_SYNC, STATX_INO, &status) == 0 &&
-        (status.stx_mask & STATX_INO) != 0)
-        return Identity{makedev(status.stx_dev_major, status.stx_dev_minor), status.stx_ino};
-    struct stat fallback {};
-    if (::fstat(descriptor, &fallback) != 0) return std::nullopt;
-    return Identity{fallback.st_dev, fallback.st_ino};
-}
+using Identity = FileIdentity;
 
 // Another name in the folder for the same file: a link that the share's server resolves
 // itself shows on the client as a plain file of its own, with the identity of the file it

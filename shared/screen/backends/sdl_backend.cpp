@@ -1,4 +1,5 @@
 #include "shared/screen/backends/sdl_backend.h"
+#include "shared/screen/backends/window_backend.h"
 
 #include <SDL.h>
 
@@ -348,5 +349,7 @@ private:
 } // namespace
 
 std::unique_ptr<Backend> makeSdlBackend(SdlWindowOptions options) { return std::make_unique<SdlBackend>(options); }
+
+std::unique_ptr<Backend> makeWindowBackend() { return makeSdlBackend(); }
 
 } // namespace mojitan
