@@ -136,6 +136,22 @@ windows: build windows-deps
 windows-installer: windows
 	cmake --build $(WINDOWS_BUILD) --target windows_installer
 
+# The static WebAssembly libraries of the web build (FreeType, libpng, zlib, googletest), built
+# once from Debian's source packages with Debian's emscripten; reused while current.
+WEB_BUILD ?= $(BUILD)/web-cmake
+.PHONY: web-deps web
+web-deps: setup
+	setup/web/build_dependencies.sh $(CURDIR)/$(BUILD)/web-deps
+
+# The pupil's and the teacher's pages, built with emscripten from the same code, laid out in
+# $(BUILD)/web as the class server serves them (make serve), with the curriculum of the Linux build.
+web: build web-deps
+	NODE_PATH=/usr/share/nodejs cmake -S . -B $(WEB_BUILD) -G Ninja -DCMAKE_BUILD_TYPE=Release \
+	  -DCMAKE_TOOLCHAIN_FILE=$(CURDIR)/setup/web/emscripten-toolchain.cmake \
+	  -DMOJITAN_WEB_DEPS=$(CURDIR)/$(BUILD)/web-deps/prefix \
+	  -DMOJITAN_CURRICULUM_DATA=$(CURDIR)/$(BUILD)/data -DMOJITAN_WEB_SITE=$(CURDIR)/$(BUILD)/web
+	NODE_PATH=/usr/share/nodejs cmake --build $(WEB_BUILD) -j $(JOBS)
+
 clean:
 	@if [ -d $(BUILD)/install-test/root ]; then tests/install/clean_root.sh down $(BUILD)/install-test/root; fi
 	rm -rf $(BUILD) $(ASAN_BUILD) $(FUZZ_BUILD)

@@ -1,0 +1,1 @@
+# The browser build: tests under node and in the browser (web/README.md).
