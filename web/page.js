@@ -58,7 +58,11 @@
     else context.drawImage(frame, 0, 0, canvas.width, canvas.height);
   }
 
+  // What the tests (and a curious teacher in the console) can see of the program's pace.
+  const pace = { presents: 0, lastPresent: 0, waiting: false };
   function present(rgba) {
+    pace.presents += 1;
+    pace.lastPresent = performance.now();
     frameImage.data.set(rgba);
     if (canvas.width !== WIDTH || canvas.height !== HEIGHT) frameContext.putImageData(frameImage, 0, 0);
     paint();
@@ -152,8 +156,9 @@
   // --- the waits ----------------------------------------------------------------------------
   function waitForInput(millis) {
     if (queue.length > 0) return Promise.resolve();
+    pace.waiting = true;
     return new Promise((resolve) => {
-      const done = () => { clearTimeout(timer); wake = null; resolve(); };
+      const done = () => { clearTimeout(timer); wake = null; pace.waiting = false; resolve(); };
       const timer = setTimeout(done, millis);
       wake = done;
     });
@@ -195,12 +200,84 @@
       layOut();
       return true;
     },
-    present, take: () => queue.shift(), waitForInput, sleep, yieldOnce, showMessage, setStatus,
+    present, take: () => queue.shift(), queued: () => queue.length, pace, waitForInput, sleep, yieldOnce, showMessage, setStatus,
   };
 
+  // --- the class server ---------------------------------------------------------------------
+  // The class share of the page (shared/files/class_server_web.h). Each call answers 0 when
+  // the server confirmed, else the failure code of its answer: the code the server names
+  // (Mojitan-Failure), else one for its status, 72 when it cannot be reached.
   const driveLetter = /^[a-z]$/.test(classLetter) ? classLetter : '';
+  const classKey = link.get('key') || '';
+  const apiBase = 'api/v1/classes/' + driveLetter;
+  const ANSWER_WAIT_MS = 15000;
+  // The line ids of this page: its own random part, then the line's digest, so that a line
+  // sent again (its answer lost) is the same line to the server.
+  const pageSession = Array.from(crypto.getRandomValues(new Uint8Array(12)),
+                                 (b) => 'ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789-_'[b & 63]).join('');
+  function digest(bytes) {
+    // Two 32-bit FNV-1a sums of different seeds: 16 hex digits.
+    let a = 0x811c9dc5, b = 0x01000193 ^ 0x5bd1e995;
+    for (const byte of bytes) {
+      a = Math.imul(a ^ byte, 0x01000193) >>> 0;
+      b = Math.imul(b ^ byte, 0x01000193) >>> 0;
+      b = (b ^ (b >>> 13)) >>> 0;
+    }
+    return a.toString(16).padStart(8, '0') + b.toString(16).padStart(8, '0');
+  }
+  function codeForStatus(status) {
+    if (status === 403) return 75;
+    if (status === 404 || status === 503 || status === 502 || status === 504) return 72;
+    return 27;
+  }
+  let unsavedSince = null;
+  async function ask(method, path, body, headers) {
+    const abort = new AbortController();
+    const timer = setTimeout(() => abort.abort(), ANSWER_WAIT_MS);
+    try {
+      const answer = await fetch(apiBase + path, {
+        method, body, cache: 'no-store', credentials: 'omit', signal: abort.signal,
+        headers: Object.assign({ Authorization: 'Bearer ' + classKey }, headers || {}),
+      });
+      if (answer.status === 200 || answer.status === 204) return 0;
+      const named = parseInt(answer.headers.get('Mojitan-Failure') || '', 10);
+      return named > 0 ? named : codeForStatus(answer.status);
+    } catch (error) {
+      return 72;
+    } finally {
+      clearTimeout(timer);
+    }
+  }
+  // A save's answer shown in the page's bar: the program's own notice says the same over the
+  // writing area; the bar stays while the page holds a result the class does not have.
+  function saved(code) {
+    if (code === 0) {
+      unsavedSince = null;
+      setStatus('');
+    } else {
+      if (unsavedSince === null) unsavedSince = Date.now();
+      setStatus(code === 72 ? '先生のコンピューターにつながりません。けっかはこのページにのこしてあります（コード 72）。'
+                            : 'けっかを保存できません。けっかはこのページにのこしてあります（コード ' + code + '）。');
+    }
+    return code;
+  }
+  const mojitanClassServer = {
+    letter: driveLetter,
+    status: () => ask('GET', '/status'),
+    putRecord: async (pc, bytes) => saved(await ask('PUT', '/records/' + pc, bytes,
+                                                     { 'Content-Type': 'application/octet-stream' })),
+    postLogLine: async (pc, bytes) => saved(await ask('POST', '/logs/' + pc, bytes, {
+      'Content-Type': 'text/csv; charset=Shift_JIS', 'Mojitan-Line-Id': pageSession + '-' + digest(bytes),
+    })),
+  };
+  // Closing the page while it holds an unsaved result asks first.
+  window.addEventListener('beforeunload', (e) => {
+    if (unsavedSince !== null) { e.preventDefault(); e.returnValue = ''; }
+  });
+
   window.Module = {
     mojitanWindow,
+    mojitanClassServer,
     canvas,
     print: (text) => console.log(text),
     printErr: (text) => console.error(text),
@@ -210,6 +287,7 @@
       // the PC number of the link, the drives under /drives.
       FS.mkdirTree('/etc/mojitan');
       FS.mkdirTree('/drives');
+      if (driveLetter) FS.mkdirTree('/drives/' + driveLetter);
       let settings = 'drive_root = /drives\n';
       if (driveLetter) settings += 'drive = ' + driveLetter.toUpperCase() + '\n';
       if (/^([1-9]|[1-3][0-9]|40)$/.test(pcNumber)) settings += 'pc = ' + pcNumber + '\n';
