@@ -53,9 +53,9 @@ package: setup
 # The Windows build's tests first: the Linux build's wine tests compare with what they leave.
 # Those run apart from the rest, each starting wine prefixes and print servers of its own,
 # not beside the whole suite's load.
-test: build package windows windows-installer
+test: build package windows windows-installer web
 	ctest --test-dir $(WINDOWS_BUILD) --output-on-failure -j $(JOBS)
-	MOJITAN_REQUIRE_WINDOWS=1 ctest --test-dir $(BUILD) --output-on-failure -j $(JOBS) -LE wine
+	MOJITAN_REQUIRE_WINDOWS=1 MOJITAN_REQUIRE_WEB=1 ctest --test-dir $(BUILD) --output-on-failure -j $(JOBS) -LE wine
 	MOJITAN_REQUIRE_WINDOWS=1 ctest --test-dir $(BUILD) --output-on-failure -j $(JOBS) -L wine
 	$(MAKE) --no-print-directory asan
 
@@ -97,7 +97,7 @@ teacher: build drives
 SERVE_PORT ?= 8080
 SERVE := $(CURDIR)/$(BUILD)/serve
 
-serve: build drives
+serve: web drives
 	@mkdir -p $(SERVE)
 	@printf '%s\n' '# make serve: the class server on loopback over the build tree' \
 	  'share_root = $(DRIVES)' 'classes = a b c d e f g h i j k l m n o p q r s t u v w x y z' \
@@ -145,7 +145,17 @@ web-deps: setup
 
 # The pupil's and the teacher's pages, built with emscripten from the same code, laid out in
 # $(BUILD)/web as the class server serves them (make serve), with the curriculum of the Linux build.
+# Also installs puppeteer-core (pinned in tests/web/browser/package-lock.json; it drives
+# Debian's chromium and downloads no browser) for the browser tests in $(BUILD)/web-test.
+WEB_TEST := $(BUILD)/web-test
 web: build web-deps
+	@mkdir -p $(WEB_TEST) && cp tests/web/browser/package.json tests/web/browser/package-lock.json $(WEB_TEST)/ && \
+	if [ ! -f $(WEB_TEST)/node_modules/.package-lock.json ] || ! cmp -s tests/web/browser/package-lock.json $(WEB_TEST)/.installed-lock.json; then \
+	  (cd $(WEB_TEST) && PUPPETEER_SKIP_DOWNLOAD=1 timeout 600 npm ci --no-audit --no-fund --loglevel=error \
+	    --fetch-timeout=60000 --fetch-retries=2) \
+	    || { echo "web: npm ci of the browser tests' modules failed: is the npm registry reachable?"; exit 1; }; \
+	  cp tests/web/browser/package-lock.json $(WEB_TEST)/.installed-lock.json || exit 1; \
+	fi
 	NODE_PATH=/usr/share/nodejs cmake -S . -B $(WEB_BUILD) -G Ninja -DCMAKE_BUILD_TYPE=Release \
 	  -DCMAKE_TOOLCHAIN_FILE=$(CURDIR)/setup/web/emscripten-toolchain.cmake \
 	  -DMOJITAN_WEB_DEPS=$(CURDIR)/$(BUILD)/web-deps/prefix \

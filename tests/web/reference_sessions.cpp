@@ -44,8 +44,11 @@ public:
         steps_.push_back({{"action", "wait"}, {"gap", ms}});
         return *this;
     }
-    // The screen as it is once the step before has settled.
+    // The screen as it is once the step before has settled: texts written out character by
+    // character and pauses are over long before 3 s (the browser test waits for the page to
+    // settle instead).
     Session& probe(const std::string& name) {
+        pupil.after(3000);
         const std::string file = std::to_string(probes_.size() + 1) + "-" + name + ".png";
         probes_.push_back({pupil.t - 50, file});
         steps_.push_back({{"action", "probe"}, {"file", file}});
@@ -93,7 +96,8 @@ public:
 TEST(WebReferenceSessions, ManualTestWithOneWrongStroke) {
     CurriculumFolder folder;
     Session session("manual-test");
-    session.probe("opening").click(300, 250).probe("modes").click(500, 450).probe("categories");
+    // The opening's sentences are written out one character after another.
+    session.wait(20000).probe("opening").click(300, 250).probe("modes").click(500, 450).probe("categories");
     session.click(250, 175).probe("kanji").click(590 + 25 * 2, 178).probe("chosen").click(545, 65).probe("tracing");
     const KanjiStrokes right = strokesOf("右");
     session.stroke(right, 1).stroke(right, 2).probe("two-strokes");

@@ -1,4 +1,4 @@
-// What the browser tests share: the class server (the stand-in until the real one is built),
+// What the browser tests share: the class server (mojitan-server),
 // Debian's chromium through puppeteer-core (it downloads no browser), a page's pace, input by
 // DevTools (touch, pen and mouse as real Pointer Events), the canvas's pixels and PNG files.
 'use strict';
@@ -15,24 +15,57 @@ function temporaryFolder(name) {
   return fs.mkdtempSync(path.join(os.tmpdir(), 'mojitan-web-' + name + '-'));
 }
 
-// The class server on loopback, serving the web build and the class folders under `shares`.
-async function startServer({ webFolder, shares, pupilKey, teacherKey, headerFile, port = 0 }) {
-  const child = spawn(process.execPath, [path.join(__dirname, 'stand_in_server.js'), webFolder, shares, pupilKey,
-                                         teacherKey, headerFile, String(port)], { stdio: ['ignore', 'pipe', 'inherit'] });
-  const listening = await new Promise((resolve, reject) => {
-    let text = '';
-    child.stdout.on('data', (part) => {
-      text += part;
-      const match = /port (\d+)/.exec(text);
-      if (match) resolve(Number(match[1]));
-    });
-    child.on('exit', (code) => reject(new Error('the class server ended with ' + code)));
+// A free port on loopback (for a server started, stopped and started again on the same one).
+function freePort() {
+  return new Promise((resolve) => {
+    const probe = require('net').createServer();
+    probe.listen(0, '127.0.0.1', () => { const port = probe.address().port; probe.close(() => resolve(port)); });
   });
-  return {
-    port: listening,
-    base: 'http://127.0.0.1:' + listening + '/',
-    stop: () => new Promise((resolve) => { child.on('exit', resolve); child.kill('SIGTERM'); }),
+}
+
+// The class server (build/bin/mojitan-server) on loopback, serving the web build, the
+// curriculum and class Q under `shares`, with keys of its own; its pupil and teacher links.
+async function startServer({ server, webFolder, curriculum, shares, port }) {
+  const folder = temporaryFolder('server');
+  port = port || await freePort();
+  const config = path.join(folder, 'server.conf');
+  fs.writeFileSync(config, ['share_root = ' + shares, 'classes = q', 'listen = 127.0.0.1', 'port = ' + port,
+                            'web_folder = ' + webFolder, 'curriculum = ' + curriculum,
+                            'keys_file = ' + path.join(folder, 'keys.conf')].join('\n') + '\n');
+  const run = (args) => require('child_process').execFileSync(server, ['--config', config].concat(args)).toString();
+  run(['--generate-keys']);
+  const [pupilLink, teacherLink] = run(['--links', 'q']).trim().split('\n');
+  const handle = {
+    port, pupilLink, teacherLink, folder,
+    base: 'http://127.0.0.1:' + port + '/',
+    key: (link) => new URLSearchParams(link.split('#')[1]).get('key'),
+    async start() {
+      const child = spawn(server, ['--config', config], { stdio: ['ignore', 'ignore', 'pipe'] });
+      child.stderr.on('data', (text) => { if (process.env.MOJITAN_SERVER_LOG) process.stderr.write(text); });
+      handle.child = child;
+      for (let tries = 0; ; tries++) {
+        try {
+          await fetch(handle.base);
+          return;
+        } catch (error) {
+          if (child.exitCode !== null || tries > 200) throw new Error('the class server did not start');
+          await new Promise((resolve) => setTimeout(resolve, 25));
+        }
+      }
+    },
+    stop() {
+      const child = handle.child;
+      handle.child = null;
+      if (!child || child.exitCode !== null) return Promise.resolve();
+      return new Promise((resolve) => { child.on('exit', resolve); child.kill('SIGTERM'); });
+    },
+    async remove() {
+      await handle.stop();
+      fs.rmSync(folder, { recursive: true, force: true });
+    },
   };
+  await handle.start();
+  return handle;
 }
 
 // Chromium as the tests run it: headless, nothing of its own on the network, a fresh profile.
@@ -190,23 +223,71 @@ function readPng(file) {
   return { width, height, rgba: out };
 }
 
-// How many pixels differ in colour, and the first of them.
+// An RGBA picture as an RGB PNG (to look at what the page showed).
+function writePng(file, rgba, width = WIDTH, height = HEIGHT) {
+  const crcTable = Array.from({ length: 256 }, (_, n) => {
+    let c = n;
+    for (let k = 0; k < 8; k++) c = c & 1 ? 0xedb88320 ^ (c >>> 1) : c >>> 1;
+    return c >>> 0;
+  });
+  const crc = (bytes) => {
+    let c = 0xffffffff;
+    for (const b of bytes) c = crcTable[(c ^ b) & 0xff] ^ (c >>> 8);
+    return (c ^ 0xffffffff) >>> 0;
+  };
+  const chunk = (type, data) => {
+    const head = Buffer.alloc(8), tail = Buffer.alloc(4);
+    head.writeUInt32BE(data.length, 0);
+    head.write(type, 4, 'latin1');
+    tail.writeUInt32BE(crc(Buffer.concat([head.subarray(4), data])), 0);
+    return Buffer.concat([head, data, tail]);
+  };
+  const header = Buffer.alloc(13);
+  header.writeUInt32BE(width, 0);
+  header.writeUInt32BE(height, 4);
+  header[8] = 8;
+  header[9] = 2;
+  const raw = Buffer.alloc(height * (width * 3 + 1));
+  for (let y = 0; y < height; y++)
+    for (let x = 0; x < width; x++)
+      for (let c = 0; c < 3; c++) raw[y * (width * 3 + 1) + 1 + x * 3 + c] = rgba[(y * width + x) * 4 + c];
+  fs.writeFileSync(file, Buffer.concat([Buffer.from([0x89, 0x50, 0x4e, 0x47, 0x0d, 0x0a, 0x1a, 0x0a]), chunk('IHDR', header),
+                                        chunk('IDAT', zlib.deflateSync(raw)), chunk('IEND', Buffer.alloc(0))]));
+}
+
+// How many pixels differ in colour (count), how many of them by more than one level in a
+// channel (far), and the first few of them.
 function differingPixels(rgba, picture) {
-  let count = 0, first = null;
+  let count = 0, far = 0, first = null;
   for (let i = 0; i < WIDTH * HEIGHT; i++) {
     const o = i * 4;
     if (rgba[o] !== picture.rgba[o] || rgba[o + 1] !== picture.rgba[o + 1] || rgba[o + 2] !== picture.rgba[o + 2]) {
-      if (!first) first = { x: i % WIDTH, y: Math.floor(i / WIDTH), page: [rgba[o], rgba[o + 1], rgba[o + 2]],
-                            linux: [picture.rgba[o], picture.rgba[o + 1], picture.rgba[o + 2]] };
+      if (Math.max(Math.abs(rgba[o] - picture.rgba[o]), Math.abs(rgba[o + 1] - picture.rgba[o + 1]),
+                   Math.abs(rgba[o + 2] - picture.rgba[o + 2])) > 1) far++;
+      if (count < 8) first = (first || []).concat({ x: i % WIDTH, y: Math.floor(i / WIDTH), page: [rgba[o], rgba[o + 1], rgba[o + 2]],
+                            linux: [picture.rgba[o], picture.rgba[o + 1], picture.rgba[o + 2]] });
       count++;
     }
   }
-  return { count, first };
+  return { count, far, first };
 }
 
-function randomKey() {
-  return require('crypto').randomBytes(32).toString('base64url');
+// The canvas compared with a picture of the Linux build. A screen with something blinking
+// shows the picture only half of the time: it is looked at again for up to `withinMs`.
+async function compareCanvas(page, picture, withinMs = 3000) {
+  const start = Date.now();
+  let best = null, pixels = null;
+  for (;;) {
+    const now = await canvasPixels(page);
+    const off = differingPixels(now, picture);
+    if (!best || off.far < best.far || (off.far === best.far && off.count < best.count)) {
+      best = off;
+      pixels = now;
+    }
+    if (best.far === 0 || Date.now() - start > withinMs) return Object.assign(best, { pixels });
+    await new Promise((resolve) => setTimeout(resolve, 40));
+  }
 }
 
-module.exports = { WIDTH, HEIGHT, temporaryFolder, startServer, launchBrowser, openPage, settle, contact, canvasPixels,
-                   readPng, differingPixels, randomKey };
+module.exports = { WIDTH, HEIGHT, temporaryFolder, startServer, launchBrowser, openPage, settle, contact, canvasOrigin, canvasPixels,
+                   readPng, writePng, differingPixels, compareCanvas };

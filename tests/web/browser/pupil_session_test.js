@@ -1,0 +1,97 @@
+// A pupil's whole session in the web build, in headless Chromium, against the class server:
+// the steps the Linux build played (tests/web/reference_sessions.cpp) replayed with touch,
+// pen or mouse through DevTools input; every probed screen must be the Linux build's pixel
+// for pixel, and the class drive must end with exactly the Linux record and log line.
+//
+//   node pupil_session_test.js SERVER WEB_FOLDER CURRICULUM REFERENCE_FOLDER KIND [palm]
+//
+// KIND is touch, pen or mouse. With "palm" a second contact (a hand resting beside the pen)
+// is held down through every stroke and must change nothing.
+'use strict';
+const assert = require('assert');
+const fs = require('fs');
+const path = require('path');
+const h = require('./harness');
+
+const [server, webFolder, curriculum, reference, kind, palm] = process.argv.slice(2).map((a, i) => (i < 4 ? path.resolve(a) : a));
+
+// The line's columns that do not depend on when and where it was written: PC, kanji, stroke
+// count, wrong strokes, unlogged before.
+function stableColumns(line) { return line.split(',').slice(1, 6).join(','); }
+
+async function main() {
+  const steps = JSON.parse(fs.readFileSync(path.join(reference, 'steps.json')));
+  const shares = h.temporaryFolder('shares');
+  fs.mkdirSync(path.join(shares, 'q'));
+  const classServer = await h.startServer({ server, webFolder, curriculum, shares });
+  const browser = await h.launchBrowser();
+  const failures = [];
+  try {
+    const page = await h.openPage(browser, classServer.pupilLink.replace(/^http:\/\/[^/]+\//, classServer.base) + '&pc=7',
+                                  { touch: kind === 'touch' || palm === 'palm' });
+    const pointer = await h.contact(page, kind);
+    const hand = palm === 'palm' ? await h.contact(page, 'touch') : null;
+    for (const step of steps.steps) {
+      // The first touch or pen contact takes the page to full screen, which moves the canvas.
+      pointer.origin = await h.canvasOrigin(page);
+      if (hand) hand.origin = pointer.origin;
+      if (step.action === 'click') {
+        await pointer.tap(step.x, step.y);
+      } else if (step.action === 'drag') {
+        if (hand) {
+          // The pen's tip first, then the palm beside it, held until the pen has lifted.
+          await pointer.send('hover', step.x, step.y);
+          await pointer.send('down', step.x, step.y);
+          hand.id = 7;
+          await hand.send('down', 700, 560);
+          for (let i = 1; i <= 12; i++)
+            await pointer.send('move', Math.round(step.x + (step.x2 - step.x) * i / 12), Math.round(step.y + (step.y2 - step.y) * i / 12));
+          await hand.send('move', 705, 565);
+          await pointer.send('up', step.x2, step.y2);
+          await hand.send('up', 705, 565);
+          await pointer.send('hover', step.x2 + 1, step.y2);
+        } else {
+          await pointer.drag(step.x, step.y, step.x2, step.y2);
+        }
+      } else if (step.action === 'probe') {
+        const picture = h.readPng(path.join(reference, step.file));
+        const off = await h.compareCanvas(page, picture);
+        // Exactly the Linux build's, but for the anti-aliased edge of a large glyph, where
+        // FreeType's rasterizer in the 32-bit WebAssembly build gives a few pixels one level
+        // apart (a known difference, counted in the message).
+        if (off.far !== 0 || off.count > 20) {
+          failures.push(step.file + ': ' + off.count + ' pixels differ from the Linux build (' + off.far +
+                        ' by more than one level), first ' + JSON.stringify(off.first));
+          if (process.env.MOJITAN_WEB_SNAPSHOTS) h.writePng(path.join(process.env.MOJITAN_WEB_SNAPSHOTS, kind + '-' + step.file), off.pixels);
+        } else if (off.count > 0) {
+          console.log(step.file + ': ' + off.count + ' pixels one level apart at glyph edges');
+        }
+        continue;
+      }
+      // Timed pauses are waited for by the page's pace; a click's or a stroke's gap at least.
+      await h.settle(page, step.action === 'wait' ? 0 : step.gap || 0);
+    }
+    await h.settle(page, 300);
+
+    const drive = path.join(shares, 'q', 'mjtn');
+    assert.deepStrictEqual(fs.readFileSync(path.join(drive, '7.dat')), fs.readFileSync(path.join(reference, '7.dat')),
+                           'the record on the class drive is the Linux build\'s');
+    const log = fs.readFileSync(path.join(drive, 'log', '7.csv')).toString('latin1').split('\r\n');
+    const linux = fs.readFileSync(path.join(reference, '7.csv')).toString('latin1').split('\r\n');
+    assert.strictEqual(log.length, linux.length, 'as many log lines as the Linux build wrote');
+    assert.strictEqual(log[0], linux[0], 'the log\'s header');
+    for (let i = 1; i < linux.length - 1; i++) {
+      assert.strictEqual(stableColumns(log[i]), stableColumns(linux[i]), 'log line ' + i);
+      assert.strictEqual(log[i].split(',')[6], 'web', 'the host column names the page');
+    }
+  } finally {
+    await browser.close();
+    await classServer.remove();
+    fs.rmSync(shares, { recursive: true, force: true });
+  }
+  for (const failure of failures) console.error(failure);
+  assert.strictEqual(failures.length, 0, 'every probed screen is the Linux build\'s');
+  console.log('pupil session by ' + kind + (palm ? ' with a palm' : '') + ': screens, record and log line as on Linux');
+}
+
+main().catch((error) => { console.error(error.stack || error); process.exit(1); });
