@@ -8,7 +8,7 @@
 (function () {
   const WIDTH = 800, HEIGHT = 600;
   // Event types as the program numbers them (BackendEvent::Type).
-  const MOVE = 0, PRESS = 1, RELEASE = 2, KEY = 3;
+  const MOVE = 0, PRESS = 1, RELEASE = 2, TOUCH_DOWN = 3, TOUCH_MOVE = 4, TOUCH_UP = 5, KEY = 6;
 
   const canvas = document.getElementById('window');
   const stage = document.getElementById('stage');
@@ -77,45 +77,66 @@
   }
 
   // A page position in the picture's pixels, and whether it lies on the picture.
-  function mapped(type, clientX, clientY, leftHeld) {
+  function mapped(type, clientX, clientY, leftHeld, contact = 0) {
     const box = canvas.getBoundingClientRect();
     const dx = clientX - box.left, dy = clientY - box.top;
     const inside = dx >= 0 && dx < box.width && dy >= 0 && dy < box.height;
     const x = dx < 0 ? -1 : Math.floor(dx * WIDTH / box.width);
     const y = dy < 0 ? -1 : Math.floor(dy * HEIGHT / box.height);
-    return { type, x, y, inside, leftHeld };
+    return { type, x, y, inside, leftHeld, contact };
   }
 
-  // One writing pointer at a time: from a press until its release, every other contact (a
-  // palm resting beside the pen, a second finger) is ignored.
+  // A mouse and a pen are the pointer: from a press until its release the other is ignored.
+  // Each finger is a contact of its own, passed on as it is: the program's Screen chooses which
+  // contact writes (the first finger; in the writing area the one near the stroke's start; a
+  // hand resting elsewhere ignored; no finger while the mouse button or the pen is down).
   let writer = null;
   let firstTouchSeen = false;
+  const fingers = new Set();
+
+  function pointsOf(e) {
+    // Every point of a fast stroke, not only the last one of the frame.
+    const points = typeof e.getCoalescedEvents === 'function' ? e.getCoalescedEvents() : [];
+    return points.length > 0 ? points : [e];
+  }
 
   function onPointerDown(e) {
     e.preventDefault();
-    if (writer !== null) return;
-    if (e.pointerType === 'mouse' && e.button !== 0) return;
     if (!firstTouchSeen && e.pointerType !== 'mouse') {
       firstTouchSeen = true;
       requestFullScreen();
     }
-    writer = e.pointerId;
     try { canvas.setPointerCapture(e.pointerId); } catch (error) { /* the pointer is gone already */ }
+    if (e.pointerType === 'touch') {
+      fingers.add(e.pointerId);
+      push(mapped(TOUCH_DOWN, e.clientX, e.clientY, false, e.pointerId));
+      return;
+    }
+    if (writer !== null) return;
+    if (e.pointerType === 'mouse' && e.button !== 0) return;
+    writer = e.pointerId;
     push(mapped(MOVE, e.clientX, e.clientY, false));
     push(mapped(PRESS, e.clientX, e.clientY, true));
   }
 
   function onPointerMove(e) {
+    if (e.pointerType === 'touch') {
+      if (!fingers.has(e.pointerId)) return;
+      for (const p of pointsOf(e)) push(mapped(TOUCH_MOVE, p.clientX, p.clientY, false, e.pointerId));
+      return;
+    }
     if (writer !== null && e.pointerId !== writer) return;
-    if (writer === null && e.pointerType === 'touch') return;
     const held = writer !== null;
-    // Every point of a fast stroke, not only the last one of the frame.
-    const points = typeof e.getCoalescedEvents === 'function' ? e.getCoalescedEvents() : [];
-    if (points.length === 0) push(mapped(MOVE, e.clientX, e.clientY, held));
-    for (const p of points) push(mapped(MOVE, p.clientX, p.clientY, held));
+    for (const p of pointsOf(e)) push(mapped(MOVE, p.clientX, p.clientY, held));
   }
 
   function onPointerUp(e) {
+    if (e.pointerType === 'touch') {
+      if (!fingers.delete(e.pointerId)) return;
+      e.preventDefault();
+      push(mapped(TOUCH_UP, e.clientX, e.clientY, false, e.pointerId));
+      return;
+    }
     if (e.pointerId !== writer) return;
     e.preventDefault();
     writer = null;

@@ -1,6 +1,7 @@
 // The window of the web build: the page's <canvas>. The page (web/page.js) draws the picture
-// scaled to the screen, turns Pointer Events of mouse, touch and pen into input events in
-// drawing-area pixels and queues them; this backend takes them and waits for them. Every
+// scaled to the screen, turns Pointer Events into input events in drawing-area pixels and
+// queues them (mouse and pen as the pointer, each finger of a touchscreen as a contact of its
+// own: the Screen chooses which one writes, writing_contact.h); this backend takes them and waits for them. Every
 // wait yields to the browser (ASYNCIFY): the program's loops stay as they are, and a wait
 // ends as soon as an input event comes.
 
@@ -28,7 +29,7 @@ EM_JS(int, pageOpenWindow, (const char* utf8Caption), {
 EM_JS(void, pagePresent, (const std::uint8_t* rgba, int width, int height), {
     Module.mojitanWindow.present(HEAPU8.subarray(rgba, rgba + width * height * 4), width, height);
 });
-// Fills event[0..4] (type, x, y, inside, leftHeld) with the oldest queued event: 1, or 0.
+// Fills event[0..5] (type, x, y, inside, leftHeld, contact) with the oldest queued event: 1, or 0.
 EM_JS(int, pageTakeEvent, (int* event), {
     const next = Module.mojitanWindow.take();
     if (!next) return 0;
@@ -37,6 +38,7 @@ EM_JS(int, pageTakeEvent, (int* event), {
     HEAP32[(event >> 2) + 2] = next.y;
     HEAP32[(event >> 2) + 3] = next.inside ? 1 : 0;
     HEAP32[(event >> 2) + 4] = next.leftHeld ? 1 : 0;
+    HEAP32[(event >> 2) + 5] = next.contact || 0;
     return 1;
 });
 // Until an input event is queued or the time is up.
@@ -100,13 +102,14 @@ public:
 
 private:
     bool take(BackendEvent& event) {
-        int fields[5];
+        int fields[6];
         if (!pageTakeEvent(fields)) return false;
         event = BackendEvent{static_cast<BackendEvent::Type>(fields[0])};
         event.x = fields[1];
         event.y = fields[2];
         event.inside = fields[3] != 0;
         event.leftHeld = fields[4] != 0;
+        event.contact = fields[5];
         return true;
     }
 
@@ -120,7 +123,10 @@ private:
 static_assert(static_cast<int>(BackendEvent::Type::POINTER_MOVE) == 0 &&
                   static_cast<int>(BackendEvent::Type::LEFT_PRESS) == 1 &&
                   static_cast<int>(BackendEvent::Type::LEFT_RELEASE) == 2 &&
-                  static_cast<int>(BackendEvent::Type::KEY_PRESS) == 3 && static_cast<int>(BackendEvent::Type::CLOSE) == 4,
+                  static_cast<int>(BackendEvent::Type::TOUCH_DOWN) == 3 &&
+                  static_cast<int>(BackendEvent::Type::TOUCH_MOVE) == 4 &&
+                  static_cast<int>(BackendEvent::Type::TOUCH_UP) == 5 &&
+                  static_cast<int>(BackendEvent::Type::KEY_PRESS) == 6 && static_cast<int>(BackendEvent::Type::CLOSE) == 7,
               "web/page.js numbers the event types the same way");
 
 } // namespace
