@@ -43,10 +43,10 @@ void flushFolder(const std::filesystem::path& native) {
 
 // The first bytes of a record file that two reads in a row agree on (a read that met a save
 // half done is never taken), as many as the file holds up to five; nothing when it is missing.
-std::optional<std::string> agreedFirstBytes(const std::string& cp932Path) {
+std::optional<std::string> agreedFirstBytes(const DriveFolder& folder, const std::string& name) {
     FileHandle file;
     try {
-        file = openExistingFileOnDrive(cp932Path, O_RDONLY);
+        file = folder.openExistingFile(name, O_RDONLY);
     } catch (const Failure& failure) {
         if (failure.code() == FailureCode::NOT_FOUND) return std::nullopt;
         throw;
@@ -58,7 +58,7 @@ std::optional<std::string> agreedFirstBytes(const std::string& cp932Path) {
         do {
             got = readAt(file.get(), current.data(), current.size(), 0);
         } while (got < 0 && errno == EINTR);
-        if (got < 0) fail(failureForSystemError(errno), std::source_location::current(), cp932Path);
+        if (got < 0) fail(failureForSystemError(errno), std::source_location::current(), name + ": " + std::strerror(errno));
         current.resize(static_cast<std::size_t>(got));
         if (read > 1 && current == previous) return current;
         previous = std::move(current);
@@ -219,15 +219,17 @@ ClassShare::Appended ClassShare::appendLine(char driveLetter, int pc, std::strin
 std::string ClassShare::recordsTable(char driveLetter) const {
     const std::string letter = upper(driveLetter);
     std::string table(RECORDS_TABLE_BYTES, '\0');
-    // The drive's folder must be there (72 otherwise); a missing mjtn is a class without results.
+    // The drive's folder must be there (72 otherwise); a missing mjtn is a class without
+    // results. The folder is walked to once for the 40 files.
+    std::optional<DriveFolder> folder;
     try {
-        DriveFolder folder(resultFolderPath(letter));
+        folder.emplace(resultFolderPath(letter));
     } catch (const Failure& failure) {
         if (failure.code() == FailureCode::NOT_FOUND) return table;
         throw;
     }
     for (int pc = 1; pc <= PC_COUNT; ++pc) {
-        const std::optional<std::string> bytes = agreedFirstBytes(resultFilePath(letter, std::to_string(pc)));
+        const std::optional<std::string> bytes = agreedFirstBytes(*folder, std::to_string(pc) + ".dat");
         if (!bytes) continue;
         const std::size_t at = static_cast<std::size_t>(pc - 1) * 6;
         table[at] = static_cast<char>(bytes->size());

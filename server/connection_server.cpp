@@ -75,9 +75,10 @@ void endpointOf(int sock, bool peer, std::string& ip, int& port) {
     port = portOf(address);
 }
 
+// Rounded up: a wait that ends before its deadline would be asked again at once.
 int millisecondsUntil(Clock::time_point deadline) {
-    const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - Clock::now()).count();
-    return left <= 0 ? 0 : static_cast<int>(std::min<long long>(left, 60'000));
+    const auto left = std::chrono::duration_cast<std::chrono::microseconds>(deadline - Clock::now()).count();
+    return left <= 0 ? 0 : static_cast<int>(std::min<long long>((left + 999) / 1000, 60'000));
 }
 
 // Waits until the socket can be read (POLLIN) or written (POLLOUT), or the deadline passes.
@@ -86,8 +87,7 @@ bool waitFor(int sock, short events, Clock::time_point deadline) {
         pollfd look{sock, events, 0};
         const int result = ::poll(&look, 1, millisecondsUntil(deadline));
         if (result > 0) return true;
-        if (result == 0 && Clock::now() >= deadline) return false;
-        if (result < 0 && errno != EINTR) return false;
+        if (result == 0 || errno != EINTR) return false;
     }
 }
 

@@ -76,6 +76,9 @@ public:
     // Safe to call from several threads at once.
     FileHandle openFile(const std::string& name, int access,
                         std::source_location step = std::source_location::current()) const;
+    // The same for a file that must exist: 63 when it is missing, nothing created.
+    FileHandle openExistingFile(const std::string& name, int access,
+                                std::source_location step = std::source_location::current()) const;
 
     struct Walk;
 

@@ -281,6 +281,10 @@ FileHandle DriveFolder::openFile(const std::string& name, int access, std::sourc
     return file;
 }
 
+FileHandle DriveFolder::openExistingFile(const std::string& name, int access, std::source_location step) const {
+    return openInFolder(*walk_, walk_->names.size(), folder_, at_, name, access, false, step);
+}
+
 void createFolderOnDrive(std::string_view cp932Path, std::source_location step) {
     const Walk walk = walkFor(cp932Path, step);
     std::filesystem::path at;

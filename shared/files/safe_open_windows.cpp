@@ -382,6 +382,10 @@ FileHandle DriveFolder::openFile(const std::string& name, int access, std::sourc
     return file;
 }
 
+FileHandle DriveFolder::openExistingFile(const std::string& name, int access, std::source_location step) const {
+    return openInFolder(*walk_, at_, name, access, false, step);
+}
+
 void createFolderOnDrive(std::string_view cp932Path, std::source_location step) {
     const Walk walk = walkFor(cp932Path, step);
     const HeldFolders folders = walkFolders(walk, walk.names.size() - 1, step);
