@@ -10,7 +10,7 @@
 set -u
 build=${1:?fuzz build folder} seconds=${2:?seconds} workers=${3:-1}
 source_dir=$(cd "$(dirname "$0")" && pwd)
-targets="item_reader strokes record_reader bitmap result_log report_figures"
+targets="item_reader strokes record_reader bitmap result_log report_figures settings"
 INPUT_SECONDS=10
 pids=()
 for t in $targets; do

@@ -80,6 +80,7 @@ void applyLine(Settings& settings, SettingKeys used, const std::filesystem::path
         int number = 0;
         bool digits = !value.empty() && value.size() <= 2;
         for (char c : value) {
+            if (!digits) break;  // a long run of digits would overflow the number
             if (c < '0' || c > '9') digits = false;
             else number = number * 10 + (c - '0');
         }

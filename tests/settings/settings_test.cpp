@@ -134,6 +134,7 @@ TEST_F(SettingsFile, AnythingNotUnderstoodIsRefusedWithItsLine) {
         {"pc = 0\n", "pc must be a number 1-40"},
         {"pc = 7a\n", "pc must be a number 1-40"},
         {"pc = 007\n", "pc must be a number 1-40"},
+        {"pc = 3333333333\n", "pc must be a number 1-40"},
         {"drive = QQ\n", "drive must be one letter A-Z"},
         {"drive = 1\n", "drive must be one letter A-Z"},
         {"# ok\njudging = lenient\n", "mojitan.conf:2: judging must be part or strict"},
