@@ -18,8 +18,10 @@ constexpr auto FIND_WINDOW_PATIENCE = std::chrono::seconds(5);  // the first cop
 // The class SDL registers its windows under.
 constexpr const wchar_t* WINDOW_CLASS = L"SDL_app";
 
+// The first copy's window, or the box with its caption that tells why it could not start.
 bool bringToFront(const std::wstring& caption) {
     HWND window = ::FindWindowW(WINDOW_CLASS, caption.c_str());
+    if (window == nullptr) window = ::FindWindowW(nullptr, caption.c_str());
     if (window == nullptr) return false;
     if (::IsIconic(window)) ::ShowWindow(window, SW_RESTORE);
     ::SetForegroundWindow(window);
