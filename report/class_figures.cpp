@@ -8,7 +8,9 @@
 #include "shared/files/failure.h"
 #include "shared/files/paths.h"
 #include "shared/files/safe_open.h"
+#include "shared/files/file_table.h"
 #include "shared/lists/list_file.h"
+#include "shared/strokes/kanji_strokes.h"
 
 namespace mojitan::report {
 
@@ -27,6 +29,23 @@ unsigned codeOf(std::string_view kanji) {
     if (kanji.size() != 2) return KANJI_CODES;  // no code: never counted
     return (static_cast<unsigned>(static_cast<unsigned char>(kanji[0])) << 8) | static_cast<unsigned char>(kanji[1]);
 }
+
+// The stroke count of the kanji's stroke data in the curriculum folder; 0 when it cannot be
+// read (the logged counts stand then).
+int curriculumStrokeCount(std::string_view cp932Kanji) {
+    int count = 0;
+    try {
+        KanjiStrokes strokes;
+        loadKanjiStrokes(strokes, cp932Kanji);
+        count = strokes.strokeCount;
+    } catch (const Failure&) {
+    }
+    closeAllFiles();  // the loader leaves the file open for the example word
+    return count;
+}
+
+// Bits 1 … n.
+std::uint32_t strokesUpTo(int n) { return ((std::uint32_t{1} << (n + 1)) - 1) & ~std::uint32_t{1}; }
 
 } // namespace
 
@@ -197,20 +216,35 @@ ClassFigures FiguresCounter::figures(char driveLetter) const {
     std::vector<std::int64_t> first(slots, std::numeric_limits<std::int64_t>::max());
     std::vector<KanjiFigures> bySlot(slots);
     std::int64_t tests = 0;
+    const auto kanjiOf = [&](std::size_t slot) {
+        return std::string{static_cast<char>(t.codeOfSlot[slot] >> 8), static_cast<char>(t.codeOfSlot[slot] & 0xFF)};
+    };
+    // A line counts only the strokes the kanji has: its stroke data's count, where it can be
+    // read, bounds what the logs say.
+    std::vector<int> strokesOfKanji(slots, -1);  // -1: not looked up yet; 0: not known
     for (int pc = 1; pc <= PC_COUNT; ++pc) {
         const PcTables& tables = t.pcs[static_cast<std::size_t>(pc)];
         for (std::size_t slot = 0; slot < tables.kanji.size(); ++slot) {
             const PcKanji& counts = tables.kanji[slot];
             if (counts.tests == 0) continue;
+            if (strokesOfKanji[slot] < 0) strokesOfKanji[slot] = curriculumStrokeCount(kanjiOf(slot));
+            int strokeCount = counts.strokeCount;
+            std::uint32_t missed = counts.missed;
+            if (const int own = std::min(strokesOfKanji[slot], RECORDED_STROKES); own > 0) {
+                if (const std::uint32_t beyond = missed & ~strokesUpTo(own); beyond != 0)
+                    figures.strokesBeyond.push_back({pc, kanjiOf(slot), beyond, own});
+                missed &= strokesUpTo(own);
+                strokeCount = std::min(strokeCount, own);
+            }
             KanjiFigures& kanji = bySlot[slot];
             first[slot] = std::min(first[slot], counts.first);
-            kanji.strokeCount = std::max(kanji.strokeCount, counts.strokeCount);
+            kanji.strokeCount = std::max(kanji.strokeCount, strokeCount);
             kanji.tests += counts.tests;
             tests += counts.tests;
             ++kanji.pcsTested;
-            if (counts.missed == 0) ++kanji.pcsClean;
+            if (missed == 0) ++kanji.pcsClean;
             for (int s = 1; s <= RECORDED_STROKES; ++s)
-                if ((counts.missed >> s) & 1u) ++kanji.missedBy[static_cast<std::size_t>(s)];
+                if ((missed >> s) & 1u) ++kanji.missedBy[static_cast<std::size_t>(s)];
         }
     }
     // Lines are bounded by the logs' size (40 × 16 MB of lines of 30 bytes and more), far

@@ -66,6 +66,15 @@ struct SharedPcNumber {
     std::vector<std::string> hosts;  // as the lines name them, in the order first seen
 };
 
+// A PC's log marking strokes of a kanji beyond the strokes its stroke data gives (a damaged
+// or forged line): those strokes are counted nowhere.
+struct StrokesBeyond {
+    int pc = 0;
+    std::string kanji;         // CP932
+    std::uint32_t strokes = 0;  // bit s: stroke s
+    int strokeCount = 0;       // the kanji's own
+};
+
 struct ClassFigures {
     char driveLetter = 'A';
     DateRange range;
@@ -76,6 +85,7 @@ struct ClassFigures {
     std::vector<int> untestedPcs;           // ascending
     std::vector<PcNote> notes;              // ascending PC number, only PCs with something to say
     std::vector<SharedPcNumber> sharedPcNumbers;  // ascending PC number
+    std::vector<StrokesBeyond> strokesBeyond;     // ascending PC number, then as the kanji
     // mjtn\log when something else stands there (a file, a device, a link): its failure code
     // and what it said; 0 when the folder is there or simply missing.
     int logFolderFailureCode = 0;

@@ -1,19 +1,45 @@
 // Making, saving and printing the lesson report.
 #include "report/lesson_report.h"
 
+#include <cstdio>
 #include <stdexcept>
 
 #include "pages/document_file.h"
 #include "report/report_page.h"
 #include "report/report_table.h"
+#include "shared/files/cp932.h"
 #include "shared/files/failure.h"
 #include "shared/screen/typeface.h"
 
 namespace mojitan::report {
 
+namespace {
+
+// Log lines marking strokes their kanji does not have, said once a report for whoever looks
+// after the share.
+void noteStrokesBeyond(const ClassFigures& figures) {
+    for (const StrokesBeyond& beyond : figures.strokesBeyond) {
+        std::string strokes;
+        for (int s = 1; s <= RECORDED_STROKES; ++s)
+            if ((beyond.strokes >> s) & 1u) strokes += (strokes.empty() ? "" : " ") + std::to_string(s);
+        std::string kanji = "?";
+        try {
+            kanji = cp932ToUtf8(beyond.kanji);
+        } catch (const std::invalid_argument&) {
+        }
+        std::fprintf(stderr,
+                     "mojitan-report: the log of PC %d marks strokes %s of %s, beyond its %d strokes: they are not "
+                     "counted\n",
+                     beyond.pc, strokes.c_str(), kanji.c_str(), beyond.strokeCount);
+    }
+}
+
+} // namespace
+
 LessonReport makeLessonReport(char driveLetter, const DateRange& range, std::source_location step) {
     LessonReport report;
     report.figures = readClassFigures(driveLetter, range, step);
+    noteStrokesBeyond(report.figures);
     report.csv = figuresCsv(report.figures);
     const Typeface& typeface = Typeface::programTypeface();
     try {

@@ -196,6 +196,37 @@ TEST(LessonReport, ByDefaultTakesTodayAndNotesCutOffLinesUnreadableLinesAndLogsI
     fs::remove_all(outputFolder("notes"));
 }
 
+// A line marking strokes its kanji does not have (a forged "右,24,…" where 右 has 5 strokes in
+// the curriculum): the report counts strokes 1 to 5 only, as for the line "右,5,…" of the same
+// test, and its messages say which PC's log marked what, once.
+TEST(LessonReport, StrokesBeyondTheKanjisOwnCountNowhereAndAreNotedOnce) {
+    const LogDate today = LogDate::today();
+    std::vector<int> forgedStrokes{2};
+    for (int s = 6; s <= 24; ++s) forgedStrokes.push_back(s);
+    const auto reportOf = [&](const std::string& name, int strokeCount, const std::vector<int>& wrong) {
+        LessonDrive drive;
+        // PC 7 tested 右 twice with the line given; PC 3 once, clean.
+        writeLog(drive, 7, resultLogHeader() + loggedTest(today, 10, 7, "右", strokeCount, wrong).line() +
+                               loggedTest(today, 11, 7, "右", strokeCount, wrong).line());
+        writeLog(drive, 3, resultLogHeader() + loggedTest(today, 10, 3, "右", 5, {}).line());
+        ReportRun report = runReport(drive.root(), {"--drive", "Q"}, outputFolder(name));
+        fs::remove_all(outputFolder(name));
+        return report;
+    };
+    const ReportRun forged = reportOf("forged", 24, forgedStrokes);
+    const ReportRun fair = reportOf("fair", 5, {2});
+    ASSERT_EQ(forged.status, 0) << forged.errors;
+    ASSERT_EQ(fair.status, 0) << fair.errors;
+    EXPECT_EQ(csvBlock(forged.csv, "漢字"), (Rows{kanjiRow("右", 5, 2, 1, 3, {{2, 1}})}));
+    EXPECT_EQ(forged.csv, fair.csv);
+    EXPECT_EQ(forged.pageText, fair.pageText);
+    const std::string note = "mojitan-report: the log of PC 7 marks strokes 6 7 8 9 10 11 12 13 14 15 16 17 18 19 20 "
+                             "21 22 23 24 of 右, beyond its 5 strokes: they are not counted\n";
+    EXPECT_NE(forged.errors.find(note), std::string::npos) << forged.errors;
+    EXPECT_EQ(forged.errors.find(note), forged.errors.rfind(note)) << "once for the PC's kanji: " << forged.errors;
+    EXPECT_EQ(fair.errors.find("beyond"), std::string::npos) << fair.errors;
+}
+
 TEST(LessonReport, ALogFolderThatIsAFileIsNotedWithItsCodeNotTakenForNoTests) {
     LessonDrive drive;
     fs::create_directories(drive.q() / "mjtn");
