@@ -112,14 +112,20 @@ void waitForClassDrive(Pupil& pupil, Step step) {
 void saveWhenPossible(Pupil& pupil, const std::function<void()>& save, Step step) {
     Image beneath;
     bool covered = false;
-    retryUntilThrough(
-        pupil, Holding::A_RESULT, save,
-        [&] {
-            beneath = pupil.screen.copyArea(NOTICE_X1, NOTICE_Y1, NOTICE_X2, NOTICE_Y2, step);
-            covered = true;
-        },
-        "the test of PC " + pupil.state.pcNumber + " is kept until it is saved",
-        "the test of PC " + pupil.state.pcNumber + " was saved", step);
+    const std::string test = "the test of PC " + pupil.state.pcNumber;
+    try {
+        retryUntilThrough(
+            pupil, Holding::A_RESULT, save,
+            [&] {
+                beneath = pupil.screen.copyArea(NOTICE_X1, NOTICE_Y1, NOTICE_X2, NOTICE_Y2, step);
+                covered = true;
+            },
+            test + " is kept until it is saved", test + " was saved", step);
+    } catch (const WindowClosed&) {
+        // The one way out of the wait: the administrator's copy says what was given up.
+        if (covered) std::fprintf(stderr, "mojitan: %s was not saved: the window was closed\n", test.c_str());
+        throw;
+    }
     if (covered) pupil.screen.showImage(beneath, NOTICE_X1, NOTICE_Y1, step);
 }
 

@@ -326,6 +326,26 @@ TEST(DriveFailures, AFinishedKanjiIsKeptWhileTheDriveIsGoneAndSavedWhenItIsBack)
     }
 }
 
+// Closing the window is the one way out of the wait for the drive: the result is given up,
+// nothing is written, and the standard error says so.
+TEST(DriveFailures, ClosingTheWindowGivesUpAResultThatWaitsForTheDrive) {
+    ProgramFolder folder;
+    folder.oneCategory("三字", {"一"});
+    const fs::path drive = folder.addDrive('Q');
+    PupilScript pupil = firstKanjiOnDriveQ();
+    const double traceStarts = pupil.t;
+    pupil.traceAll(strokesOf("一"));
+    pupil.after(RETRY_TICKS * 10 * 3).close();
+    PupilRun run(pupil, QUICK);
+    run.actAt(traceStarts, [drive] { fs::remove_all(drive); });
+    Ending ending = Ending::SCRIPT_EXHAUSTED;
+    const std::string log = stderrOf([&] { ending = run.run(); });
+    EXPECT_EQ(ending, Ending::WINDOW_CLOSED);
+    EXPECT_EQ(occurrences(log, "failure 72 "), 1u) << log;
+    EXPECT_NE(log.find("the test of PC 7 was not saved: the window was closed"), std::string::npos) << log;
+    EXPECT_FALSE(fs::exists(drive));
+}
+
 // Without the right to write the share the result waits too, the notice saying so, until the
 // share can be written.
 TEST(DriveFailures, AReadOnlyShareKeepsTheResultUntilItCanBeWritten) {
