@@ -80,54 +80,81 @@ std::optional<std::string> displayKey() {
 
 int ignoreXErrors(Display*, XErrorEvent*) { return 0; }
 
-// The top-level windows of the process on the display (their client windows under a window
-// manager's frames), mapped or iconified.
-void windowsOfProcess(Display* display, Window window, unsigned long pid, Atom pidAtom, Atom stateAtom, int depth,
-                      std::vector<Window>& found) {
-    Atom type = None;
-    int format = 0;
-    unsigned long count = 0, after = 0;
-    unsigned char* data = nullptr;
-    if (XGetWindowProperty(display, window, pidAtom, 0, 1, False, XA_CARDINAL, &type, &format, &count, &after, &data) ==
-            Success &&
-        data != nullptr) {
-        const bool same = format == 32 && count == 1 && *reinterpret_cast<unsigned long*>(data) == pid;
-        XFree(data);
-        if (same) {
-            XWindowAttributes attributes{};
-            unsigned char* state = nullptr;
-            bool managed = false;
-            if (XGetWindowProperty(display, window, stateAtom, 0, 1, False, stateAtom, &type, &format, &count, &after,
-                                   &state) == Success &&
-                state != nullptr) {
-                managed = count > 0;
-                XFree(state);
-            }
-            if (managed || (XGetWindowAttributes(display, window, &attributes) && attributes.map_state == IsViewable))
-                found.push_back(window);
-            return;
+// Whether a window is the one looked for: its _NET_WM_PID, or else its caption.
+struct WindowWanted {
+    unsigned long pid = 0;
+    std::string caption;  // UTF-8; empty: by the process id only
+    Atom pidAtom = None, nameAtom = None, utf8Atom = None, stateAtom = None;
+
+    bool matches(Display* display, Window window) const {
+        Atom type = None;
+        int format = 0;
+        unsigned long count = 0, after = 0;
+        unsigned char* data = nullptr;
+        if (caption.empty()) {
+            if (XGetWindowProperty(display, window, pidAtom, 0, 1, False, XA_CARDINAL, &type, &format, &count, &after,
+                                   &data) != Success ||
+                data == nullptr)
+                return false;
+            const bool same = format == 32 && count == 1 && *reinterpret_cast<unsigned long*>(data) == pid;
+            XFree(data);
+            return same;
         }
+        if (XGetWindowProperty(display, window, nameAtom, 0, 256, False, utf8Atom, &type, &format, &count, &after,
+                               &data) != Success ||
+            data == nullptr)
+            return false;
+        const bool same = format == 8 && std::string(reinterpret_cast<char*>(data), count) == caption;
+        XFree(data);
+        return same;
+    }
+};
+
+// The top-level windows on the display that are wanted (their client windows under a window
+// manager's frames), mapped or iconified.
+void windowsWanted(Display* display, Window window, const WindowWanted& wanted, int depth, std::vector<Window>& found) {
+    if (wanted.matches(display, window)) {
+        Atom type = None;
+        int format = 0;
+        unsigned long count = 0, after = 0;
+        unsigned char* state = nullptr;
+        bool managed = false;
+        if (XGetWindowProperty(display, window, wanted.stateAtom, 0, 1, False, wanted.stateAtom, &type, &format, &count,
+                               &after, &state) == Success &&
+            state != nullptr) {
+            managed = count > 0;
+            XFree(state);
+        }
+        XWindowAttributes attributes{};
+        if (managed || (XGetWindowAttributes(display, window, &attributes) && attributes.map_state == IsViewable))
+            found.push_back(window);
+        return;
     }
     if (depth == 0) return;
     Window root = 0, parent = 0, *children = nullptr;
     unsigned int childCount = 0;
     if (!XQueryTree(display, window, &root, &parent, &children, &childCount)) return;
-    for (unsigned int i = 0; i < childCount; ++i)
-        windowsOfProcess(display, children[i], pid, pidAtom, stateAtom, depth - 1, found);
+    for (unsigned int i = 0; i < childCount; ++i) windowsWanted(display, children[i], wanted, depth - 1, found);
     if (children != nullptr) XFree(children);
 }
 
 // Asks for the window of process `pid` to come to the front: the window manager's way
 // (_NET_ACTIVE_WINDOW), and the X server's own for a display without one (or an iconified
-// window under an older manager). False while the process has no window there yet.
-bool raiseWindowOf(unsigned long pid) {
+// window under an older manager). A copy that could not start shows a box with its caption
+// instead (the box names no process): that box then. False while there is neither yet.
+bool raiseWindowOf(unsigned long pid, std::string_view caption) {
     Display* display = XOpenDisplay(nullptr);
     if (display == nullptr) return false;
     XErrorHandler previous = XSetErrorHandler(ignoreXErrors);
     const Window root = DefaultRootWindow(display);
+    WindowWanted wanted{pid, "", XInternAtom(display, "_NET_WM_PID", False), XInternAtom(display, "_NET_WM_NAME", False),
+                        XInternAtom(display, "UTF8_STRING", False), XInternAtom(display, "WM_STATE", False)};
     std::vector<Window> found;
-    windowsOfProcess(display, root, pid, XInternAtom(display, "_NET_WM_PID", False),
-                     XInternAtom(display, "WM_STATE", False), 3, found);
+    windowsWanted(display, root, wanted, 3, found);
+    if (found.empty() && !caption.empty()) {
+        wanted.caption = std::string(caption);
+        windowsWanted(display, root, wanted, 3, found);
+    }
     for (Window window : found) {
         XEvent activate{};
         activate.xclient.type = ClientMessage;
@@ -158,7 +185,7 @@ std::optional<unsigned long> processIn(int descriptor) {
 
 } // namespace
 
-bool claimSingleInstance(std::string_view programName, std::string_view) {
+bool claimSingleInstance(std::string_view programName, std::string_view utf8Caption) {
     const std::optional<std::string> display = displayKey();
     if (!display) return true;  // no display: the window cannot open anyway, and says so
     const std::optional<std::string> folder = lockFolder(programName);
@@ -185,7 +212,7 @@ bool claimSingleInstance(std::string_view programName, std::string_view) {
     const auto deadline = std::chrono::steady_clock::now() + FIND_WINDOW_PATIENCE;
     for (;;) {
         const std::optional<unsigned long> pid = processIn(descriptor);
-        if (pid && raiseWindowOf(*pid)) break;
+        if (pid && raiseWindowOf(*pid, utf8Caption)) break;
         if (std::chrono::steady_clock::now() >= deadline) break;
         std::this_thread::sleep_for(std::chrono::milliseconds(100));
     }
