@@ -23,6 +23,14 @@ constexpr int STROKE_FLAG_SLOTS = 25;
 // The typed texts wait this many ticks, plus one, per character until a press skips them.
 constexpr int OPENING_ANIMATION_DELAY = 8;
 
+// The pupil's line while the pointer is down (pupil/trail.h): the writing area as it was at
+// the press, and where the line has got to.
+struct TrailState {
+    Image kept;
+    bool drawn = false;
+    float lastX = 0, lastY = 0;
+};
+
 struct ProgramState {
     PupilMode pupilMode = PupilMode::AUTO_PRACTICE;
     int animationDelay = 0;
@@ -45,16 +53,19 @@ struct ProgramState {
     float px = 0, py = 0;  // the pointer position last read by the tracing
     float x0 = 0, y0 = 0;  // the current stroke's start point
     DragCourse dragCourse;  // the way of the current drag along the stroke, from its press
+    TrailState trail;
 };
 
 // Everything a routine of the program works on: the window and the program state. The two
 // pictures of the setup screens are loaded once at start-up and kept for the whole run, and
-// so is the judging rule this PC is set to (main takes it from the system settings).
+// so are the judging rule and the trail this PC is set to (main takes them from the system
+// settings).
 struct Pupil {
     explicit Pupil(Screen& s) : screen(s) {}
     Screen& screen;
     ProgramState state;
     Judging judging = Judging::Part;
+    bool trail = false;  // the pupil's line stays on screen while the pointer is down
     Image pcPicture;     // pa1.bmp
     Image drivePicture;  // pa2.bmp
     // This PC's drive letter and number when the administrator preset both (the system

@@ -6,6 +6,7 @@
 #include "pupil/judging.h"
 #include "pupil/main_screen.h"
 #include "pupil/setup_and_saving.h"
+#include "pupil/trail.h"
 #include "shared/files/cp932.h"
 #include "shared/files/numbers.h"
 #include "shared/layout.h"
@@ -87,6 +88,8 @@ void traceKanji(Pupil& pupil, Step step) {
         screen.drawText(158, y, state.attemptCount == MAX_ATTEMPT ? "＊"_sj : numberText(state.attemptCount), 1, 1,
                         13, step);
         if (state.attemptCount > 1) state.repeatFlags.at(static_cast<std::size_t>(state.currentKanjiIndex)) = 1;
+        // The pupil's line gives way to the painted stroke.
+        clearTrail(pupil, step);
         if (paintTracedStroke(pupil, s, step) == StrokePaint::KANJI_ENDED) break;
     }
     if (state.pupilMode == PupilMode::MANUAL_TEST) saveResult(pupil, step);
@@ -116,10 +119,14 @@ void trackDrag(Pupil& pupil, int s, Step step) {
     // Normally the button is still down from the start test; after an early release the next
     // press starts the drag without a new start test.
     waitForPress(pupil, step);
+    // The pupil's own line, with trail = on, from where this drag's press is.
+    if (pupil.trail)
+        beginTrail(pupil, static_cast<float>(screen.pointerX(step)), static_cast<float>(screen.pointerY(step)), step);
     for (;;) {
         if (!screen.leftButtonDown(step)) {
             readPointer(pupil, step);
             state.dragCourse.moveTo(state.px, state.py);
+            extendTrail(pupil, state.px, state.py, step);
             drawUsagePanel(pupil, step);
             return;
         }
@@ -128,6 +135,7 @@ void trackDrag(Pupil& pupil, int s, Step step) {
         drawCountingWord(pupil, s, step);
         readPointer(pupil, step);
         state.dragCourse.moveTo(state.px, state.py);
+        extendTrail(pupil, state.px, state.py, step);
         classifyDirection(pupil, state.px, state.py, step);
         drawDirectionBox(pupil, state.directionCode, step);
     }
@@ -142,6 +150,7 @@ bool checkEnd(Pupil& pupil, int s, Step step) {
 
 void showMiss(Pupil& pupil, int s, Step step) {
     ProgramState& state = pupil.state;
+    clearTrail(pupil, step);
     state.attemptCount = std::min(state.attemptCount + 1, MAX_ATTEMPT);
     pupil.screen.drawText(30 + 20 * state.attemptCount, triesRowY(s), "×"_sj, 1, 1, 5, step);
     showMessage(pupil, 5, 206, "ちがうよ！もう一度"_sj, 15, step);

@@ -23,6 +23,7 @@ struct TracingRun {
     }
     bool trace() {
         return run.runRoutine([this](Pupil& pupil) {
+            pupil.trail = trail;
             pupil.state.pupilMode = mode;
             pupil.state.driveLetter = "Q";
             pupil.state.pcNumber = "1";
@@ -39,6 +40,7 @@ struct TracingRun {
     PupilRun run;
     std::string kanji;
     PupilMode mode;
+    bool trail = false;  // trail = on
     double finishedAt = -1;
 };
 

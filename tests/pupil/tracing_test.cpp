@@ -253,6 +253,64 @@ TEST(Tracing, OnATouchscreenTheFingerOnTheStartWritesWhateverElseLiesOnTheScreen
     }
 }
 
+// trail = on: the line drawn stays while the pointer is down, by mouse or finger, and goes at
+// the judging: a good stroke is then painted, a miss shows its mark on the picture as it was.
+// Off, a drag leaves nothing in the writing area.
+TEST(Tracing, WithTheTrailOnTheLineDrawnStaysUntilTheStrokeIsJudged) {
+    struct Case {
+        const char* name;
+        bool trail, finger;
+        int releaseY;  // stroke 1 runs from (300, 150) to (300, 350)
+    };
+    const Case cases[] = {
+        {"trail, mouse, good", true, false, 350}, {"trail, finger, good", true, true, 350},
+        {"trail, mouse, released short", true, false, 250}, {"no trail", false, false, 350},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        ProgramFolder folder(false);
+        folder.strokeFile("試", strokeData({{300, 150, 300, 350}, {250, 250, 350, 250}}));
+        PupilScript pupil;
+        Script& s = pupil.script;
+        s.at(pupil.t);
+        if (c.finger)
+            s.touchDown(1, 300, 150).wait(50).touchDragTo(1, 300, c.releaseY, 400);
+        else
+            s.moveTo(300, 150).press().wait(50).dragTo(300, c.releaseY, 400);
+        const double held = s.cursorMs();
+        s.wait(100);
+        if (c.finger)
+            s.touchUp(1);
+        else
+            s.release();
+        const double judged = s.cursorMs() + 100;
+        pupil.t = judged + 200;
+        if (c.releaseY != 350) pupil.drag(300, 150, 300, 350);
+        pupil.drag(250, 250, 350, 250).after(100).close();
+        TracingRun tracing(pupil, "試");
+        tracing.trail = c.trail;
+        tracing.run.probe(held, "trail-" + std::string(c.name) + "-held");
+        tracing.run.probe(judged, "trail-" + std::string(c.name) + "-judged");
+        ASSERT_TRUE(tracing.trace());
+        const Surface& whileHeld = tracing.run.picture("trail-" + std::string(c.name) + "-held");
+        const Surface& afterwards = tracing.run.picture("trail-" + std::string(c.name) + "-judged");
+        const int lineLength = c.releaseY - 150;
+        // The line along x = 300, 7 pixels wide, all the way to where the pointer is.
+        if (c.trail) {
+            EXPECT_GT(countColour(whileHeld, 296, 150, 304, c.releaseY, 3), 6 * lineLength);
+            EXPECT_GT(countColour(whileHeld, 296, c.releaseY - 5, 304, c.releaseY, 3), 15) << "up to the pointer";
+        }
+        EXPECT_EQ(countColour(whileHeld, 199, 99, 570, 463, 3), c.trail ? countColour(whileHeld, 290, 140, 310, c.releaseY + 5, 3) : 0)
+            << "nothing but the line";
+        EXPECT_EQ(countColour(afterwards, 199, 99, 570, 463, 3), 0) << "the line gone once judged";
+        if (c.releaseY == 350)
+            EXPECT_GT(countColour(afterwards, 292, 150, 308, 350, 0), 15 * 200) << "the stroke painted";
+        else
+            EXPECT_EQ(countColour(afterwards, 199, 99, 570, 463, 0), 0) << "nothing painted after the miss";
+        EXPECT_EQ(tracing.run.state().repeatFlags[1], c.releaseY == 350 ? 0 : 1);
+    }
+}
+
 // A dab: press, movement and release reach the program in one batch of input. The press is
 // judged where it was made and the release where it was let go, as for a slow stroke; a
 // release at the press point fails the end test like a slow one would.
