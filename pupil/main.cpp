@@ -22,12 +22,13 @@ int main() {
         // A PC set up wrongly says so before any window opens; the pupil program uses every key.
         const Settings& settings = requireSettings(ALL_SETTING_KEYS, "mojitan");
         enterCurriculumFolder();
-        Screen screen(makeWindowBackend());
+        Screen screen(makeWindowBackend({.fullscreen = settings.fullscreen}));
         screen.openWindow("Mojitan　児童用"_sj);
         pupil::Pupil program(screen);
         program.presetDriveLetter = settings.driveLetter;
         program.presetPcNumber = settings.pcNumber;
         program.judging = settings.judging;
+        program.trail = settings.trail;
         try {
             pupil::startUp(program);
         } catch (const WindowClosed&) {

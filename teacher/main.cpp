@@ -14,11 +14,12 @@ int main() {
     using namespace mojitan;
     beginProgram("mojitan-teacher");
     try {
-        // A PC set up wrongly says so before any window opens; the judging and the PC number are
-        // the pupils' (a bad one is only noted).
-        const Settings& settings = requireSettings({SettingKey::DRIVE_ROOT, SettingKey::DRIVE}, "mojitan-teacher");
+        // A PC set up wrongly says so before any window opens; the judging, the PC number and the
+        // trail are the pupils' (a bad one is only noted).
+        const Settings& settings =
+            requireSettings({SettingKey::DRIVE_ROOT, SettingKey::DRIVE, SettingKey::FULLSCREEN}, "mojitan-teacher");
         enterCurriculumFolder();
-        Screen screen(makeWindowBackend());
+        Screen screen(makeWindowBackend({.fullscreen = settings.fullscreen}));
         pages::SystemPrinter printer;
         return teacher::runTeacher(screen, printer, settings.driveLetter);
     } catch (const WindowClosed&) {

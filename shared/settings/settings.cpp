@@ -49,6 +49,12 @@ std::optional<Judging> judgingNamed(std::string_view name) {
     return std::nullopt;
 }
 
+std::optional<bool> switchNamed(std::string_view name) {
+    if (name == "on") return true;
+    if (name == "off") return false;
+    return std::nullopt;
+}
+
 std::filesystem::path absoluteRoot(std::string_view root) {
     if (startsFromARoot(root)) return pathFromUtf8(root);
     std::error_code error;
@@ -91,6 +97,13 @@ void applyLine(Settings& settings, SettingKeys used, const std::filesystem::path
         std::optional<Judging> judging = judgingNamed(value);
         if (!judging) return refuseValue(settings, used, SettingKey::JUDGING, file, line, "judging must be part or strict");
         settings.judging = *judging;
+    } else if (key == "trail" || key == "fullscreen") {
+        const bool trail = key == "trail";
+        std::optional<bool> on = switchNamed(value);
+        if (!on)
+            return refuseValue(settings, used, trail ? SettingKey::TRAIL : SettingKey::FULLSCREEN, file, line,
+                               std::string(key) + " must be on or off");
+        (trail ? settings.trail : settings.fullscreen) = *on;
     } else {
         refuse(file, line, "unknown setting \"" + std::string(key) + "\"");
     }
@@ -284,6 +297,23 @@ Settings readSettings(const std::filesystem::path& file,
             if (used.has(SettingKey::JUDGING)) throw SettingsError(why);
             settings.refused.push_back({SettingKey::JUDGING, why});
         }
+    }
+    const struct {
+        const char* name;
+        SettingKey key;
+        bool* setting;
+    } switches[] = {{"MOJITAN_TRAIL", SettingKey::TRAIL, &settings.trail},
+                    {"MOJITAN_FULLSCREEN", SettingKey::FULLSCREEN, &settings.fullscreen}};
+    for (const auto& [name, key, setting] : switches) {
+        const char* value = environment(name);
+        if (value == nullptr || *value == '\0') continue;
+        if (std::optional<bool> on = switchNamed(value)) {
+            *setting = *on;
+            continue;
+        }
+        const std::string why = std::string(name) + " must be on or off, not \"" + value + "\"";
+        if (used.has(key)) throw SettingsError(why);
+        settings.refused.push_back({key, why});
     }
     return settings;
 }

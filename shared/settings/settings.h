@@ -11,9 +11,12 @@
 //   pc         = 7         this PC's number, 1–40
 //   judging    = part      part: the press and release limits alone; strict: also refuses
 //                          a point nearer another untraced stroke and a drag off the course
+//   trail      = off       on: the line the pointer draws stays on screen while it is down
+//   fullscreen = off       on: the picture scaled to the whole screen, its 4:3 kept
 //
 // MOJITAN_CONFIG names another file (tests, a second installation), which must then exist;
-// MOJITAN_DRIVE_ROOT and MOJITAN_JUDGING override the file's drive_root and judging.
+// MOJITAN_DRIVE_ROOT, MOJITAN_JUDGING, MOJITAN_TRAIL and MOJITAN_FULLSCREEN override the
+// file's drive_root, judging, trail and fullscreen.
 //
 // Lines are `key = value`, ended by LF, CR LF or a CR alone; blank lines are ignored, and so
 // is a comment: a # at the start of a line or after a blank (`pc = 7   # the front row`). The
@@ -42,7 +45,7 @@ namespace mojitan {
 enum class Judging { Part, Strict };
 
 // The keys, for saying which ones a program uses.
-enum class SettingKey { DRIVE_ROOT, DRIVE, PC, JUDGING };
+enum class SettingKey { DRIVE_ROOT, DRIVE, PC, JUDGING, TRAIL, FULLSCREEN };
 
 class SettingKeys {
 public:
@@ -56,7 +59,7 @@ private:
     unsigned bits_ = 0;
 };
 inline constexpr SettingKeys ALL_SETTING_KEYS{SettingKey::DRIVE_ROOT, SettingKey::DRIVE, SettingKey::PC,
-                                              SettingKey::JUDGING};
+                                              SettingKey::JUDGING, SettingKey::TRAIL, SettingKey::FULLSCREEN};
 
 // A value that was left out because the reader could not take it: "file:line: why".
 struct RefusedSetting {
@@ -70,6 +73,8 @@ struct Settings {
     std::optional<int> pcNumber;      // 1–40
     Judging judging = Judging::Part;
     std::vector<RefusedSetting> refused;  // values of keys the reader was not told are used
+    bool trail = false;
+    bool fullscreen = false;
 };
 
 class SettingsError : public std::runtime_error {

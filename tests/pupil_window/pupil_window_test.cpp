@@ -135,6 +135,40 @@ void testFirstKanji(const std::vector<std::string>& environment,
 }
 
 
+// fullscreen = on (here from the environment) on the 1920 × 1200 screen: the window fills it,
+// the picture twice its size between black bars of 160 pixels, and clicks land where they are
+// made on the scaled picture.
+TEST(PupilWindow, FullScreenFillsTheScreenAndClicksLandOnTheScaledPicture) {
+    namespace fs = std::filesystem;
+    const fs::path folder = fs::temp_directory_path() / ("mojitan-pupil-fullscreen-" + std::to_string(::getpid()));
+    fs::create_directories(folder);
+    std::ofstream{folder / "none.conf"};
+    ProgramWindow program("mojitan", {"MOJITAN_FULLSCREEN=on", "MOJITAN_DRIVE_ROOT=" + folder.string(),
+                                      "MOJITAN_CONFIG=" + (folder / "none.conf").string()});
+    testing::XConnection& x = program.x();
+    const Window window = program.window();
+    EXPECT_EQ(x.clientSize(window), (std::pair<int, int>{1920, 1200}));
+    auto at = [](int drawingX, int drawingY) { return std::pair<int, int>{160 + 2 * drawingX, 2 * drawingY}; };
+    const auto [bgX, bgY] = at(5, 590);
+    ASSERT_TRUE(x.waitForPixel(window, bgX, bgY, rgbOf(2), testing::WINDOW_PATIENCE)) << "the opening screen";
+    EXPECT_EQ(x.pixel(window, 80, 600), 0x000000UL) << "the bar on the left";
+    EXPECT_EQ(x.pixel(window, 1840, 600), 0x000000UL) << "the bar on the right";
+    const std::string id = std::to_string(window);
+    auto clickAt = [&](int drawingX, int drawingY) {
+        const auto [wx, wy] = at(drawingX, drawingY);
+        program.xdotool({"mousemove", "--window", id, std::to_string(wx), std::to_string(wy), "mousedown", "1",
+                         "sleep", "0.08", "mouseup", "1", "sleep", "0.3"});
+    };
+    clickAt(300, 250);
+    const auto [boxX, boxY] = at(105, 580);
+    ASSERT_TRUE(x.waitForPixel(window, boxX, boxY, rgbOf(10), Seconds(3))) << "a click skips the typing";
+    clickAt(500, 450);  // 手動
+    const auto [driveX, driveY] = at(62, 132);
+    EXPECT_TRUE(x.waitForPixel(window, driveX, driveY, rgbOf(10), Seconds(5))) << "the drive screen";
+    EXPECT_EQ(program.close(), std::optional<int>(0));
+    fs::remove_all(folder);
+}
+
 // Stroke 1 pressed at its start and let go at its end, but by way of a bow 120 px below its
 // middle.
 std::vector<StrokePoint> bowOfStroke1(const KanjiStrokes& strokes) {

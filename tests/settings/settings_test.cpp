@@ -47,6 +47,8 @@ TEST_F(SettingsFile, AMissingFileIsTodaysBehaviour) {
     EXPECT_FALSE(settings.driveLetter);
     EXPECT_FALSE(settings.pcNumber);
     EXPECT_EQ(settings.judging, Judging::Part);
+    EXPECT_FALSE(settings.trail);
+    EXPECT_FALSE(settings.fullscreen);
 }
 
 TEST_F(SettingsFile, TheShippedFileIsAllCommentsAndChangesNothing) {
@@ -55,6 +57,40 @@ TEST_F(SettingsFile, TheShippedFileIsAllCommentsAndChangesNothing) {
     EXPECT_FALSE(settings.driveLetter);
     EXPECT_FALSE(settings.pcNumber);
     EXPECT_EQ(settings.judging, Judging::Part);
+    EXPECT_FALSE(settings.trail);
+    EXPECT_FALSE(settings.fullscreen);
+}
+
+// The two switches, in the file and from the environment over it.
+TEST_F(SettingsFile, TrailAndFullscreenAreOnOrOff) {
+    const struct {
+        const char* text;
+        std::map<std::string, std::string> environment;
+        bool trail, fullscreen;
+    } cases[] = {
+        {"trail = on\n", {}, true, false},
+        {"fullscreen = on\ntrail = off\n", {}, false, true},
+        {"trail = on\nfullscreen = on\n", {{"MOJITAN_TRAIL", "off"}}, false, true},
+        {"trail = on\nfullscreen = on\n", {{"MOJITAN_FULLSCREEN", "off"}, {"MOJITAN_TRAIL", ""}}, true, false},
+        {"", {{"MOJITAN_TRAIL", "on"}, {"MOJITAN_FULLSCREEN", "on"}}, true, true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.text);
+        environment_ = c.environment;
+        const Settings settings = read(write(c.text));
+        EXPECT_EQ(settings.trail, c.trail);
+        EXPECT_EQ(settings.fullscreen, c.fullscreen);
+    }
+    for (const auto& [name, value] : {std::pair{"MOJITAN_TRAIL", "yes"}, std::pair{"MOJITAN_FULLSCREEN", "1"}}) {
+        environment_ = {{name, value}};
+        try {
+            read(write(""));
+            ADD_FAILURE() << name << " accepted";
+        } catch (const SettingsError& error) {
+            EXPECT_NE(std::string(error.what()).find(std::string(name) + " must be on or off"), std::string::npos)
+                << error.what();
+        }
+    }
 }
 
 TEST_F(SettingsFile, EveryKeyIsRead) {
@@ -138,6 +174,9 @@ TEST_F(SettingsFile, AnythingNotUnderstoodIsRefusedWithItsLine) {
         {"drive = QQ\n", "drive must be one letter A-Z"},
         {"drive = 1\n", "drive must be one letter A-Z"},
         {"# ok\njudging = lenient\n", "mojitan.conf:2: judging must be part or strict"},
+        {"trail = yes\n", "mojitan.conf:1: trail must be on or off"},
+        {"fullscreen = On\n", "fullscreen must be on or off"},
+        {"trail = on\ntrail = off\n", "mojitan.conf:2: \"trail\" is set twice"},
         {"drive_root = mnt\n", "drive_root must be an absolute folder"},
         {"drives = Q\n", "unknown setting \"drives\""},
         {"pc = 3\npc = 4\n", "mojitan.conf:2: \"pc\" is set twice"},

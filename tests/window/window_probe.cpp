@@ -112,7 +112,7 @@ int idle(Screen& screen, double seconds) {
 int main(int argc, char** argv) {
     const std::string mode = argc > 1 ? argv[1] : "";
     try {
-        Screen screen(makeSdlBackend());
+        Screen screen(makeSdlBackend({.fullscreen = mode == "--fullscreen"}));
         screen.openWindow("Mojitan　児童用"_sj);
         try {
             drawPicture(screen);

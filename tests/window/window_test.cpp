@@ -43,7 +43,8 @@ protected:
         const auto window = x_->findWindowOf(probe_->pid(), PATIENCE);
         ASSERT_TRUE(window) << "no viewable Mojitan window of the probe";
         window_ = *window;
-        // The picture is up: the background and the red box.
+        // The picture is up: the background and the red box (full screen: scaled, see there).
+        if (mode == "--fullscreen") return;
         ASSERT_TRUE(x_->waitForPixel(window_, 50, 50, DARK_BLUE, PATIENCE));
         ASSERT_TRUE(x_->waitForPixel(window_, 150, 150, RED, PATIENCE));
     }
@@ -122,6 +123,34 @@ TEST_F(RealWindow, AnEnlargedWindowScalesThePictureAndMapsThePointerBack) {
     xdotool({"mousemove", "--window", windowId(), "20", "301", "mouseup", "1"});
     xdotool({"mousemove", "--window", windowId(), "1649", "1199"});
     EXPECT_EQ(nextLineStarting("up"), "up 799 599");
+    closeAndExpectStatusZero();
+}
+
+// Full screen on the 1920 × 1200 screen: the picture 1600 × 1200 (twice its size) with 160
+// pixels of black either side; a press and a release made there land where they were made.
+TEST_F(RealWindow, FullScreenFillsTheScreenWithThePictureScaledAndMapsThePointerBack) {
+    start("--fullscreen");
+    ASSERT_TRUE(x_->waitForPixel(window_, 160 + 2 * 150, 2 * 150, RED, PATIENCE));
+    EXPECT_EQ(x_->clientSize(window_), (std::pair<int, int>(1920, 1200)));
+    EXPECT_EQ(x_->pixel(window_, 10, 600), BLACK);
+    EXPECT_EQ(x_->pixel(window_, 159, 600), BLACK);
+    EXPECT_EQ(x_->pixel(window_, 1760, 600), BLACK);
+    EXPECT_EQ(x_->pixel(window_, 160, 0), DARK_BLUE);
+    EXPECT_EQ(x_->pixel(window_, 160 + 2 * 100 - 1, 2 * 150), DARK_BLUE);
+    EXPECT_EQ(x_->pixel(window_, 160 + 2 * 100, 2 * 150), RED);
+    EXPECT_EQ(x_->pixel(window_, 1759, 1199), YELLOW);
+    struct Case {
+        int windowX, windowY;
+        const char* down;
+    };
+    for (const Case& c : {Case{160 + 401, 301, "down 200 150"}, Case{160, 0, "down 0 0"}, Case{1759, 1199, "down 799 599"},
+                          Case{160 + 2 * 385 + 1, 2 * 281 + 1, "down 385 281"}}) {
+        xdotool({"mousemove", "--window", windowId(), std::to_string(c.windowX), std::to_string(c.windowY), "mousedown",
+                 "1"});
+        EXPECT_EQ(nextLineStarting("down"), c.down);
+        xdotool({"mouseup", "1"});
+        EXPECT_EQ(nextLineStarting("up"), std::string("up") + (c.down + 4));
+    }
     closeAndExpectStatusZero();
 }
 

@@ -279,7 +279,8 @@ TEST_F(WineInstaller, BadCommandLinesAndADamagedListChangeNothing) {
     ASSERT_TRUE(pc.ready());
     const std::vector<std::vector<std::string>> refused{
         {"/PC=0"}, {"/PC=41"}, {"/PC=x"}, {"/PC="}, {"/PC=123"}, {"/DRIVE=QQ"}, {"/DRIVE=1"}, {"/DRIVE="},
-        {"/JUDGING=loose"}, {"/TEACHR"}, {"/PURGE"}, {"/PC=7", "/PC=8"}, {"/TEACHER", "/TEACHER"},
+        {"/JUDGING=loose"}, {"/TRAIL=yes"}, {"/FULLSCREEN="}, {"/TRAIL=on", "/TRAIL=off"}, {"/TEACHR"}, {"/PURGE"},
+        {"/PC=7", "/PC=8"}, {"/TEACHER", "/TEACHER"},
         {"/pc=7", "/PC=8"}, {"/d=Mojitan"}};
     for (const auto& options : refused) {
         std::vector<std::string> argv{installer().string(), "/S"};
@@ -289,9 +290,12 @@ TEST_F(WineInstaller, BadCommandLinesAndADamagedListChangeNothing) {
     expectNothingInstalled(pc);
     EXPECT_FALSE(fs::exists(pc.settingsFile().parent_path()));
 
-    ASSERT_EQ(pc.run({installer().string(), "/S", "/PC=40", "/DRIVE=z", "/JUDGING=Strict"}), 0);
+    ASSERT_EQ(pc.run({installer().string(), "/S", "/PC=40", "/DRIVE=z", "/JUDGING=Strict", "/TRAIL=ON",
+                      "/FULLSCREEN=on"}),
+              0);
     EXPECT_EQ(fileBytes(pc.settingsFile()),
-              settingsWith({{"#drive = Z", "drive = Z"}, {"#pc = 1", "pc = 40"}, {"#judging = part", "judging = strict"}}));
+              settingsWith({{"#drive = Z", "drive = Z"}, {"#pc = 1", "pc = 40"}, {"#judging = part", "judging = strict"},
+                            {"#trail = off", "trail = on"}, {"#fullscreen = off", "fullscreen = on"}}));
     const std::map<std::string, std::uintmax_t> installed = filesBelow(pc.programFolder());
 
     EXPECT_EQ(pc.runBatch(replaced(QUIET_UNINSTALL, " /S ", " /S /PURGE /KEEP ")), 3);

@@ -3,7 +3,8 @@
 ; MOJITAN_VERSION, MOJITAN_VERSION_QUAD, MOJITAN_OUTFILE, MOJITAN_SOURCE and MOJITAN_FILES
 ; (the generated list of the laid-out folder's files) and runs makensis on it.
 ;
-;   mojitan-setup.exe [/S] [/TEACHER] [/DRIVE=Q] [/PC=7] [/JUDGING=strict] [/D=folder]
+;   mojitan-setup.exe [/S] [/TEACHER] [/DRIVE=Q] [/PC=7] [/JUDGING=strict] [/TRAIL=on]
+;                     [/FULLSCREEN=on] [/D=folder]
 ;   uninstall.exe [/S] [/PURGE] _?=folder
 ;
 ; Options in any case (/s is /S). Run silently, the set-up never shows a window: every
@@ -111,6 +112,8 @@ LangString BadPc ${LANG_JAPANESE} "/PC= は PC 番号 1〜40 です:"
 LangString BadPc ${LANG_ENGLISH} "/PC= takes a PC number 1-40:"
 LangString BadJudging ${LANG_JAPANESE} "/JUDGING= は part か strict です:"
 LangString BadJudging ${LANG_ENGLISH} "/JUDGING= takes part or strict:"
+LangString BadSwitch ${LANG_JAPANESE} "/TRAIL= と /FULLSCREEN= は on か off です:"
+LangString BadSwitch ${LANG_ENGLISH} "/TRAIL= and /FULLSCREEN= take on or off:"
 LangString Twice ${LANG_JAPANESE} "同じオプションが 2 回あります:"
 LangString Twice ${LANG_ENGLISH} "An option is given twice:"
 LangString NotAdmin ${LANG_JAPANESE} "管理者として実行してください。"
@@ -141,6 +144,8 @@ Var Teacher   ; 1 with /TEACHER
 Var Drive     ; the checked /DRIVE= letter, upper case, or empty
 Var Pc        ; the checked /PC= number, or empty
 Var Judging   ; part, strict or empty
+Var Trail     ; on, off or empty
+Var Fullscreen ; on, off or empty
 Var Purge     ; 1 with /PURGE (the uninstaller)
 Var ExitCode  ; the exit code a failure set
 Var DriveList ; the page's two lists
@@ -257,6 +262,8 @@ Function ReadOptions
   StrCpy $Pc ""
   StrCpy $Judging ""
   !insertmacro MOJITAN_SILENT_OPTION
+  StrCpy $Trail ""
+  StrCpy $Fullscreen ""
   ${GetParameters} $R0
   ${Do}
     !insertmacro MOJITAN_NEXT_OPTION
@@ -267,6 +274,7 @@ Function ReadOptions
     StrCpy $R5 $R1 4
     StrCpy $R6 $R1 9
     StrCpy $R2 $R1 3
+    StrCpy $R3 $R1 12
     ${If} $R1 == "/S"
     ${OrIf} $R1 == "/NCRC"
       ; NSIS's own (the upper-case ones it has taken already; /ncrc checks, which is harmless)
@@ -355,6 +363,30 @@ Function ReadOptions
         StrCpy $Judging "strict"
       ${Else}
         !insertmacro MOJITAN_FAIL "" ${EXIT_BAD_COMMAND_LINE} "$(BadJudging) $R1"
+      ${EndIf}
+    ${ElseIf} $R4 == "/TRAIL="
+      ${If} $Trail != ""
+        !insertmacro MOJITAN_FAIL "" ${EXIT_BAD_COMMAND_LINE} "$(Twice) $R1"
+      ${EndIf}
+      StrCpy $R7 $R1 "" 7
+      ${If} $R7 == "on"
+        StrCpy $Trail "on"
+      ${ElseIf} $R7 == "off"
+        StrCpy $Trail "off"
+      ${Else}
+        !insertmacro MOJITAN_FAIL "" ${EXIT_BAD_COMMAND_LINE} "$(BadSwitch) $R1"
+      ${EndIf}
+    ${ElseIf} $R3 == "/FULLSCREEN="
+      ${If} $Fullscreen != ""
+        !insertmacro MOJITAN_FAIL "" ${EXIT_BAD_COMMAND_LINE} "$(Twice) $R1"
+      ${EndIf}
+      StrCpy $R7 $R1 "" 12
+      ${If} $R7 == "on"
+        StrCpy $Fullscreen "on"
+      ${ElseIf} $R7 == "off"
+        StrCpy $Fullscreen "off"
+      ${Else}
+        !insertmacro MOJITAN_FAIL "" ${EXIT_BAD_COMMAND_LINE} "$(BadSwitch) $R1"
       ${EndIf}
     ${Else}
       !insertmacro MOJITAN_FAIL "" ${EXIT_BAD_COMMAND_LINE} "$(BadOption) $R1"
@@ -460,6 +492,8 @@ Section "-finish"
   !insertmacro MOJITAN_SETTING "drive" $Drive "Z"
   !insertmacro MOJITAN_SETTING "pc" $Pc "1"
   !insertmacro MOJITAN_SETTING "judging" $Judging "part"
+  !insertmacro MOJITAN_SETTING "trail" $Trail "off"
+  !insertmacro MOJITAN_SETTING "fullscreen" $Fullscreen "off"
 
   ; Apps & features
   StrCpy $R0 ${MOJITAN_PUPIL_KB}

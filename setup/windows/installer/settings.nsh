@@ -4,7 +4,7 @@
 ; byte and only the ASCII start of each line is looked at).
 ;
 ;   Push FILE
-;   Push KEY            drive, pc or judging
+;   Push KEY            drive, pc, judging, trail or fullscreen
 ;   Push VALUE          already checked; "#DEFAULT" takes the setting out
 ;   Call SetSetting     error flag set when the file could not be read or replaced
 ;

@@ -131,6 +131,6 @@ static_assert(static_cast<int>(BackendEvent::Type::POINTER_MOVE) == 0 &&
 
 } // namespace
 
-std::unique_ptr<Backend> makeWindowBackend() { return std::make_unique<CanvasBackend>(); }
+std::unique_ptr<Backend> makeWindowBackend(const WindowOptions&) { return std::make_unique<CanvasBackend>(); }
 
 } // namespace mojitan

@@ -30,7 +30,7 @@ static_assert(sizeof(Rgb) == 3, "the surface's pixels are handed to SDL as packe
 
 class SdlBackend : public Backend {
 public:
-    explicit SdlBackend(SdlWindowOptions options) : options_(options) {
+    explicit SdlBackend(WindowOptions options) : options_(options) {
         // Without it SDL drops a click that arrives just after the window takes focus, and a
         // child's first click must count.
         SDL_SetHint(SDL_HINT_MOUSE_FOCUS_CLICKTHROUGH, "1");
@@ -65,12 +65,20 @@ public:
 
     void openWindow(std::string_view cp932Caption, const Surface& surface) override {
         const std::string caption = cp932ToUtf8(cp932Caption);
-        const Uint32 flags = SDL_WINDOW_RESIZABLE | (options_.fullscreen ? SDL_WINDOW_FULLSCREEN_DESKTOP : 0);
         // Centred on the first display, at its scale (then made to fit its usable area).
         scale_ = displayScale(0);
-        window_ = SDL_CreateWindow(caption.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED,
-                                   static_cast<int>(std::lround(DRAWING_WIDTH * scale_)),
-                                   static_cast<int>(std::lround(DRAWING_HEIGHT * scale_)), flags);
+        if (options_.fullscreen) {
+            // The screen's size from the start: without a window manager to carry out the
+            // full-screen request, the window is still as large as the screen, without a frame.
+            SDL_Rect screen{0, 0, DRAWING_WIDTH, DRAWING_HEIGHT};
+            if (SDL_GetDisplayBounds(0, &screen) != 0) screen = {0, 0, DRAWING_WIDTH, DRAWING_HEIGHT};
+            window_ = SDL_CreateWindow(caption.c_str(), screen.x, screen.y, screen.w, screen.h,
+                                       SDL_WINDOW_FULLSCREEN_DESKTOP | SDL_WINDOW_BORDERLESS);
+        } else {
+            window_ = SDL_CreateWindow(caption.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED,
+                                       static_cast<int>(std::lround(DRAWING_WIDTH * scale_)),
+                                       static_cast<int>(std::lround(DRAWING_HEIGHT * scale_)), SDL_WINDOW_RESIZABLE);
+        }
         if (window_ == nullptr) sdlFailure("cannot open the window");
         if (scale_ != 1.0 && !options_.fullscreen) fitToScale(scale_, true);
         SDL_Surface* windowSurface = SDL_GetWindowSurface(window_);
@@ -333,7 +341,7 @@ private:
         SDL_UpdateWindowSurface(window_);
     }
 
-    SdlWindowOptions options_;
+    WindowOptions options_;
     SDL_Window* window_ = nullptr;
     SDL_Surface* frame_ = nullptr;
     std::map<std::pair<SDL_TouchID, SDL_FingerID>, std::int64_t> fingers_;
@@ -348,8 +356,8 @@ private:
 
 } // namespace
 
-std::unique_ptr<Backend> makeSdlBackend(SdlWindowOptions options) { return std::make_unique<SdlBackend>(options); }
+std::unique_ptr<Backend> makeSdlBackend(const WindowOptions& options) { return std::make_unique<SdlBackend>(options); }
 
-std::unique_ptr<Backend> makeWindowBackend() { return makeSdlBackend(); }
+std::unique_ptr<Backend> makeWindowBackend(const WindowOptions& options) { return makeSdlBackend(options); }
 
 } // namespace mojitan

@@ -7,16 +7,11 @@
 #include <memory>
 
 #include "shared/screen/backend.h"
+#include "shared/screen/backends/window_backend.h"
 
 namespace mojitan {
 
-struct SdlWindowOptions {
-    // The picture scaled to the whole screen, its 4:3 kept (bars beside it), instead of an
-    // 800 × 600 window.
-    bool fullscreen = false;
-};
-
 // Throws std::runtime_error when SDL cannot start or finds no display a person can see.
-std::unique_ptr<Backend> makeSdlBackend(SdlWindowOptions options = {});
+std::unique_ptr<Backend> makeSdlBackend(const WindowOptions& options = {});
 
 } // namespace mojitan

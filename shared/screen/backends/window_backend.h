@@ -8,7 +8,14 @@
 
 namespace mojitan {
 
+struct WindowOptions {
+    // The picture scaled to the whole screen, its 4:3 kept (bars beside it), instead of an
+    // 800 × 600 window (fullscreen = on in this PC's settings). The browser's page is the
+    // page's to size.
+    bool fullscreen = false;
+};
+
 // Throws std::runtime_error when no window can be opened.
-std::unique_ptr<Backend> makeWindowBackend();
+std::unique_ptr<Backend> makeWindowBackend(const WindowOptions& options = {});
 
 } // namespace mojitan
