@@ -17,6 +17,8 @@ std::int64_t readSome(int descriptor, void* buffer, std::size_t count);
 // At the end of a file opened for appending, else at the file position.
 std::int64_t writeSome(int descriptor, const void* buffer, std::size_t count);
 std::int64_t fileSizeOf(int descriptor);
+// Cuts the file to `size` bytes: 0 or errno.
+int truncateTo(int descriptor, std::int64_t size);
 // Writes what the system still holds of the file to its disk (or its server): 0 or errno.
 int flushToDisk(int descriptor);
 int closeDescriptor(int descriptor);

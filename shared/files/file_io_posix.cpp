@@ -26,6 +26,10 @@ std::int64_t fileSizeOf(int descriptor) {
     return ::fstat(descriptor, &status) == 0 ? static_cast<std::int64_t>(status.st_size) : -1;
 }
 
+int truncateTo(int descriptor, std::int64_t size) {
+    return ::ftruncate(descriptor, static_cast<off_t>(size)) == 0 ? 0 : errno;
+}
+
 int flushToDisk(int descriptor) { return ::fsync(descriptor) == 0 ? 0 : errno; }
 
 int closeDescriptor(int descriptor) { return ::close(descriptor); }

@@ -90,6 +90,15 @@ std::int64_t fileSizeOf(int descriptor) {
     return size.QuadPart;
 }
 
+int truncateTo(int descriptor, std::int64_t size) {
+    HANDLE handle = handleOf(descriptor);
+    if (handle == INVALID_HANDLE_VALUE) return EBADF;
+    FILE_END_OF_FILE_INFO end{};
+    end.EndOfFile.QuadPart = size;
+    if (::SetFileInformationByHandle(handle, FileEndOfFileInfo, &end, sizeof end)) return 0;
+    return errnoForWindowsError(::GetLastError());
+}
+
 int flushToDisk(int descriptor) {
     HANDLE handle = handleOf(descriptor);
     if (handle == INVALID_HANDLE_VALUE) return EBADF;

@@ -506,8 +506,13 @@ void appendResultLog(std::string_view driveLetter, const LoggedTest& test, std::
         put = writeAt(log.fd, bytes.data(), bytes.size(), size);
     } while (put < 0 && errno == EINTR);
     if (put < 0) failFromSystem(errno, cp932Path, path, step);
-    if (static_cast<std::size_t>(put) != bytes.size())
+    if (static_cast<std::size_t>(put) != bytes.size()) {
+        // A full disk took only the start of the line: the log goes back to its end before
+        // (the lock keeps every other writer of this number out meanwhile), so that no half
+        // line stays in it. Where the share refuses that, the cut line stays, a line of its own.
+        (void)truncateTo(log.fd, size);
         fail(FailureCode::PARTIAL_RECORD, step, utf8Of(path) + ": the line was written only in part");
+    }
     // On the server before the lock goes, so that the next PC of this number finds it there.
     if (const int error = flushToDisk(log.fd); error != 0) failFromSystem(error, cp932Path, path, step);
     if (log.close() != 0 && errno != EINTR) failFromSystem(errno, cp932Path, path, step);

@@ -150,7 +150,9 @@ std::optional<Failure> resultLogFolderProblem(std::string_view driveLetter,
 // when missing (the header goes into the same write). A log whose last line was cut off by
 // an earlier failure gets its line ended first, in that same write, so the cut line stays a
 // line of its own. Links and anything but a regular file are refused (75). Every failure is
-// reported (Failure with its code); the log is then as before, or holds one cut-off line.
+// reported (Failure with its code); the log is then as before (a line the disk took only in
+// part is cut off again), or, where the write itself was cut short (the share went away),
+// holds one cut-off line.
 void appendResultLog(std::string_view driveLetter, const LoggedTest& test,
                      std::source_location step = std::source_location::current());
 

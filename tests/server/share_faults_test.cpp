@@ -78,6 +78,25 @@ TEST_F(FailingShareTest, AFullDiskIsToldAndNothingIsHalfWritten) {
     EXPECT_EQ(TempFolder::read(logFile('q', 3)), resultLogHeader() + line);
 }
 
+TEST_F(FailingShareTest, ALineTheFullDiskTakesOnlyInPartIsTakenBackWhole) {
+    ASSERT_EQ(postLine(Q_PUPIL, 4, lineOf(4, "右", 5, {}), "partial-first-line")->status, 204);
+    // The log ends 10 bytes before the end of its page on the disk: the next line's start fits,
+    // its rest needs a page the full disk does not have.
+    const std::size_t size = std::filesystem::file_size(logFile('q', 4));
+    std::ofstream(logFile('q', 4), std::ios::app | std::ios::binary) << std::string(4096 - 10 - size - 2, 'x') << "\r\n";
+    const std::string before = TempFolder::read(logFile('q', 4));
+    ASSERT_EQ(before.size(), 4086u);
+    fill();
+    const std::string line = lineOf(4, "森", 12, {2, 10}, 10);
+    auto answer = postLine(Q_PUPIL, 4, line, "partial-second-line");
+    EXPECT_EQ(answer->status, 507);
+    EXPECT_EQ(answer->get_header_value("Mojitan-Failure"), "67");
+    EXPECT_EQ(TempFolder::read(logFile('q', 4)), before) << "no half line left in the log";
+    std::filesystem::remove(mount / "filler");
+    ASSERT_EQ(postLine(Q_PUPIL, 4, line, "partial-second-line")->status, 204);
+    EXPECT_EQ(TempFolder::read(logFile('q', 4)), before + line);
+}
+
 TEST_F(FailingShareTest, AReadOnlyShareIsToldAndKeepsItsFiles) {
     ASSERT_EQ(putRecord(Q_PUPIL, 1, recordOfMigi(0x80))->status, 204);
     ASSERT_EQ(::mount(nullptr, mount.c_str(), nullptr, MS_REMOUNT | MS_RDONLY, "size=256k"), 0);
