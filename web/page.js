@@ -269,29 +269,29 @@
       clearTimeout(timer);
     }
   }
-  // A save's answer shown in the page's bar: the program's own notice says the same over the
-  // writing area; the bar stays while the page holds a result the class does not have.
-  function saved(code) {
+  // The server's trouble shown in the page's bar while it lasts (the program's own notice
+  // says the same over the writing area, with what it keeps): cleared by the next answer.
+  function answered(code) {
     if (code === 0) {
       unsavedSince = null;
       setStatus('');
     } else {
       if (unsavedSince === null) unsavedSince = Date.now();
-      setStatus(code === 72 ? '先生のコンピューターにつながりません。けっかはこのページにのこしてあります（コード 72）。'
-                            : 'けっかを保存できません。けっかはこのページにのこしてあります（コード ' + code + '）。');
+      setStatus(code === 72 ? '先生のコンピューターにつながりません（コード 72）。つながると、けっかを保存します。'
+                            : 'けっかを保存できません（コード ' + code + '）。先生に知らせてください。');
     }
     return code;
   }
   const mojitanClassServer = {
     letter: driveLetter,
-    status: () => ask('GET', '/status'),
-    putRecord: async (pc, bytes) => saved(await ask('PUT', '/records/' + pc, bytes,
+    status: async () => answered(await ask('GET', '/status')),
+    putRecord: async (pc, bytes) => answered(await ask('PUT', '/records/' + pc, bytes,
                                                      { 'Content-Type': 'application/octet-stream' })),
-    postLogLine: async (pc, bytes) => saved(await ask('POST', '/logs/' + pc, bytes, {
+    postLogLine: async (pc, bytes) => answered(await ask('POST', '/logs/' + pc, bytes, {
       'Content-Type': 'text/csv; charset=Shift_JIS', 'Mojitan-Line-Id': pageSession + '-' + digest(bytes),
     })),
   };
-  // Closing the page while it holds an unsaved result asks first.
+  // Closing the page while the server is not answering (a result may be held) asks first.
   window.addEventListener('beforeunload', (e) => {
     if (unsavedSince !== null) { e.preventDefault(); e.returnValue = ''; }
   });

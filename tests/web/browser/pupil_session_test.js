@@ -3,17 +3,21 @@
 // pen or mouse through DevTools input; every probed screen must be the Linux build's pixel
 // for pixel, and the class drive must end with exactly the Linux record and log line.
 //
-//   node pupil_session_test.js SERVER WEB_FOLDER CURRICULUM REFERENCE_FOLDER KIND [palm]
+//   node pupil_session_test.js SERVER WEB_FOLDER CURRICULUM REFERENCE_FOLDER KIND [VARIANT]
 //
-// KIND is touch, pen or mouse. With "palm" a second contact (a hand resting beside the pen)
-// is held down through every stroke and must change nothing.
+// KIND is touch, pen or mouse. VARIANT:
+//   palm         a second contact (a hand resting beside the pen) is held down through every
+//                stroke and must change nothing;
+//   server-stop  the class server is stopped before the last stroke: the page says so and keeps
+//                the result, and once the server is started again the result is saved, once;
+//   reload       the page is reloaded after the session: nothing saved is lost or sent again.
 'use strict';
 const assert = require('assert');
 const fs = require('fs');
 const path = require('path');
 const h = require('./harness');
 
-const [server, webFolder, curriculum, reference, kind, palm] = process.argv.slice(2).map((a, i) => (i < 4 ? path.resolve(a) : a));
+const [server, webFolder, curriculum, reference, kind, variant] = process.argv.slice(2).map((a, i) => (i < 4 ? path.resolve(a) : a));
 
 // The line's columns that do not depend on when and where it was written: PC, kanji, stroke
 // count, wrong strokes, unlogged before.
@@ -28,10 +32,16 @@ async function main() {
   const failures = [];
   try {
     const page = await h.openPage(browser, classServer.pupilLink.replace(/^http:\/\/[^/]+\//, classServer.base) + '&pc=7',
-                                  { touch: kind === 'touch' || palm === 'palm' });
+                                  { touch: kind === 'touch' || variant === 'palm' });
     const pointer = await h.contact(page, kind);
-    const hand = palm === 'palm' ? await h.contact(page, 'touch') : null;
-    for (const step of steps.steps) {
+    const hand = variant === 'palm' ? await h.contact(page, 'touch') : null;
+    const lastDrag = steps.steps.map((step) => step.action).lastIndexOf('drag');
+    let serverStopped = false;
+    for (const [index, step] of steps.steps.entries()) {
+      if (variant === 'server-stop' && index === lastDrag) {
+        await classServer.stop();
+        serverStopped = true;
+      }
       // The first touch or pen contact takes the page to full screen, which moves the canvas.
       pointer.origin = await h.canvasOrigin(page);
       if (hand) hand.origin = pointer.origin;
@@ -53,6 +63,8 @@ async function main() {
         } else {
           await pointer.drag(step.x, step.y, step.x2, step.y2);
         }
+      } else if (step.action === 'probe' && serverStopped) {
+        continue;  // the screen holds the notice instead
       } else if (step.action === 'probe') {
         const picture = h.readPng(path.join(reference, step.file));
         const off = await h.compareCanvas(page, picture);
@@ -72,8 +84,29 @@ async function main() {
       await h.settle(page, step.action === 'wait' ? 0 : step.gap || 0);
     }
     await h.settle(page, 300);
-
     const drive = path.join(shares, 'q', 'mjtn');
+    if (serverStopped) {
+      // Nothing reached the class; the page says why and keeps the result.
+      assert.ok(!fs.existsSync(path.join(drive, '7.dat')), 'nothing saved while the server is stopped');
+      const said = await page.evaluate(() => document.getElementById('status').textContent);
+      assert.match(said, /つながりません（コード 72）/, 'the page says the server cannot be reached');
+      if (process.env.MOJITAN_WEB_SNAPSHOTS)
+        await page.screenshot({ path: path.join(process.env.MOJITAN_WEB_SNAPSHOTS, kind + '-server-stopped.png') });
+      await classServer.start();
+      // The program tries again by itself every 5 s.
+      for (let waited = 0; !fs.existsSync(path.join(drive, 'log', '7.csv')); waited += 100) {
+        if (waited > 20000) throw new Error('the result was not saved after the server came back');
+        await new Promise((resolve) => setTimeout(resolve, 100));
+      }
+      await new Promise((resolve) => setTimeout(resolve, 6000));  // another try would have come by now
+      const cleared = await page.evaluate(() => document.getElementById('status').textContent);
+      assert.strictEqual(cleared, '', 'the page no longer holds an unsaved result');
+    }
+    if (variant === 'reload') {
+      await page.reload();
+      await h.settle(page, 1000, 60000);
+    }
+
     assert.deepStrictEqual(fs.readFileSync(path.join(drive, '7.dat')), fs.readFileSync(path.join(reference, '7.dat')),
                            'the record on the class drive is the Linux build\'s');
     const log = fs.readFileSync(path.join(drive, 'log', '7.csv')).toString('latin1').split('\r\n');
@@ -91,7 +124,7 @@ async function main() {
   }
   for (const failure of failures) console.error(failure);
   assert.strictEqual(failures.length, 0, 'every probed screen is the Linux build\'s');
-  console.log('pupil session by ' + kind + (palm ? ' with a palm' : '') + ': screens, record and log line as on Linux');
+  console.log('pupil session by ' + kind + (variant ? ' (' + variant + ')' : '') + ': screens, record and log line as on Linux');
 }
 
 main().catch((error) => { console.error(error.stack || error); process.exit(1); });
