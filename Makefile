@@ -159,7 +159,8 @@ web: build web-deps
 	NODE_PATH=/usr/share/nodejs cmake -S . -B $(WEB_BUILD) -G Ninja -DCMAKE_BUILD_TYPE=Release \
 	  -DCMAKE_TOOLCHAIN_FILE=$(CURDIR)/setup/web/emscripten-toolchain.cmake \
 	  -DMOJITAN_WEB_DEPS=$(CURDIR)/$(BUILD)/web-deps/prefix \
-	  -DMOJITAN_CURRICULUM_DATA=$(CURDIR)/$(BUILD)/data -DMOJITAN_WEB_SITE=$(CURDIR)/$(BUILD)/web
+	  -DMOJITAN_CURRICULUM_DATA=$(CURDIR)/$(BUILD)/data -DMOJITAN_WEB_SITE=$(CURDIR)/$(BUILD)/web \
+	  -DMOJITAN_TYPEFACE_FILE=$(CURDIR)/$(BUILD)/web-typeface/KleeOne-SemiBold.ttf
 	NODE_PATH=/usr/share/nodejs cmake --build $(WEB_BUILD) -j $(JOBS)
 
 clean:

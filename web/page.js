@@ -228,6 +228,10 @@
   // The class share of the page (shared/files/class_server_web.h). Each call answers 0 when
   // the server confirmed, else the failure code of its answer: the code the server names
   // (Mojitan-Failure), else one for its status, 72 when it cannot be reached.
+  // Kept for practice without the server where the origin allows a service worker.
+  if (window.isSecureContext && 'serviceWorker' in navigator)
+    navigator.serviceWorker.register('sw.js').catch((error) => console.warn('no service worker:', error.message));
+
   const driveLetter = /^[a-z]$/.test(classLetter) ? classLetter : '';
   const classKey = link.get('key') || '';
   const apiBase = 'api/v1/classes/' + driveLetter;
