@@ -36,7 +36,8 @@ struct PageFit {
 // the area's width and height, then moved in from the edges it crosses.
 PageFit fitInto(const InkBox& ink, const PrintableArea& area);
 
-// The ink of every page the routine draws, measured on cairo's recording surface.
+// The ink of every page the routine draws, to half a point (rounded outwards): every dot of
+// the paper a mark covers at all, a white fill too.
 InkBox documentInk(const std::function<void(PageCanvas&)>& draw);
 
 // A canvas drawing through another with a fit applied to every page: the fit goes under

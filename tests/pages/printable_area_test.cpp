@@ -77,8 +77,8 @@ void fill(PageCanvas& canvas, double left, double top, double right, double bott
 }
 
 TEST(DocumentInk, IsTheBoxOfEveryPagesMarksOnThePaperAndTheFittedCanvasKeepsThemInside) {
-    // Page 1 a block at the top and a mark beyond the paper, page 2 a page number low down,
-    // drawn with the translation page 1 left behind (a canvas keeps it across pages).
+    // Page 1 a block at the top and a mark beyond the paper (on no page), page 2 a page number
+    // low down, drawn with the translation page 1 left behind (a canvas keeps it across pages).
     const auto document = [](PageCanvas& canvas) {
         fill(canvas, 100, 50, 300, 200);
         fill(canvas, W + 10, 400, W + 40, 420);
@@ -87,29 +87,23 @@ TEST(DocumentInk, IsTheBoxOfEveryPagesMarksOnThePaperAndTheFittedCanvasKeepsThem
         fill(canvas, 275, 815, 315, 825);
     };
     const InkBox ink = documentInk(document);
-    expectBox(ink, {100, 50, W, 830});
+    expectBox(ink, {100, 50, 320, 830}, 0.5);
     EXPECT_TRUE(documentInk([](PageCanvas&) {}).empty());
 
     const PrintableArea area{18, 36, 18, 36};
     const PageFit fit = fitInto(ink, area);
     ASSERT_FALSE(fit.changesNothing());
-    const auto onPaper = [&](PageCanvas& canvas) {  // the document less its mark beyond the paper
+    // Ink is measured to half a point, rounded outwards.
+    const InkBox drawnFitted = documentInk([&](PageCanvas& canvas) {
         FittedCanvas fitted(canvas, fit);
-        fill(fitted, 100, 50, 300, 200);
-        cairo_translate(fitted.page(), 5, 5);
-        fitted.nextPage();
-        fill(fitted, 275, 815, 315, 825);
-    };
-    // cairo measures ink in whole points, rounded outwards.
-    const InkBox drawnFitted = documentInk(onPaper);
+        document(fitted);
+    });
     const InkBox want = fitted({100, 50, 320, 830}, fit);
-    EXPECT_NEAR(drawnFitted.left, want.left, 1);
-    EXPECT_NEAR(drawnFitted.top, want.top, 1);
-    EXPECT_NEAR(drawnFitted.bottom, want.bottom, 1);
-    EXPECT_GE(drawnFitted.left, area.left - 1);
-    EXPECT_GE(drawnFitted.top, area.top - 1);
-    EXPECT_LE(drawnFitted.right, W - area.right + 1);
-    EXPECT_LE(drawnFitted.bottom, H - area.bottom + 1);
+    expectBox(drawnFitted, want, 0.5);
+    EXPECT_GE(drawnFitted.left, area.left - 0.5);
+    EXPECT_GE(drawnFitted.top, area.top - 0.5);
+    EXPECT_LE(drawnFitted.right, W - area.right + 0.5);
+    EXPECT_LE(drawnFitted.bottom, H - area.bottom + 0.5);
 }
 
 } // namespace
