@@ -9,12 +9,14 @@
 //   rest: the drive, category and kanji screens, the table, the correct-order view;
 // - press + 5 px move → first changed pixel of the screen, read back whole over and over
 //   (MIT-SHM): 50 presses through the correct-order view of 川 and back to the table;
-// - memory (PSS) at the end.
+// - pictures per click on the table (presses of 10, 80 and 300 ms) and the first one's time;
+// - memory (PSS) at the end; the time a termination signal or the close takes to end it.
 
 #include <signal.h>
 
 #include <cstdio>
 #include <filesystem>
+#include <fstream>
 #include <random>
 #include <string>
 #include <vector>
@@ -123,6 +125,44 @@ int main(int argc, char** argv) {
     for (int i = 0; i < 5; ++i)
         std::printf("  %-50s median %.2f ms, p90 %.2f ms\n", presses[i], percentile(byPress[i], 0.5),
                     percentile(byPress[i], 0.9));
+
+    // Pictures per click on the table: PC 7's record changed before each press, the press held
+    // 10, 80 or 300 ms; every whole-screen read-back that differs from the one before it is a
+    // picture, counted for 1 s from the press; and the press -> first changed pixel.
+    const fs::path record = drives / "q" / "mjtn" / "7.dat";
+    std::printf("pictures per click on the table (PC 7's record changed before each press, 8 presses each):\n");
+    int changedRecords = 0;
+    for (const double holdMs : {10.0, 80.0, 300.0}) {
+        std::vector<double> pictures, firstMs;
+        for (int i = 0; i < 8; ++i, ++changedRecords) {
+            const char bytes[5] = {static_cast<char>(0x80 >> (changedRecords % 3)), 0, 0, '\x90', '\xEC'};  // 川
+            std::ofstream(record, std::ios::binary | std::ios::trunc).write(bytes, 5);
+            hand.moveTo(left + 400, top + 300);
+            ScreenHand::sleepMs(300);
+            hand.takeBaseline();
+            const auto pressed = Clock::now();
+            hand.press();
+            bool released = false;
+            int seen = 0;
+            double first = -1;
+            const auto sincePress = [&] { return std::chrono::duration<double, std::milli>(Clock::now() - pressed).count(); };
+            while (sincePress() < 1000) {
+                if (!released && sincePress() >= holdMs) {
+                    hand.release();
+                    released = true;
+                }
+                if (const auto changed = hand.firstChangeAfter(5)) {
+                    if (seen++ == 0) first = std::chrono::duration<double, std::milli>(*changed - pressed).count();
+                    hand.takeBaseline();
+                }
+            }
+            if (!released) hand.release();
+            pictures.push_back(seen);
+            firstMs.push_back(first);
+        }
+        std::printf("  held %3.0f ms: %.0f pictures (min %.0f, max %.0f), first shown after median %.1f ms\n", holdMs,
+                    percentile(pictures, 0.5), percentile(pictures, 0), percentile(pictures, 1), percentile(firstMs, 0.5));
+    }
     std::printf("memory at the end: %s\n", memoryOf(pid).c_str());
     x.sendDeleteWindow(*window);
     const auto status = teacher.waitForExit(Seconds(10));
@@ -130,7 +170,7 @@ int main(int argc, char** argv) {
 
     // A termination signal at the drive screen, the mouse at rest: the time until the process
     // has ended (reaped by polling every 5 ms) and its status.
-    std::printf("termination signal at the drive screen -> process ended:\n");
+    std::printf("termination signal or close at the drive screen -> process ended:\n");
     const std::pair<int, const char*> signals[] = {{SIGTERM, "SIGTERM"}, {SIGHUP, "SIGHUP"}, {SIGINT, "SIGINT"}};
     for (const auto& [signal, name] : signals) {
         ChildProcess again({"sh", "-c", command}, {"DISPLAY=" + xvfb.display()}, false);
@@ -141,6 +181,18 @@ int main(int argc, char** argv) {
         ::kill(again.pid(), signal);
         const auto ended = again.waitForExit(Seconds(10));
         std::printf("  %-7s %6.1f ms, status %d\n", name,
+                    std::chrono::duration<double, std::milli>(Clock::now() - sent).count(), ended.value_or(-1));
+    }
+    // The close button's message at the drive screen, the same way.
+    {
+        ChildProcess again({"sh", "-c", command}, {"DISPLAY=" + xvfb.display()}, false);
+        const auto shown = x.findWindowOf(again.pid(), Seconds(30));
+        if (!shown || !waitFor(x, *shown, 5, 5, 0x008080)) return 1;
+        ScreenHand::sleepMs(1000);
+        const auto sent = Clock::now();
+        x.sendDeleteWindow(*shown);
+        const auto ended = again.waitForExit(Seconds(10));
+        std::printf("  %-7s %6.1f ms, status %d\n", "close",
                     std::chrono::duration<double, std::milli>(Clock::now() - sent).count(), ended.value_or(-1));
     }
     fs::remove_all(drives);
