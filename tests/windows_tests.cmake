@@ -35,6 +35,7 @@ mojitan_add_test(pupil_unit_test SOURCES pupil/tracing_test.cpp LIBS mojitan_pup
 target_include_directories(pupil_unit_test PRIVATE ${PROJECT_SOURCE_DIR})
 mojitan_add_test(pupil_test
   SOURCES pupil/flows_test.cpp pupil/judging_test.cpp pupil/judging_flows_test.cpp pupil/screens_test.cpp
+          pupil/drive_wait_test.cpp
   LIBS mojitan_pupil LABELS ${windows_test_label})
 target_include_directories(pupil_test PRIVATE ${PROJECT_SOURCE_DIR})
 
