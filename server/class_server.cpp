@@ -171,6 +171,7 @@ HandlerResponse ClassServer::beforeBody(const Request& request, Response& respon
     refusal.clear();
     response.set_header("X-Content-Type-Options", "nosniff");
     response.set_header("Referrer-Policy", "no-referrer");
+    response.set_header("X-Frame-Options", "DENY");
     const std::string& path = request.path;
     const bool read = request.method == "GET" || request.method == "HEAD";
 
