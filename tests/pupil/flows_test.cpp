@@ -213,6 +213,48 @@ TEST(ManualTest, TwoKanjiInARowLeaveOnlyTheSecondInThePcFile) {
     EXPECT_EQ(run.state().driveLetter, "Q");
 }
 
+// 右 tested on a touchscreen: a palm laid on the writing area before stroke 1 and lifted after
+// stroke 2, every stroke traced by a finger along its points; withMiss: stroke 3 by way of a
+// finger landing away from its start first (a miss, where it landed, as a tap: a press and its
+// release at once).
+struct ManualTestByFingerWithAPalm {
+    ProgramFolder folder;
+    PupilScript pupil;
+
+    explicit ManualTestByFingerWithAPalm(bool withMiss = false) {
+        folder.oneCategory("三字", THREE);
+        folder.addDrive('Q');
+        pupil.skipOpening().chooseManualTest().chooseDrive('Q').choosePc(4).chooseCategory(1);
+        const KanjiStrokes right = strokesOf("右");
+        pupil.pickKanji(2).clickRead();
+        pupil.script.at(pupil.t).touchDown(7, 540, 440);
+        pupil.after(300).fingerAlong(right, 1).fingerAlong(right, 2);
+        pupil.script.at(pupil.t).touchUp(7);
+        if (withMiss) {
+            const StrokePoint start3 = right.point(3, 1);
+            pupil.script.at(pupil.t + 100).touchDown(1, rounded(start3.x) + 120, rounded(start3.y)).touchDragTo(
+                1, rounded(start3.x) + 120, rounded(start3.y) + 150, 300).touchUp(1);
+            pupil.t = pupil.script.cursorMs() + 300;
+        }
+        for (int s = 3; s <= right.strokeCount; ++s) pupil.fingerAlong(right, s);
+        pupil.after(1500).after(500).close();
+    }
+};
+
+TEST(ManualTest, ByFingerWithAPalmRestingOnlyTheStrokeBegunAwayFromItsStartIsRecordedWrong) {
+    for (const bool withMiss : {false, true}) {
+        SCOPED_TRACE(withMiss ? "with the miss" : "without it");
+        ManualTestByFingerWithAPalm session(withMiss);
+        PupilRun run(session.pupil, ScriptedOptions{.stepMicros = 1});
+        ASSERT_EQ(run.run(), Ending::WINDOW_CLOSED);
+        const fs::path file = session.folder.path() / "drives" / "q" / "mjtn" / "4.dat";
+        ASSERT_TRUE(fs::exists(file));
+        const std::string kanji = "右"_sj;
+        EXPECT_EQ(session.folder.read(file),
+                  std::string({char(withMiss ? 0x20 : 0), char(0), char(0), kanji[0], kanji[1]}));
+    }
+}
+
 // The record of the first kanji of THREE (一, traced without a miss).
 std::string cleanRecordOfOne() {
     const std::string kanji = "一"_sj;
@@ -426,6 +468,7 @@ TEST(QuietWaits, EveryWholeRunShowsTheSamePicturesAtTheSameMomentsAsPolledWaits)
     expectTheSamePicturesWithQuietWaits<AutoPracticeClean>("auto_practice_clean");
     expectTheSamePicturesWithQuietWaits<AutoPracticeOneMiss>("auto_practice_one_miss");
     expectTheSamePicturesWithQuietWaits<ManualTestTwoKanji>("manual_test_two_kanji");
+    expectTheSamePicturesWithQuietWaits<ManualTestByFingerWithAPalm>("manual_test_by_finger_with_a_palm");
     expectTheSamePicturesWithQuietWaits<MenuPressedWhileReadingWaits>("menu_while_reading");
     expectTheSamePicturesWithQuietWaits<ClosedWhileTracing>("closed_while_tracing");
     expectTheSamePicturesWithQuietWaits<FailureNoticeAcknowledged>("failure_notice");

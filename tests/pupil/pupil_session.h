@@ -108,6 +108,17 @@ public:
         t = script.cursorMs() + gap;
         return *this;
     }
+    // Stroke s as taught, by a finger (contact 1) on a touchscreen: landed on its first point,
+    // moved through each of its points, lifted on its last.
+    PupilScript& fingerAlong(const KanjiStrokes& strokes, int s, double gap = 200) {
+        const StrokePoint a = strokes.point(s, 1);
+        script.at(t).touchDown(1, rounded(a.x), rounded(a.y)).wait(100);
+        for (int j = 2; j <= strokes.pointCount(s); ++j)
+            script.touchDragTo(1, rounded(strokes.point(s, j).x), rounded(strokes.point(s, j).y), 40);
+        script.wait(20).touchUp(1);
+        t = script.cursorMs() + gap;
+        return *this;
+    }
     PupilScript& skipOpening() { return clickAt(300, 250); }
     PupilScript& chooseAutoPractice() { return clickAt(200, 450); }
     PupilScript& chooseManualTest() { return clickAt(500, 450); }
