@@ -437,7 +437,7 @@ bool ConnectionServer::process_and_close_socket(socket_t sock) {
             bool arrived = false;
             while (!arrived && Clock::now() < idleUntil) {
                 arrived = stream.waitForBytes(std::min(idleUntil, Clock::now() + IDLE_LOOK));
-                if (!arrived && counts().waiting > 0) break;
+                if (!arrived && (counts().waiting > 0 || !is_running())) break;
             }
             if (!arrived) break;
         }
