@@ -119,6 +119,15 @@ public:
         testing::runCommand({"bash", wineEnv, wineFolder_.string(), "stop"}, {}, Seconds(30));
     }
     const fs::path& share() const { return share_; }
+    // A program of the installed folder with its standard error into a file (an empty display:
+    // none, so a start-up failure shows no message box to wait on).
+    std::unique_ptr<testing::ChildProcess> startLogged(const std::string& program, const std::string& display,
+                                                       const fs::path& stderrFile) const {
+        const std::string command = "exec '" + std::string(MOJITAN_WINE_RUN) + "' '" + wineFolder_.string() + "' '" +
+                                    (layout() / (program + ".exe")).string() + "' 2>'" + stderrFile.string() + "'";
+        return std::make_unique<testing::ChildProcess>(std::vector<std::string>{"bash", "-c", command},
+                                                       std::vector<std::string>{"DISPLAY=" + display}, false);
+    }
     // Drive Q's mapping taken away (as a share whose connection is lost) and made again.
     void unmapDrive() const { fs::remove(wineFolder_ / "prefix" / "dosdevices" / "q:"); }
     void mapDrive() const { fs::create_directory_symlink(share_, wineFolder_ / "prefix" / "dosdevices" / "q:"); }
@@ -313,6 +322,37 @@ TEST_F(WineWindows, AFinishedKanjiWaitsForTheDriveMappingAndIsSavedWhenItIsBack)
 
     x.sendDeleteWindow(window);
     EXPECT_EQ(program->waitForExit(PATIENCE), std::optional<int>(0));
+    room.stopWine();
+}
+
+// A judging this PC's settings name wrongly concerns the pupils alone: the teacher's program
+// starts at its category screen (drive Q taken from the same file) and notes the line in its
+// log; the pupil program refuses to start, saying which line.
+TEST_F(WineWindows, AJudgingSetWronglyStopsThePupilProgramAloneAndTheTeacherNotesIt) {
+    room.writeSettings("drive = Q\r\npc = 7\r\njudging = nonsense\r\n");
+    testing::XvfbServer xvfb("1024x768x24");
+    testing::XConnection x(xvfb.display());
+    const std::string& display = xvfb.display();
+    const fs::path teacherLog = room.share().parent_path() / (room.share().filename().string() + "-teacher.txt");
+    const auto teacher = room.startLogged("mojitan-teacher", display, teacherLog);
+    const std::optional<Window> table = x.findWindowNamed("Mojitan　先生用", PATIENCE);
+    ASSERT_TRUE(table) << "no window of mojitan-teacher.exe: " << fileBytes(teacherLog);
+    EXPECT_TRUE(x.waitForPixel(*table, 150, 230, 0x0000FF, PATIENCE)) << "the category screen";
+    x.sendDeleteWindow(*table);
+    EXPECT_EQ(teacher->waitForExit(PATIENCE), std::optional<int>(0));
+    const std::string noted = fileBytes(teacherLog);
+    EXPECT_NE(noted.find("mojitan.conf:3: judging must be part or strict (a setting this program does not use"),
+              std::string::npos)
+        << noted;
+
+    const fs::path pupilLog = room.share().parent_path() / (room.share().filename().string() + "-pupil.txt");
+    const auto pupil = room.startLogged("mojitan", "", pupilLog);
+    EXPECT_EQ(pupil->waitForExit(PATIENCE), std::optional<int>(1));
+    const std::string refused = fileBytes(pupilLog);
+    EXPECT_NE(refused.find("mojitan: "), std::string::npos) << refused;
+    EXPECT_NE(refused.find("mojitan.conf:3: judging must be part or strict"), std::string::npos) << refused;
+    fs::remove(teacherLog);
+    fs::remove(pupilLog);
     room.stopWine();
 }
 
