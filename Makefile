@@ -105,7 +105,7 @@ serve: web drives
 	  'curriculum = $(CURDIR)/$(BUILD)/data' 'keys_file = $(SERVE)/keys.conf' > $(SERVE)/server.conf
 	@$(BUILD)/bin/mojitan-server --config $(SERVE)/server.conf --generate-keys >/dev/null
 	@$(BUILD)/bin/mojitan-server --config $(SERVE)/server.conf --links q
-	$(BUILD)/bin/mojitan-server --config $(SERVE)/server.conf
+	@$(BUILD)/bin/mojitan-server --config $(SERVE)/server.conf
 
 # The practice sheets of the bundled curriculum.
 print: build
