@@ -558,5 +558,34 @@ TEST_F(WineWindows, At150PercentThePictureFillsAWindowOfTheScreensPixelsAndClick
     room.stopWine();
 }
 
+// fullscreen = on in this PC's settings, on a 1920 × 1200 screen: the window is the screen,
+// the picture twice its size between bars of 160 pixels, and clicks land on it.
+TEST_F(WineWindows, FullScreenFillsTheScreenAndClicksLandOnTheScaledPicture) {
+    room.writeSettings("# This PC of the test room.\r\ndrive = Q\r\npc = 7\r\nfullscreen = on\r\n");
+    testing::XvfbServer xvfb("1920x1200x24");
+    testing::XConnection x(xvfb.display());
+    const std::string& display = xvfb.display();
+    const auto program = room.start("mojitan", display);
+    const std::optional<Window> window = x.findWindowNamed("Mojitan　児童用", PATIENCE);
+    ASSERT_TRUE(window);
+    auto at = [](int drawingX, int drawingY) { return std::pair<int, int>{160 + 2 * drawingX, 2 * drawingY}; };
+    const auto [bgX, bgY] = at(5, 590);
+    ASSERT_TRUE(x.waitForPixel(*window, bgX, bgY, rgbOf(2), PATIENCE)) << "the opening screen";
+    EXPECT_EQ(x.clientSize(*window), (std::pair<int, int>{1920, 1200}));
+    EXPECT_EQ(x.pixel(*window, 80, 600), 0x000000UL) << "the bar on the left";
+    EXPECT_EQ(x.pixel(*window, 1840, 600), 0x000000UL) << "the bar on the right";
+    const auto [skipX, skipY] = at(300, 250);
+    click(display, *window, skipX, skipY);
+    const auto [boxX, boxY] = at(105, 580);
+    ASSERT_TRUE(x.waitForPixel(*window, boxX, boxY, rgbOf(10), Seconds(10))) << "the mode choice";
+    const auto [manualX, manualY] = at(500, 450);
+    click(display, *window, manualX, manualY);
+    const auto [categoryX, categoryY] = at(102, 152);
+    EXPECT_TRUE(x.waitForPixel(*window, categoryX, categoryY, rgbOf(3), Seconds(10))) << "the category screen";
+    x.sendDeleteWindow(*window);
+    EXPECT_EQ(program->waitForExit(PATIENCE), std::optional<int>(0));
+    room.stopWine();
+}
+
 } // namespace
 } // namespace mojitan
