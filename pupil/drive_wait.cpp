@@ -93,16 +93,15 @@ void retryUntilThrough(Pupil& pupil, Holding holding, const std::function<void()
 
 void waitForClassDrive(Pupil& pupil, Step step) {
     const std::string letter = pupil.state.driveLetter;
-    auto onAScreenOfItsOwn = [&pupil, step] {
-        pupil.screen.fillBox(0, 0, 799, 599, 2, DrawOp::COPY, step);
-        drawMenuButton(pupil, step);
-        armMenuClick(pupil, step);
-    };
     bool armed = false;
     retryUntilThrough(
         pupil, Holding::NOTHING, [&] { checkDriveThere(letter.empty() ? '\0' : letter[0], step); },
         [&] {
-            onAScreenOfItsOwn();
+            // A screen of its own where the next one would have come; the menu button leaves it,
+            // as nothing is held yet.
+            pupil.screen.fillBox(0, 0, 799, 599, 2, DrawOp::COPY, step);
+            drawMenuButton(pupil, step);
+            armMenuClick(pupil, step);
             armed = true;
         },
         "waiting for drive " + letter + ":", "drive " + letter + ": is there", step);
