@@ -539,6 +539,21 @@ TEST_P(TouchTrail, ShowsTheDragWhileTheFingerIsDownAndNothingOfItAfterAMiss) {
         // Halfway between two readings of the pointer too: a line, not dots.
         const StrokePoint between{(way[2].x + way[3].x) / 2, (way[2].y + way[3].y) / 2};
         EXPECT_NE(at(during, between), at(before, between)) << "the trail is not a line";
+        // And nothing but the line: every changed pixel lies near the way.
+        auto nearTheWay = [&](double x, double y) {
+            for (std::size_t k = 1; k < way.size(); ++k) {
+                const double ax = way[k - 1].x, ay = way[k - 1].y, dx = way[k].x - ax, dy = way[k].y - ay;
+                const double t = std::clamp(((x - ax) * dx + (y - ay) * dy) / (dx * dx + dy * dy), 0.0, 1.0);
+                if (std::hypot(x - ax - t * dx, y - ay - t * dy) <= 12) return true;
+            }
+            return false;
+        };
+        std::size_t astray = 0;
+        for (std::size_t i = 0; i < before.size(); ++i)
+            if (before[i] != during[i] &&
+                !nearTheWay(AREA_X + static_cast<double>(i % AREA_WIDTH), AREA_Y + static_cast<double>(i / AREA_WIDTH)))
+                ++astray;
+        EXPECT_EQ(astray, 0u) << "pixels away from the way changed";
     } else {
         EXPECT_EQ(changed, 0u) << "pixels of the writing area changed during the drag";
     }
@@ -554,12 +569,47 @@ TEST_P(TouchTrail, ShowsTheDragWhileTheFingerIsDownAndNothingOfItAfterAMiss) {
 }
 
 const TrailSetting TRAIL_SETTINGS[] = {
+    {"On", "trail = on\n", true},
     {"OffByDefault", "", false},
 };
 
 std::string trailName(const ::testing::TestParamInfo<TrailSetting>& info) { return info.param.name; }
 
 INSTANTIATE_TEST_SUITE_P(ManualTest, TouchTrail, ::testing::ValuesIn(TRAIL_SETTINGS), trailName);
+
+// ---- full screen ------------------------------------------------------------------------------
+
+// On a 1920 × 1200 screen the 800 × 600 picture fills the height, twice as large, its 4:3
+// kept with bars left and right; every tap and stroke lands on what it points at, and the
+// record is written as in a window.
+TEST(TouchFullScreen, ScalesThePictureKeepingItsShapeAndTapsAndStrokesLand) {
+    const TestKanji kanji = kanjiOfFirstCategory(KANJI_NUMBER);
+    TouchRig rig(1920, 1200);
+    RigProgram program(rig, "fullscreen = on\n");
+    SnapshotOnFailure snapshot(rig);
+    ASSERT_TRUE(program.waitForClientSize(1920, 1200)) << "the window covers the screen";
+    EXPECT_EQ(program.scale(), 2.0);
+    EXPECT_EQ(program.x().screenPosition(program.window()), (std::pair<int, int>{0, 0}));
+    ASSERT_TRUE(program.waitForPixel(5, 590, 2, Seconds(60))) << "the opening screen's background";
+    // The picture's corners are at (160, 0) and (1759, 1199); outside them the bars.
+    const std::vector<unsigned long> row = rig.screenPixels(0, 600, 1920, 1);
+    EXPECT_EQ(row[160], rgbOf(2));
+    EXPECT_EQ(row[1759], rgbOf(2));
+    EXPECT_NE(row[159], rgbOf(2));
+    EXPECT_NE(row[1760], rgbOf(2));
+    EXPECT_EQ(rig.screenPixels(160, 0, 1, 1).front(), rgbOf(2));
+    EXPECT_EQ(rig.screenPixels(1759, 1199, 1, 1).front(), rgbOf(2));
+
+    Finger finger(rig.touchscreen());
+    reachTracing(program, finger, KANJI_NUMBER, 60);
+    ASSERT_FALSE(HasFatalFailure());
+    for (int s = 1; s <= kanji.strokes.strokeCount; ++s) {
+        drag(program, finger, straightWay(kanji.strokes, s));
+        ASSERT_TRUE(strokePassed(program, s)) << "stroke " << s;
+    }
+    EXPECT_EQ(program.waitForRecord(), std::optional<std::string>(cleanRecordOf(kanji.text)));
+    EXPECT_EQ(program.close(), std::optional<int>(0));
+}
 
 } // namespace
 } // namespace mojitan
