@@ -504,7 +504,7 @@ class TouchTrail : public ::testing::TestWithParam<TrailSetting> {};
 // Stroke 1 pressed at its start and dragged away from its end: while the finger is down the
 // line it has drawn shows on every point it passed (with the trail on) or nothing in the
 // writing area changes (without); lifted there, the stroke is a miss, and the writing area
-// is as it was before the drag.
+// is as it was before the drag. Traced right after that, only the painted stroke is left.
 TEST_P(TouchTrail, ShowsTheDragWhileTheFingerIsDownAndNothingOfItAfterAMiss) {
     const TestKanji kanji = kanjiOfFirstCategory(KANJI_NUMBER);
     TouchRig rig;
@@ -565,6 +565,19 @@ TEST_P(TouchTrail, ShowsTheDragWhileTheFingerIsDownAndNothingOfItAfterAMiss) {
     std::size_t left = 0;
     for (std::size_t i = 0; i < before.size(); ++i) left += before[i] != after[i];
     EXPECT_EQ(left, 0u) << "pixels of the trail stayed after the miss";
+
+    // Stroke 1 again, straight from its start to its end, which the stroke itself is not:
+    // at this good release the line gives way to the painted stroke, and all that changed
+    // in the writing area is that stroke's black.
+    drag(program, finger, straightWay(kanji.strokes, 1));
+    ASSERT_TRUE(program.waitForPixel(202, 52, 9)) << "stroke 2 asked for";
+    sleepMs(200);
+    const std::vector<unsigned long> painted = program.areaPixels(AREA_X, AREA_Y, AREA_WIDTH, AREA_HEIGHT);
+    std::size_t black = 0, other = 0;
+    for (std::size_t i = 0; i < before.size(); ++i)
+        if (before[i] != painted[i]) ++(painted[i] == rgbOf(0) ? black : other);
+    EXPECT_GT(black, 1000u) << "stroke 1 is not painted";
+    EXPECT_EQ(other, 0u) << "pixels of another colour than the painted stroke's changed";
     EXPECT_EQ(program.close(), std::optional<int>(0));
 }
 
