@@ -33,10 +33,10 @@ std::string_view withoutComment(std::string_view line) {
 int number(const std::filesystem::path& file, int line, std::string_view key, std::string_view value, int low,
            int high) {
     long long result = 0;
-    bool digits = !value.empty() && value.size() <= 9;
-    for (char c : value) {
-        if (c < '0' || c > '9') digits = false;
-        else result = result * 10 + (c - '0');
+    bool digits = !value.empty() && value.size() <= 9;  // nine digits at most: no overflow
+    for (std::size_t i = 0; digits && i < value.size(); ++i) {
+        if (value[i] < '0' || value[i] > '9') digits = false;
+        else result = result * 10 + (value[i] - '0');
     }
     if (!digits || result < low || result > high)
         refuse(file, line,
