@@ -8,8 +8,10 @@
 //   without following a link at any of them: a link planted in mjtn can neither redirect a
 //   save onto another file nor make the teacher create one elsewhere. A file there with a
 //   second name (a hard link, which cannot be told from the original) is refused the same
-//   way: the share's files are the programs' own and have one name each. The drive's folder
-//   itself may be a link (to a mount, as an administrator may set it up).
+//   way: the share's files are the programs' own and have one name each. So is a file that
+//   is the same file as another of its folder (a link the share's server follows itself shows
+//   its clients the file it leads to under its own name). The drive's folder itself may be a
+//   link (to a mount, as an administrator may set it up).
 // - What the programs create on a drive keeps its group's rights when the folder is shared
 //   with a group (group write on the folder), whatever the umask: a file the teacher created
 //   must stay writable for the pupils' accounts of that group.
@@ -53,7 +55,8 @@ FileHandle openFileToRead(const std::filesystem::path& path,
 // O_APPEND …) and created empty when missing, never truncated. 72 when the drive's folder is
 // missing or is an unmounted mount point; 63 when a folder on the way is missing; 75 for a
 // link anywhere below the drive's folder, a file that is not a regular file, a file with more
-// than one name (hard links), or no access.
+// than one name (hard links), the same file as another name of its folder (one listing of the
+// folder compares them), or no access.
 FileHandle openFileOnDrive(std::string_view cp932Path, int access,
                            std::source_location step = std::source_location::current());
 
@@ -72,8 +75,10 @@ public:
     DriveFolder(const DriveFolder&) = delete;
     DriveFolder& operator=(const DriveFolder&) = delete;
 
-    // A file of the folder by its name (UTF-8, no separator), as openFileOnDrive opens it.
-    // Safe to call from several threads at once.
+    // A file of the folder by its name (UTF-8, no separator), as openFileOnDrive opens it,
+    // except that it is compared with the files this folder has opened before instead of a
+    // listing (75 for the same file under another name). Safe to call from several threads
+    // at once.
     FileHandle openFile(const std::string& name, int access,
                         std::source_location step = std::source_location::current()) const;
     // The same for a file that must exist: 63 when it is missing, nothing created.
