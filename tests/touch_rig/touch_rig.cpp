@@ -94,6 +94,13 @@ std::filesystem::path freshFolder() {
     return folder;
 }
 
+// The value sent for a new contact or a pen coming near: never the last one sent (see
+// touch_rig.h).
+int freshValue(int value, int last) {
+    if (value != last) return value;
+    return value < DEVICE_RANGE - 1 ? value + 1 : value - 1;
+}
+
 } // namespace
 
 // ---- device files -----------------------------------------------------------------------
@@ -137,8 +144,14 @@ std::vector<DeviceWriter::Change> TouchScreen::pointerEmulation() const {
 }
 
 void TouchScreen::press(int slot, ScreenPoint at, int major) {
-    const Contact contact{nextTrackingId_++, deviceValue(at.x, width_), deviceValue(at.y, height_)};
+    const auto last = lastInSlot_.find(slot);
+    Contact contact{nextTrackingId_++, deviceValue(at.x, width_), deviceValue(at.y, height_)};
+    if (last != lastInSlot_.end()) {
+        contact.x = freshValue(contact.x, last->second.first);
+        contact.y = freshValue(contact.y, last->second.second);
+    }
     contacts_[slot] = contact;
+    lastInSlot_[slot] = {contact.x, contact.y};
     std::vector<DeviceWriter::Change> changes{{EV_ABS, ABS_MT_SLOT, slot},
                                                {EV_ABS, ABS_MT_TRACKING_ID, contact.trackingId},
                                                {EV_ABS, ABS_MT_POSITION_X, contact.x},
@@ -152,6 +165,7 @@ void TouchScreen::move(int slot, ScreenPoint to) {
     Contact& contact = contacts_.at(slot);
     contact.x = deviceValue(to.x, width_);
     contact.y = deviceValue(to.y, height_);
+    lastInSlot_[slot] = {contact.x, contact.y};
     std::vector<DeviceWriter::Change> changes{
         {EV_ABS, ABS_MT_SLOT, slot}, {EV_ABS, ABS_MT_POSITION_X, contact.x}, {EV_ABS, ABS_MT_POSITION_Y, contact.y}};
     for (const auto& c : pointerEmulation()) changes.push_back(c);
@@ -169,20 +183,31 @@ Pen::Pen(const std::filesystem::path& file, int screenWidth, int screenHeight)
     : writer_(file), width_(screenWidth), height_(screenHeight) {}
 
 void Pen::hover(ScreenPoint at) {
-    writer_.frame({{EV_KEY, BTN_TOOL_PEN, 1},
-                   {EV_ABS, ABS_X, deviceValue(at.x, width_)},
-                   {EV_ABS, ABS_Y, deviceValue(at.y, height_)}});
+    int x = deviceValue(at.x, width_), y = deviceValue(at.y, height_);
+    if (!near_) {
+        x = freshValue(x, lastX_);
+        y = freshValue(y, lastY_);
+    }
+    near_ = true;
+    lastX_ = x;
+    lastY_ = y;
+    writer_.frame({{EV_KEY, BTN_TOOL_PEN, 1}, {EV_ABS, ABS_X, x}, {EV_ABS, ABS_Y, y}});
 }
 
 void Pen::touch(int pressure) { writer_.frame({{EV_KEY, BTN_TOUCH, 1}, {EV_ABS, ABS_PRESSURE, pressure}}); }
 
 void Pen::move(ScreenPoint to) {
-    writer_.frame({{EV_ABS, ABS_X, deviceValue(to.x, width_)}, {EV_ABS, ABS_Y, deviceValue(to.y, height_)}});
+    lastX_ = deviceValue(to.x, width_);
+    lastY_ = deviceValue(to.y, height_);
+    writer_.frame({{EV_ABS, ABS_X, lastX_}, {EV_ABS, ABS_Y, lastY_}});
 }
 
 void Pen::lift() { writer_.frame({{EV_KEY, BTN_TOUCH, 0}, {EV_ABS, ABS_PRESSURE, 0}}); }
 
-void Pen::leave() { writer_.frame({{EV_KEY, BTN_TOOL_PEN, 0}}); }
+void Pen::leave() {
+    near_ = false;
+    writer_.frame({{EV_KEY, BTN_TOOL_PEN, 0}});
+}
 
 // ---- the rig ----------------------------------------------------------------------------
 

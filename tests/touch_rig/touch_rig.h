@@ -6,7 +6,11 @@
 // its own device files, so tests may run at once. Nothing needs root.
 //
 // Positions are screen pixels. A finger or the pen put down at (x, y) reaches X at x + 0.5,
-// y + 0.5, so it lands on pixel (x, y) whatever the screen's size.
+// y + 0.5, so it lands on pixel (x, y) whatever the screen's size. A contact that begins, or
+// a pen that comes near, exactly where the last one was sent is moved by one device unit
+// (a twenty-fifth of a pixel at most), as a real sensor never reads the same value twice:
+// the input core drops an unchanged value, and X then takes that axis from wherever the
+// pointer last was, another device's position.
 
 #include <gtest/gtest.h>
 
@@ -58,6 +62,7 @@ public:
 private:
     std::vector<DeviceWriter::Change> pointerEmulation() const;
     DeviceWriter writer_;
+    std::map<int, std::pair<int, int>> lastInSlot_;  // the position a slot sent last
     int width_, height_;
     int nextTrackingId_ = 1;
     struct Contact {
@@ -80,6 +85,8 @@ public:
 private:
     DeviceWriter writer_;
     int width_, height_;
+    bool near_ = false;
+    int lastX_ = 0, lastY_ = 0;
 };
 
 class TouchRig {

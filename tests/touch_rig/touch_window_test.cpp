@@ -346,6 +346,42 @@ TEST(TouchRig, XorgSeesADirectTouchscreenOfTenContactsAndAPenWithPressure) {
     EXPECT_EQ(pen.find("XITouchClass"), std::string::npos) << pen;
 }
 
+// A contact and the pen land on the very pixel they are put down at, corners included, at
+// both screen sizes: the core pointer follows the first contact and the pen.
+TEST(TouchRig, AFingerAndThePenLandOnThePixelTheyAreSentTo) {
+    for (const auto& [width, height] : {std::pair{1280, 800}, std::pair{1920, 1200}}) {
+        TouchRig rig(width, height);
+        Display* display = XOpenDisplay(rig.display().c_str());
+        ASSERT_NE(display, nullptr);
+        auto pointer = [&] {
+            Window root = 0, child = 0;
+            int x = -1, y = -1, wx = 0, wy = 0;
+            unsigned mask = 0;
+            XQueryPointer(display, DefaultRootWindow(display), &root, &child, &x, &y, &wx, &wy, &mask);
+            return std::pair{x, y};
+        };
+        auto waitForPointer = [&](std::pair<int, int> wanted) {
+            for (int i = 0; i < 100 && pointer() != wanted; ++i) sleepMs(10);
+            return pointer();
+        };
+        const std::vector<std::pair<int, int>> points{
+            {0, 0}, {width - 1, height - 1}, {width - 1, 0}, {0, height - 1}, {width / 3, height / 7}, {641, 399}};
+        // The pen goes to the point mirrored through the middle, so it has to move the pointer.
+        for (const auto& p : points) {
+            const std::pair<int, int> q{width - 1 - p.first, height - 1 - p.second};
+            rig.touchscreen().press(0, {static_cast<double>(p.first), static_cast<double>(p.second)});
+            EXPECT_EQ(waitForPointer(p), p) << "a finger at " << width << "x" << height;
+            rig.touchscreen().lift(0);
+            sleepMs(50);  // a hand takes up the pen
+            rig.pen().hover({static_cast<double>(q.first), static_cast<double>(q.second)});
+            EXPECT_EQ(waitForPointer(q), q) << "the pen at " << width << "x" << height;
+            rig.pen().leave();
+            sleepMs(50);
+        }
+        XCloseDisplay(display);
+    }
+}
+
 // ---- a whole 手動検査 ----------------------------------------------------------------------
 
 struct WholeTest {
