@@ -91,6 +91,8 @@ INSTANTIATE_TEST_SUITE_P(
                         s.touchDown(1, 480, 400).touchDown(2, 650, 560).wait(1500).touchUp(1).touchUp(2);
                     },
                     {}},
+        ContactCase{"AHandSlidingBelowTheWritingAreaIsForgotten", true,
+                    [](Script& s) { s.touchDown(1, 300, 520).touchDragTo(1, 450, 540, 1000).touchUp(1); }, {}},
         ContactCase{"ATapAwayFromTheStartIsAPressThere", true,
                     [](Script& s) { s.touchDown(1, 700, 550).wait(60).touchUp(1); }, {"down 700,550", "up 700,550"}},
         ContactCase{"AStrokeBegunAwayFromTheStartIsAPressWhereItBegan", true,
