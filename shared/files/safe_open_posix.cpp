@@ -269,20 +269,31 @@ DriveFolder::DriveFolder(std::string_view cp932FolderPath, std::source_location 
 
 DriveFolder::~DriveFolder() = default;
 
+namespace {
+
 // The files of one folder opened one after another (the teacher's 40 of a pass) are compared
 // with each other, which costs no round trip; a listing per file would cost one each.
+void compareWithOpened(const Walk& walk, const FileHandle& file, const std::string& name,
+                       const std::filesystem::path& at, std::source_location step) {
+    const std::optional<Identity> identity = identityOf(file.get());
+    if (!identity) return;
+    const std::lock_guard<std::mutex> hold(walk.opened->lock);
+    const auto [known, added] = walk.opened->names.emplace(*identity, name);
+    if (!added && known->second != name) failSameFile(at / name, known->second, step);
+}
+
+} // namespace
+
 FileHandle DriveFolder::openFile(const std::string& name, int access, std::source_location step) const {
     FileHandle file = openInFolder(*walk_, walk_->names.size(), folder_, at_, name, access, true, step);
-    if (const std::optional<Identity> identity = identityOf(file.get())) {
-        const std::lock_guard<std::mutex> hold(walk_->opened->lock);
-        const auto [known, added] = walk_->opened->names.emplace(*identity, name);
-        if (!added && known->second != name) failSameFile(at_ / name, known->second, step);
-    }
+    compareWithOpened(*walk_, file, name, at_, step);
     return file;
 }
 
 FileHandle DriveFolder::openExistingFile(const std::string& name, int access, std::source_location step) const {
-    return openInFolder(*walk_, walk_->names.size(), folder_, at_, name, access, false, step);
+    FileHandle file = openInFolder(*walk_, walk_->names.size(), folder_, at_, name, access, false, step);
+    compareWithOpened(*walk_, file, name, at_, step);
+    return file;
 }
 
 void createFolderOnDrive(std::string_view cp932Path, std::source_location step) {

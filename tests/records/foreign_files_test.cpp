@@ -4,6 +4,7 @@
 // teacher's read both fail with 75, promptly; nothing is written or created outside the
 // folder, and nothing of another PC is taken for this one.
 
+#include <fcntl.h>
 #include <sys/mount.h>
 #include <sys/stat.h>
 #include <sys/sysmacros.h>
@@ -127,6 +128,11 @@ TEST(ForeignFiles, ARecordOrLogThatIsTheSameFileAsAnotherPcsIsRefused) {
         const DriveFolder folder(resultFolderPath("Q"));
         EXPECT_TRUE(readResultRecord(folder, "8").has_value());
         EXPECT_FAILURE(readResultRecord(folder, "7"), FailureCode::ACCESS_DENIED);
+    }
+    {
+        const DriveFolder folder(resultFolderPath("Q"));  // the class server's reads of existing files
+        EXPECT_TRUE(folder.openExistingFile("7.dat", O_RDONLY));
+        EXPECT_FAILURE(folder.openExistingFile("8.dat", O_RDONLY), FailureCode::ACCESS_DENIED);
     }
     EXPECT_EQ(TempFolder::read(room.mjtn / "8.dat"), record8);
     EXPECT_EQ(TempFolder::read(room.mjtn / "log" / "8.csv"), log8);
