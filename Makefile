@@ -55,6 +55,7 @@ package: setup
 # not beside the whole suite's load.
 test: build package windows windows-installer web
 	ctest --test-dir $(WINDOWS_BUILD) --output-on-failure -j $(JOBS)
+	ctest --test-dir $(WEB_BUILD) --output-on-failure -j $(JOBS)
 	MOJITAN_REQUIRE_WINDOWS=1 MOJITAN_REQUIRE_WEB=1 ctest --test-dir $(BUILD) --output-on-failure -j $(JOBS) -LE wine
 	MOJITAN_REQUIRE_WINDOWS=1 ctest --test-dir $(BUILD) --output-on-failure -j $(JOBS) -L wine
 	$(MAKE) --no-print-directory asan
@@ -162,6 +163,19 @@ web: build web-deps
 	  -DMOJITAN_CURRICULUM_DATA=$(CURDIR)/$(BUILD)/data -DMOJITAN_WEB_SITE=$(CURDIR)/$(BUILD)/web \
 	  -DMOJITAN_TYPEFACE_FILE=$(CURDIR)/$(BUILD)/web-typeface/KleeOne-SemiBold.ttf
 	NODE_PATH=/usr/share/nodejs cmake --build $(WEB_BUILD) -j $(JOBS)
+
+# The web build side by side with a browser stroke-order quiz (hanzi-writer, pinned in
+# tests/web/benchmark/package-lock.json) in one headless Chromium: docs/PERFORMANCE.md.
+.PHONY: web-benchmark
+web-benchmark: web
+	@mkdir -p $(BUILD)/web-benchmark && cp tests/web/benchmark/package.json tests/web/benchmark/package-lock.json $(BUILD)/web-benchmark/ && \
+	if ! cmp -s tests/web/benchmark/package-lock.json $(BUILD)/web-benchmark/.installed-lock.json; then \
+	  (cd $(BUILD)/web-benchmark && timeout 600 npm ci --no-audit --no-fund --loglevel=error) && \
+	  cp tests/web/benchmark/package-lock.json $(BUILD)/web-benchmark/.installed-lock.json; \
+	fi
+	ctest --test-dir $(BUILD) -R web_reference_sessions >/dev/null
+	MOJITAN_BENCHMARK_MODULES=$(BUILD)/web-benchmark/node_modules NODE_PATH=$(CURDIR)/$(BUILD)/web-benchmark/node_modules \
+	  node tests/web/benchmark/web_benchmark.js $(BUILD)/bin/mojitan-server $(BUILD)/web $(BUILD)/data $(BUILD)/web-reference/manual-test
 
 clean:
 	@if [ -d $(BUILD)/install-test/root ]; then tests/install/clean_root.sh down $(BUILD)/install-test/root; fi

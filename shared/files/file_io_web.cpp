@@ -104,10 +104,11 @@ std::int64_t fileSizeOf(int descriptor) {
     return ::fstat(descriptor, &status) == 0 ? static_cast<std::int64_t>(status.st_size) : -1;
 }
 
-// The page's own copy is cut back; what reaches the class is the server's to keep whole (a
-// log line is sent as one request when the file is flushed or closed).
+// A cut file sends nothing of what was written past the cut (a line written only in part).
 int truncateTo(int descriptor, std::int64_t size) {
-    return ::ftruncate(descriptor, static_cast<off_t>(size)) == 0 ? 0 : errno;
+    if (::ftruncate(descriptor, static_cast<off_t>(size)) != 0) return errno;
+    unsentFiles().erase(descriptor);
+    return 0;
 }
 
 int flushToDisk(int descriptor) { return send(descriptor); }
