@@ -59,8 +59,11 @@ async function main() {
           { DISPLAY: ':' + display, HOME: home, XDG_RUNTIME_DIR: home, WEBKIT_DISABLE_COMPOSITING_MODE: '1' });
     driverBase = 'http://127.0.0.1:' + port;
     const call = async (method, url, body) => {
+      // Every call answers within a minute, or the test says which one did not.
       const answer = await fetch(driverBase + url, { method, headers: { 'Content-Type': 'application/json' },
-                                                     body: body ? JSON.stringify(body) : undefined });
+                                                     body: body ? JSON.stringify(body) : undefined,
+                                                     signal: AbortSignal.timeout(60000) })
+        .catch((error) => { throw new Error(method + ' ' + url + ' had no answer: ' + error.message); });
       const json = await answer.json();
       if (!answer.ok) throw new Error(method + ' ' + url + ': ' + JSON.stringify(json.value));
       return json.value;
