@@ -272,7 +272,9 @@ private:
         const double scale = displayScale(std::max(0, SDL_GetWindowDisplayIndex(window_)));
         if (scale == scale_) return;
         scale_ = scale;
-        if ((SDL_GetWindowFlags(window_) & (SDL_WINDOW_MAXIMIZED | SDL_WINDOW_FULLSCREEN)) == 0) fitToScale(scale, false);
+        // A full-screen window stays the screen's size (also where no window manager keeps it so).
+        if (!options_.fullscreen && (SDL_GetWindowFlags(window_) & (SDL_WINDOW_MAXIMIZED | SDL_WINDOW_FULLSCREEN)) == 0)
+            fitToScale(scale, false);
     }
 
     // A window position in drawing-area pixels, and whether it lies on the picture: the
