@@ -294,8 +294,16 @@ int main(int argc, char** argv) {
     std::printf("ready\n");
     std::fflush(stdout);
     const int status = fuse_session_loop(session);
+    // Readers still waiting hear that the device is gone.
+    for (auto& [handle, file] : openFiles) {
+        for (fuse_req_t waiting : file.waitingReads) fuse_reply_err(waiting, ENODEV);
+        file.waitingReads.clear();
+        if (file.poll != nullptr) fuse_pollhandle_destroy(file.poll);
+        file.poll = nullptr;
+    }
     fuse_session_unmount(session);
     fuse_remove_signal_handlers(session);
     fuse_session_destroy(session);
+    fuse_opt_free_args(&args);
     return status == 0 ? 0 : 1;
 }
