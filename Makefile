@@ -161,6 +161,7 @@ web: build web-deps
 	  -DCMAKE_TOOLCHAIN_FILE=$(CURDIR)/setup/web/emscripten-toolchain.cmake \
 	  -DMOJITAN_WEB_DEPS=$(CURDIR)/$(BUILD)/web-deps/prefix \
 	  -DMOJITAN_CURRICULUM_DATA=$(CURDIR)/$(BUILD)/data -DMOJITAN_WEB_SITE=$(CURDIR)/$(BUILD)/web \
+	  -DMOJITAN_WEB_TEST_SITE=$(CURDIR)/$(WEB_TEST)/site \
 	  -DMOJITAN_TYPEFACE_FILE=$(CURDIR)/$(BUILD)/web-typeface/KleeOne-SemiBold.ttf
 	NODE_PATH=/usr/share/nodejs cmake --build $(WEB_BUILD) -j $(JOBS)
 

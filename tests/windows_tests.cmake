@@ -28,8 +28,8 @@ mojitan_add_test(screen_input_test
           screen_input/picture_scaling_test.cpp
   LIBS mojitan_screen LABELS ${windows_test_label})
 mojitan_add_test(screen_drawing_test
-  SOURCES screen_drawing/golden_scene_test.cpp screen_drawing/surface_test.cpp screen_drawing/text_test.cpp
-          screen_drawing/typeface_file_test.cpp
+  SOURCES screen_drawing/golden_scene_test.cpp screen_drawing/golden_scene.cpp screen_drawing/surface_test.cpp
+          screen_drawing/text_test.cpp screen_drawing/typeface_file_test.cpp
   LIBS mojitan_screen LABELS ${windows_test_label})
 mojitan_add_test(pupil_unit_test SOURCES pupil/tracing_test.cpp LIBS mojitan_pupil LABELS ${windows_test_label})
 target_include_directories(pupil_unit_test PRIVATE ${PROJECT_SOURCE_DIR})

@@ -204,6 +204,13 @@ build_libpng() {
   cmake --build "$2" -j "$JOBS" --target install
 }
 build_freetype() {
+  # The smooth rasterizer flattens curves by forward differences on x86-64 and arm64 and by
+  # bisection elsewhere, which gives a few edge pixels of a large glyph one level apart: the
+  # page flattens them as the Linux and the Windows build do (the same integer arithmetic,
+  # without the SSE2 shortcut), so its pictures are theirs pixel for pixel.
+  local rasterizer=$1/src/smooth/ftgrays.c
+  grep -q '^#if FT_SSE2                || \\$' "$rasterizer" || { echo "ftgrays.c: the curve flattening's choice is not where it was" >&2; return 1; }
+  sed -i 's/^#if FT_SSE2                || \\$/#if FT_SSE2 || defined( __wasm__ ) || \\/' "$rasterizer"
   # As for the other builds: zlib and PNG, no HarfBuzz, bzip2 or Brotli.
   cmake -S "$1" -B "$2" "${CMAKE_WEB[@]}" -DFT_REQUIRE_ZLIB=ON -DFT_REQUIRE_PNG=ON \
         -DFT_DISABLE_HARFBUZZ=ON -DFT_DISABLE_BZIP2=ON -DFT_DISABLE_BROTLI=ON \
