@@ -68,15 +68,11 @@ async function main() {
       } else if (step.action === 'probe') {
         const picture = h.readPng(path.join(reference, step.file));
         const off = await h.compareCanvas(page, picture);
-        // Exactly the Linux build's, but for the anti-aliased edge of a large glyph, where
-        // FreeType's rasterizer in the 32-bit WebAssembly build gives a few pixels one level
-        // apart (a known difference, counted in the message).
-        if (off.far !== 0 || off.count > 20) {
+        // Exactly the Linux build's, pixel for pixel.
+        if (off.count !== 0) {
           failures.push(step.file + ': ' + off.count + ' pixels differ from the Linux build (' + off.far +
                         ' by more than one level), first ' + JSON.stringify(off.first));
           if (process.env.MOJITAN_WEB_SNAPSHOTS) h.writePng(path.join(process.env.MOJITAN_WEB_SNAPSHOTS, kind + '-' + step.file), off.pixels);
-        } else if (off.count > 0) {
-          console.log(step.file + ': ' + off.count + ' pixels one level apart at glyph edges');
         }
         continue;
       }
