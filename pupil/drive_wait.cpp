@@ -28,31 +28,10 @@ std::string secondHeadline(FailureCode code) {
     case FailureCode::DRIVE_NOT_READY:
         return "つながりません"_sj;
     case FailureCode::ACCESS_DENIED:
-        return "書きこめません"_sj;
+        return "かきこめません"_sj;
     default:
-        return "保存できません"_sj;
+        return "ほぞんできません"_sj;
     }
-}
-
-void drawNotice(Pupil& pupil, Holding holding, const Failure& failure, Step step) {
-    Screen& screen = pupil.screen;
-    screen.fillBox(NOTICE_X1, NOTICE_Y1, NOTICE_X2, NOTICE_Y2, NOTICE_COLOUR, DrawOp::COPY, step);
-    screen.drawBox(NOTICE_X1, NOTICE_Y1, NOTICE_X2, NOTICE_Y2, FRAME_COLOUR, LineStyle::SOLID, step);
-    screen.drawBox(NOTICE_X1 + 3, NOTICE_Y1 + 3, NOTICE_X2 - 3, NOTICE_Y2 - 3, FRAME_COLOUR, LineStyle::SOLID, step);
-    // The share as the main screen names it: 共有サーバ and the letter.
-    screen.drawText(TEXT_X, 140, "共有サーバ"_sj + pupil.state.driveLetter + "に"_sj, 2, 2, HEADLINE_COLOUR, step);
-    screen.drawText(TEXT_X, 178, secondHeadline(failure.code()), 2, 2, HEADLINE_COLOUR, step);
-    if (holding == Holding::A_RESULT) {
-        screen.drawText(TEXT_X, 230, "書いた字のけっかは、とってあります。"_sj, 1, 1, TEXT_COLOUR, step);
-        screen.drawText(TEXT_X, 256, "保存できたら、先へ進みます。"_sj, 1, 1, TEXT_COLOUR, step);
-    } else {
-        screen.drawText(TEXT_X, 230, "このままでは保存ができません。"_sj, 1, 1, TEXT_COLOUR, step);
-        screen.drawText(TEXT_X, 256, "使えるようになったら、先へ進みます。"_sj, 1, 1, TEXT_COLOUR, step);
-    }
-    screen.drawText(TEXT_X, 282, "先生に知らせてください。"_sj, 1, 1, TEXT_COLOUR, step);
-    screen.drawText(TEXT_X, 324, "クリックすると、もう一度ためします。"_sj, 1, 1, CLICK_COLOUR, step);
-    // The failure code, as the failure report shows it.
-    screen.drawText(TEXT_X, 404, "番号"_sj + numberText(failure.number()), 1, 1, CODE_COLOUR, step);
 }
 
 // Says on the notice that a try is under way, and brings it on screen before the try holds
@@ -80,7 +59,7 @@ void retryUntilThrough(Pupil& pupil, Holding holding, const std::function<void()
                 std::fprintf(stderr, "mojitan: %s; %s\n", failure.what(), waitingFor.c_str());
             }
             if (tries == 1) beforeFirstNotice();
-            drawNotice(pupil, holding, failure, step);
+            drawDriveNotice(pupil, holding == Holding::A_RESULT, failure, step);
         }
         // A press anywhere tries again at once, the time running out too.
         pupil.screen.waitForLeftPress(RETRY_TICKS, step);
@@ -90,6 +69,27 @@ void retryUntilThrough(Pupil& pupil, Holding holding, const std::function<void()
 }
 
 } // namespace
+
+void drawDriveNotice(Pupil& pupil, bool resultKept, const Failure& failure, Step step) {
+    Screen& screen = pupil.screen;
+    screen.fillBox(NOTICE_X1, NOTICE_Y1, NOTICE_X2, NOTICE_Y2, NOTICE_COLOUR, DrawOp::COPY, step);
+    screen.drawBox(NOTICE_X1, NOTICE_Y1, NOTICE_X2, NOTICE_Y2, FRAME_COLOUR, LineStyle::SOLID, step);
+    screen.drawBox(NOTICE_X1 + 3, NOTICE_Y1 + 3, NOTICE_X2 - 3, NOTICE_Y2 - 3, FRAME_COLOUR, LineStyle::SOLID, step);
+    // The share as the main screen names it: 共有サーバ and the letter.
+    screen.drawText(TEXT_X, 140, "共有サーバ"_sj + pupil.state.driveLetter + "に"_sj, 2, 2, HEADLINE_COLOUR, step);
+    screen.drawText(TEXT_X, 178, secondHeadline(failure.code()), 2, 2, HEADLINE_COLOUR, step);
+    if (resultKept) {
+        screen.drawText(TEXT_X, 230, "かいた字のけっかは、とってあります。"_sj, 1, 1, TEXT_COLOUR, step);
+        screen.drawText(TEXT_X, 256, "ほぞんできたら、先へすすみます。"_sj, 1, 1, TEXT_COLOUR, step);
+    } else {
+        screen.drawText(TEXT_X, 230, "このままでは、ほぞんできません。"_sj, 1, 1, TEXT_COLOUR, step);
+        screen.drawText(TEXT_X, 256, "つながったら、先へすすみます。"_sj, 1, 1, TEXT_COLOUR, step);
+    }
+    screen.drawText(TEXT_X, 282, "先生にしらせてください。"_sj, 1, 1, TEXT_COLOUR, step);
+    screen.drawText(TEXT_X, 324, "クリックで、もういちどためします。"_sj, 1, 1, CLICK_COLOUR, step);
+    // The failure code, as the failure report shows it.
+    screen.drawText(TEXT_X, 404, "番号"_sj + numberText(failure.number()), 1, 1, CODE_COLOUR, step);
+}
 
 void waitForClassDrive(Pupil& pupil, Step step) {
     const std::string letter = pupil.state.driveLetter;

@@ -29,6 +29,10 @@ constexpr long RETRY_TICKS = 500;
 // kanji table on the right).
 constexpr int NOTICE_X1 = 212, NOTICE_Y1 = 128, NOTICE_X2 = 557, NOTICE_Y2 = 434;
 
+// Draws the notice in its box: what keeps the share away (by the failure's code), whether a
+// finished result is kept, what happens next, and the code.
+void drawDriveNotice(Pupil& pupil, bool resultKept, const Failure& failure, Step step = Step::current());
+
 // Checks drive `driveLetter` (checkDriveThere) and, while it is not there, shows the notice
 // on a screen of its own with the menu button and tries again.
 void waitForClassDrive(Pupil& pupil, Step step = Step::current());

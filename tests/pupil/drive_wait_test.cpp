@@ -16,6 +16,51 @@ namespace {
 
 const ScriptedOptions QUICK{.stepMicros = 1, .graceMicros = 60'000'000};
 
+// The notice in every form it takes (nothing held or a result kept; the share not there, not
+// writable, or failing otherwise; any letter): its lines stand apart, none reaches the frame,
+// and nothing outside the box is touched.
+TEST(DriveNotice, EveryTextStandsInsideItsBoxOnALineOfItsOwn) {
+    const FailureCode codes[] = {FailureCode::DRIVE_NOT_READY, FailureCode::ACCESS_DENIED, FailureCode::FILE_SYSTEM_ERROR};
+    for (const bool resultKept : {false, true})
+        for (const FailureCode code : codes)
+            for (const char letter : {'Q', 'W'}) {
+                SCOPED_TRACE(std::string(resultKept ? "a result kept, " : "nothing held, ") + letter + ": " +
+                             std::to_string(codeNumber(code)));
+                ScriptedScreen run;
+                run.screen.openWindow("Mojitan　児童用"_sj);
+                run.screen.fillBox(0, 0, 799, 599, 2);
+                const Surface before = run.screen.surface();
+                Pupil pupil(run.screen);
+                pupil.state.driveLetter = std::string(1, letter);
+                drawDriveNotice(pupil, resultKept, Failure(code, Step::current()));
+                const Surface& notice = run.screen.surface();
+                for (int y = 0; y < 600; ++y)
+                    for (int x = 0; x < 800; ++x)
+                        if (x < NOTICE_X1 || x > NOTICE_X2 || y < NOTICE_Y1 || y > NOTICE_Y2) {
+                            ASSERT_EQ(notice.pixel(x, y), before.pixel(x, y)) << "outside the box at " << x << "," << y;
+                        }
+                EXPECT_TRUE(showsNotice(notice));
+                // Inside the inner frame: a margin of 4 pixels of the box's own colour all round,
+                // and the rows that hold text in as many runs as there are lines.
+                const Rgb box = colour(4);
+                const int left = NOTICE_X1 + 4, right = NOTICE_X2 - 4, top = NOTICE_Y1 + 4, bottom = NOTICE_Y2 - 4;
+                int runs = 0;
+                bool inText = false;
+                for (int y = top; y <= bottom; ++y) {
+                    bool text = false;
+                    for (int x = left; x <= right; ++x) {
+                        const bool margin = x < left + 4 || x > right - 4 || y < top + 4 || y > bottom - 4;
+                        if (notice.pixel(x, y) == box) continue;
+                        ASSERT_FALSE(margin) << "text at the frame at " << x << "," << y;
+                        text = true;
+                    }
+                    if (text && !inText) ++runs;
+                    inText = text;
+                }
+                EXPECT_EQ(runs, 7) << "two headlines, three lines, the click's line and the code";
+            }
+}
+
 // A drive chosen on the drive screen, or preset for this PC, that is not there: the notice
 // stands where the next screen would have come, the menu button restarts from it, and the
 // program goes on by itself once the drive is there, without a press.
