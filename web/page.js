@@ -286,8 +286,56 @@
     }
     return code;
   }
+  // The teacher's page: the table in one answer, and the printout's PDF in the print dialog.
+  async function fetchRecords(into) {
+    const abort = new AbortController();
+    const timer = setTimeout(() => abort.abort(), ANSWER_WAIT_MS);
+    try {
+      const answer = await fetch(apiBase + '/records', { cache: 'no-store', credentials: 'omit', signal: abort.signal,
+                                                          headers: { Authorization: 'Bearer ' + classKey } });
+      if (answer.status !== 200) return answered(parseInt(answer.headers.get('Mojitan-Failure') || '', 10) || codeForStatus(answer.status));
+      const table = new Uint8Array(await answer.arrayBuffer());
+      if (table.length !== 240) return answered(27);
+      into.set(table);
+      return answered(0);
+    } catch (error) {
+      return answered(72);
+    } finally {
+      clearTimeout(timer);
+    }
+  }
+  async function openDocument(name, query) {
+    let answer;
+    try {
+      answer = await fetch(apiBase + '/' + name + '?' + query, { cache: 'no-store', credentials: 'omit',
+                                                                  headers: { Authorization: 'Bearer ' + classKey } });
+    } catch (error) {
+      return 72;
+    }
+    if (answer.status !== 200) return parseInt(answer.headers.get('Mojitan-Failure') || '', 10) || codeForStatus(answer.status);
+    const url = URL.createObjectURL(await answer.blob());
+    mojitanWindow.lastDocument = { name, query, url };
+    return url;
+  }
+  // A browser prints only through its dialog: the PDF in a frame of its own, printed from there.
+  async function printPrintout(kanji) {
+    const url = await openDocument('printout.pdf', 'kanji=' + encodeURIComponent(kanji));
+    if (typeof url === 'number') return url;
+    const frame = document.createElement('iframe');
+    frame.className = 'printout';
+    frame.style.cssText = 'position:fixed; width:1px; height:1px; left:-10px; top:-10px; border:0';
+    frame.addEventListener('load', () => {
+      try { frame.contentWindow.focus(); frame.contentWindow.print(); } catch (error) { window.open(url, '_blank'); }
+    });
+    frame.src = url;
+    document.body.append(frame);
+    return 0;
+  }
+  const teacherPage = program === 'mojitan-teacher';
   const mojitanClassServer = {
     letter: driveLetter,
+    teacher: teacherPage,
+    fetchRecords, printPrintout, openDocument,
     status: async () => answered(await ask('GET', '/status')),
     putRecord: async (pc, bytes) => answered(await ask('PUT', '/records/' + pc, bytes,
                                                      { 'Content-Type': 'application/octet-stream' })),
@@ -295,6 +343,37 @@
       'Content-Type': 'text/csv; charset=Shift_JIS', 'Mojitan-Line-Id': pageSession + '-' + digest(bytes),
     })),
   };
+  // The teacher's page offers the practice sheets of a category and today's lesson report as
+  // the class server's PDFs (mojitan-print's and mojitan-report's own pages), in a tab of their own.
+  async function offerDocument(name, query) {
+    const opened = window.open('', '_blank');
+    const url = await openDocument(name, query);
+    if (typeof url === 'number') {
+      if (opened) opened.close();
+      setStatus('PDF を作れませんでした（コード ' + url + '）。');
+      return;
+    }
+    if (opened) opened.location = url;
+    else location.assign(url);
+  }
+  const sheets = document.getElementById('sheets');
+  if (sheets) {
+    const choice = document.getElementById('sheet-category');
+    sheets.addEventListener('click', () => offerDocument('sheets.pdf', 'category=' + encodeURIComponent(choice.value)));
+    document.getElementById('report').addEventListener('click', () => offerDocument('report.pdf', ''));
+    // The categories of the curriculum, as the program reads them (種類.txt, CP932).
+    mojitanWindow.fillCategories = () => {
+      try {
+        const text = new TextDecoder('shift_jis').decode(Module.FS.readFile('/curriculum/種類.txt'));
+        for (const name of text.split(/\r?\n/).map((line) => line.trim()).filter((line) => line !== '')) {
+          const option = document.createElement('option');
+          option.textContent = name;
+          choice.append(option);
+        }
+      } catch (error) { /* no list: the program itself says so */ }
+    };
+  }
+
   // Closing the page while the server is not answering (a result may be held) asks first.
   window.addEventListener('beforeunload', (e) => {
     if (unsavedSince !== null) { e.preventDefault(); e.returnValue = ''; }
@@ -320,7 +399,10 @@
       Module.ENV.MOJITAN_CURRICULUM = '/curriculum';
       Module.ENV.MOJITAN_HOST_NAME = 'web';
     }],
-    onRuntimeInitialized: () => { setTimeout(() => Module.callMain([]), 0); },
+    onRuntimeInitialized: () => {
+      if (mojitanWindow.fillCategories) mojitanWindow.fillCategories();
+      setTimeout(() => Module.callMain([]), 0);
+    },
     onExit: (status) => {
       window.mojitanExitStatus = status;
       showMessage(document.title, status === 0 ? 'おわりました。このページを閉じてください。'

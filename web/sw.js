@@ -8,6 +8,7 @@
 const KEPT = 'mojitan-pages';
 const FILES = ['pupil.html', 'page.js', 'page.css', 'mojitan.js', 'mojitan.wasm', 'mojitan.data',
                'manifest.webmanifest', 'mojitan.svg'];
+// The teacher's page is kept as it is fetched (its table needs the server in any case).
 
 self.addEventListener('install', (event) => {
   event.waitUntil(caches.open(KEPT).then((cache) => cache.addAll(FILES)).then(() => self.skipWaiting()));

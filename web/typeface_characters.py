@@ -1,7 +1,7 @@
 #!/usr/bin/env python3
 """The characters the web pages can draw, for the typeface's subset: every character of the
 curriculum's files (CP932 lists and stroke data, UTF-8 notes), every character of the
-programs' own texts (the UTF-8 sources of the programs and the shared layer), printable ASCII
+programs' own texts (the UTF-8 sources of the pupil's and the teacher's programs and the shared layer), printable ASCII
 and the half-width katakana CP932 has single bytes for.
 
     typeface_characters.py OUTPUT CURRICULUM_FOLDER SOURCE_FOLDER...

@@ -10,12 +10,13 @@ set(web_typeface_dir ${CMAKE_BINARY_DIR}/web-typeface)
 get_filename_component(web_typeface_name ${MOJITAN_FULL_TYPEFACE} NAME)
 set(MOJITAN_WEB_TYPEFACE ${web_typeface_dir}/${web_typeface_name})
 file(GLOB_RECURSE web_text_sources CONFIGURE_DEPENDS ${PROJECT_SOURCE_DIR}/pupil/*.cpp ${PROJECT_SOURCE_DIR}/pupil/*.h
+     ${PROJECT_SOURCE_DIR}/teacher/*.cpp ${PROJECT_SOURCE_DIR}/teacher/*.h
      ${PROJECT_SOURCE_DIR}/shared/*.cpp ${PROJECT_SOURCE_DIR}/shared/*.h)
 add_custom_command(
   OUTPUT ${MOJITAN_WEB_TYPEFACE} ${web_typeface_dir}/characters.txt
   COMMAND ${CMAKE_COMMAND} -E make_directory ${web_typeface_dir}
   COMMAND ${Python3_EXECUTABLE} ${PROJECT_SOURCE_DIR}/web/typeface_characters.py ${web_typeface_dir}/characters.txt
-          ${CMAKE_BINARY_DIR}/data ${PROJECT_SOURCE_DIR}/pupil ${PROJECT_SOURCE_DIR}/shared
+          ${CMAKE_BINARY_DIR}/data ${PROJECT_SOURCE_DIR}/pupil ${PROJECT_SOURCE_DIR}/teacher ${PROJECT_SOURCE_DIR}/shared
   COMMAND ${MOJITAN_PYFTSUBSET} ${MOJITAN_FULL_TYPEFACE} --text-file=${web_typeface_dir}/characters.txt
           --output-file=${MOJITAN_WEB_TYPEFACE} "--name-IDs=*" "--name-languages=*" --name-legacy
           --notdef-outline "--layout-features=*" --no-hinting --glyph-names --legacy-kern

@@ -2,9 +2,13 @@
 
 #include <emscripten.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <chrono>
 #include <cstdint>
+#include <filesystem>
+#include <fstream>
+#include <system_error>
 
 #include "shared/files/failure.h"
 #include "shared/settings/settings.h"
@@ -19,6 +23,11 @@ EM_JS(int, pageClassLetter, (), {
     return server && server.letter ? server.letter.charCodeAt(0) : 0;
 });
 EM_ASYNC_JS(int, pageClassStatus, (), { return await Module.mojitanClassServer.status(); });
+EM_JS(int, pageIsTeachers, (), { return Module.mojitanClassServer && Module.mojitanClassServer.teacher ? 1 : 0; });
+// The teacher's table: 40 × (a length byte, 5 bytes) into `table`.
+EM_ASYNC_JS(int, pageFetchRecords, (unsigned char* table), {
+    return await Module.mojitanClassServer.fetchRecords(HEAPU8.subarray(table, table + 240));
+});
 EM_ASYNC_JS(int, pagePutRecord, (int pc, const char* bytes, int length), {
     return await Module.mojitanClassServer.putRecord(pc, HEAPU8.slice(bytes, bytes + length));
 });
@@ -72,10 +81,45 @@ bool isClassDriveFolder(std::string_view folder) {
     return !drive.empty() && (folder == drive || folder == drive + "/");
 }
 
+namespace {
+
+// The teacher's page: the class's 40 record files as the server has them now, in the page's
+// drive folder, where the teacher program reads them as it reads a share. A pass opens the 40
+// files within a moment: one answer of the server serves it (GET …/records, the whole table).
+constexpr auto TABLE_KEPT = std::chrono::milliseconds(500);
+
+bool refreshClassRecords() {
+    unsigned char table[240] = {};
+    if (pageFetchRecords(table) != 0) return false;
+    const std::filesystem::path folder = std::filesystem::path(classDriveFolder()) / "mjtn";
+    std::error_code ignored;
+    std::filesystem::create_directories(folder, ignored);
+    for (int pc = 1; pc <= 40; ++pc) {
+        const unsigned char* entry = table + (pc - 1) * 6;
+        const std::filesystem::path file = folder / (std::to_string(pc) + ".dat");
+        if (entry[0] == 0) {
+            std::filesystem::remove(file, ignored);  // none on the share: no result
+            continue;
+        }
+        std::ofstream(file, std::ios::binary | std::ios::trunc)
+            .write(reinterpret_cast<const char*>(entry + 1), std::min<int>(entry[0], 5));
+    }
+    return true;
+}
+
+} // namespace
+
 bool classServerAnswers() {
     using Clock = std::chrono::steady_clock;
-    static Clock::time_point answered{};
-    static bool everAnswered = false;
+    static Clock::time_point answered{}, tableRead{};
+    static bool everAnswered = false, everRead = false;
+    if (pageIsTeachers()) {
+        if (everRead && Clock::now() - tableRead < TABLE_KEPT) return true;
+        if (!refreshClassRecords()) return false;
+        everRead = true;
+        tableRead = Clock::now();
+        return true;
+    }
     if (everAnswered && Clock::now() - answered < STATUS_KEPT) return true;
     if (pageClassStatus() != 0) return false;
     everAnswered = true;

@@ -4,7 +4,9 @@
 // there reaches the class only through the server's interface (docs/CLASS_SERVER.md), asked
 // by the page (web/page.js: Module.mojitanClassServer):
 //   - the drive is there while the server answers GET …/status with 204 (drive_mounts_web.cpp:
-//     the server is the share mounted on the drive's folder);
+//     the server is the share mounted on the drive's folder); on the teacher's page while it
+//     answers GET …/records, whose table becomes the drive's 40 record files (read again for
+//     every pass of the teacher's table);
 //   - a record file "<root>/l/mjtn/<pc>.dat" counts as written when its close (or flush) has
 //     been answered 204 by PUT …/records/<pc> with its first 5 bytes (file_io_web.cpp);
 //   - a log "<root>/l/mjtn/log/<pc>.csv" has its last written line appended by the server at

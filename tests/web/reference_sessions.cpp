@@ -14,7 +14,10 @@
 #include <fstream>
 #include <string>
 
+#include "pages/page_printer.h"
+#include "teacher/teacher_program.h"
 #include "tests/pupil/pupil_session.h"
+#include "tests/teacher/teacher_run.h"
 
 namespace mojitan::pupil::testing {
 namespace {
@@ -111,6 +114,42 @@ TEST(WebReferenceSessions, ManualTestWithOneWrongStroke) {
     fs::copy_file(drive / "7.dat", outputFolder / "manual-test" / "7.dat", fs::copy_options::overwrite_existing);
     fs::copy_file(drive / "log" / "7.csv", outputFolder / "manual-test" / "7.csv", fs::copy_options::overwrite_existing);
     EXPECT_EQ(fs::file_size(drive / "7.dat"), 5u);
+}
+
+// The page printer of the reference: the page's lines kept, nothing printed.
+struct KeptPages : pages::PagePrinter {
+    void connect(std::source_location) override {}
+    void printPage(const std::vector<std::string>&, std::string_view, std::source_location) override {}
+};
+
+// The teacher's table of 右 on drive Q (preset) after the pupil's 手動検査: the category,
+// the kanji, the table with PC 7's stroke 3 marked.
+TEST(WebReferenceSessions, TeacherTableAfterTheManualTest) {
+    CurriculumFolder folder;
+    const fs::path pupil = outputFolder / "manual-test" / "7.dat";
+    ASSERT_TRUE(fs::exists(pupil)) << "the pupil's session runs first";
+    fs::create_directories(folder.path() / "drives" / "q" / "mjtn");
+    fs::copy_file(pupil, folder.path() / "drives" / "q" / "mjtn" / "7.dat");
+    struct Click { int x, y; };
+    const Click clicks[] = {{250, 175}, {302 + 25 + 12, 105 + 12}};  // 1年生, then 右
+    Script script;
+    double t = 1000;
+    nlohmann::json steps = nlohmann::json::array();
+    for (const Click& click : clicks) {
+        script.at(t).moveTo(click.x, click.y).click(50);
+        steps.push_back({{"action", "click"}, {"x", click.x}, {"y", click.y}, {"gap", 300}});
+        t += 3000;
+    }
+    steps.push_back({{"action", "probe"}, {"file", "1-table.png"}});
+    script.at(t + 2000).close();
+    const fs::path out = outputFolder / "teacher-table";
+    fs::create_directories(out);
+    mojitan::testing::TeacherRun run(script, ScriptedOptions{.stepMicros = 1});
+    run.backend->at(t - 50, [&] { run.screen->surface().writePng(out / "1-table.png"); });
+    KeptPages printer;
+    run.run(printer, 'Q');
+    std::ofstream(out / "steps.json") << nlohmann::json{{"drive", "Q"}, {"steps", steps}}.dump(1);
+    EXPECT_TRUE(fs::exists(out / "1-table.png"));
 }
 
 } // namespace

@@ -90,11 +90,12 @@ TEST(WebTypeface, EveryKeptCharacterHasTheWholeFacesOutlineAndMetrics) {
 }
 
 // What the screens draw besides the curriculum's kanji: the ideographic space between a mark
-// and its text, the marks of the tries table and the arrows, punctuation, ASCII, half-width kana.
+// and its text, the marks of the tries table and the arrows, punctuation (the teacher's
+// "左クリック：最新"), ASCII, half-width kana.
 TEST(WebTypeface, KeepsTheMarksSpacesAndPunctuationTheScreensDraw) {
     Face subset(MOJITAN_WEB_TYPEFACE);
     ASSERT_TRUE(subset.face);
-    for (const char32_t c : std::u32string(U"　◎○×→↑↓←～！？「」、。ー画回目番機A9:ｱﾝ")) {
+    for (const char32_t c : std::u32string(U"　◎○×→↑↓←～！？「」、。ー：画回目番機印刷A9:ｱﾝ")) {
         SCOPED_TRACE(static_cast<unsigned>(c));
         EXPECT_NE(FT_Get_Char_Index(subset.face, c), 0u);
     }

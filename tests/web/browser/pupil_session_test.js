@@ -10,7 +10,9 @@
 //                stroke and must change nothing;
 //   server-stop  the class server is stopped before the last stroke: the page says so and keeps
 //                the result, and once the server is started again the result is saved, once;
-//   reload       the page is reloaded after the session: nothing saved is lost or sent again.
+//   reload       the page is reloaded after the session: nothing saved is lost or sent again;
+//   teacher      then the teacher's page: its table of 右 the Linux teacher program's (PC 7's
+//                stroke 3 marked), and 印刷 fetches the class server's printout PDF.
 'use strict';
 const assert = require('assert');
 const fs = require('fs');
@@ -113,6 +115,7 @@ async function main() {
       assert.strictEqual(stableColumns(log[i]), stableColumns(linux[i]), 'log line ' + i);
       assert.strictEqual(log[i].split(',')[6], 'web', 'the host column names the page');
     }
+    if (variant === 'teacher') await teacherSees(browser, classServer, failures);
   } finally {
     await browser.close();
     await classServer.remove();
@@ -121,6 +124,39 @@ async function main() {
   for (const failure of failures) console.error(failure);
   assert.strictEqual(failures.length, 0, 'every probed screen is the Linux build\'s');
   console.log('pupil session by ' + kind + (variant ? ' (' + variant + ')' : '') + ': screens, record and log line as on Linux');
+}
+
+// The teacher's page on the same class after the pupil's session.
+async function teacherSees(browser, classServer, failures) {
+  const folder = path.join(reference, '..', 'teacher-table');
+  const steps = JSON.parse(fs.readFileSync(path.join(folder, 'steps.json')));
+  const page = await h.openPage(browser, classServer.teacherLink.replace(/^http:\/\/[^/]+\//, classServer.base));
+  const mouse = await h.contact(page, 'mouse');
+  for (const step of steps.steps) {
+    if (step.action === 'click') {
+      await mouse.tap(step.x, step.y);
+      await h.settle(page, step.gap || 0);
+    } else if (step.action === 'probe') {
+      const off = await h.compareCanvas(page, h.readPng(path.join(folder, step.file)));
+      if (off.far !== 0 || off.count > 20) {
+        failures.push('teacher ' + step.file + ': ' + off.count + ' pixels differ from the Linux build (' + off.far +
+                      ' by more than one level), first ' + JSON.stringify(off.first));
+        if (process.env.MOJITAN_WEB_SNAPSHOTS) h.writePng(path.join(process.env.MOJITAN_WEB_SNAPSHOTS, 'teacher-' + step.file), off.pixels);
+      }
+    }
+  }
+  // 印刷: the printout of 右 from the class server, as a PDF, for the browser's print dialog.
+  await mouse.tap(765, 17);
+  await h.settle(page, 300);
+  const printed = await page.evaluate(async () => {
+    const last = window.Module.mojitanWindow.lastDocument;
+    if (!last) return null;
+    const bytes = new Uint8Array(await (await fetch(last.url)).arrayBuffer());
+    return { name: last.name, query: last.query, start: String.fromCharCode(...bytes.subarray(0, 5)) };
+  });
+  assert.deepStrictEqual(printed, { name: 'printout.pdf', query: 'kanji=' + encodeURIComponent('右'), start: '%PDF-' },
+                         '印刷 opens the class server\'s printout of 右');
+  await page.close();
 }
 
 main().catch((error) => { console.error(error.stack || error); process.exit(1); });
