@@ -284,7 +284,7 @@ async function compareCanvas(page, picture, withinMs = 3000) {
       best = off;
       pixels = now;
     }
-    if (best.far === 0 || Date.now() - start > withinMs) return Object.assign(best, { pixels });
+    if (best.count === 0 || Date.now() - start > withinMs) return Object.assign(best, { pixels });
     await new Promise((resolve) => setTimeout(resolve, 40));
   }
 }

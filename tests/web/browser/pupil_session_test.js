@@ -138,7 +138,7 @@ async function teacherSees(browser, classServer, failures) {
       await h.settle(page, step.gap || 0);
     } else if (step.action === 'probe') {
       const off = await h.compareCanvas(page, h.readPng(path.join(folder, step.file)));
-      if (off.far !== 0 || off.count > 20) {
+      if (off.count !== 0) {
         failures.push('teacher ' + step.file + ': ' + off.count + ' pixels differ from the Linux build (' + off.far +
                       ' by more than one level), first ' + JSON.stringify(off.first));
         if (process.env.MOJITAN_WEB_SNAPSHOTS) h.writePng(path.join(process.env.MOJITAN_WEB_SNAPSHOTS, 'teacher-' + step.file), off.pixels);
