@@ -12,7 +12,8 @@
 //                the result, and once the server is started again the result is saved, once;
 //   reload       the page is reloaded after the session: nothing saved is lost or sent again;
 //   teacher      then the teacher's page: its table of 右 the Linux teacher program's (PC 7's
-//                stroke 3 marked), and 印刷 fetches the class server's printout PDF.
+//                stroke 3 marked), 印刷 fetches the class server's printout PDF, and the
+//                practice sheets and today's report the bar offers come as PDFs.
 'use strict';
 const assert = require('assert');
 const fs = require('fs');
@@ -156,6 +157,17 @@ async function teacherSees(browser, classServer, failures) {
   });
   assert.deepStrictEqual(printed, { name: 'printout.pdf', query: 'kanji=' + encodeURIComponent('右'), start: '%PDF-' },
                          '印刷 opens the class server\'s printout of 右');
+  // The practice sheets and today's report the page's bar offers: the server's PDFs.
+  for (const [name, query] of [['sheets.pdf', 'category=' + encodeURIComponent('1年生') + '&kanji=' + encodeURIComponent('右')],
+                               ['report.pdf', '']]) {
+    const start = await page.evaluate(async (name, query) => {
+      const url = await window.Module.mojitanClassServer.openDocument(name, query);
+      if (typeof url === 'number') return 'code ' + url;
+      const bytes = new Uint8Array(await (await fetch(url)).arrayBuffer());
+      return String.fromCharCode(...bytes.subarray(0, 5));
+    }, name, query);
+    assert.strictEqual(start, '%PDF-', 'the teacher\'s page gets ' + name);
+  }
   await page.close();
 }
 
