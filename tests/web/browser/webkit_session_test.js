@@ -1,7 +1,7 @@
 // The pupil's session in WebKitGTK (Safari's engine) with the mouse, through its WebDriver
 // (WebKitWebDriver driving MiniBrowser) on a display of its own (Xvfb): the steps the Linux
-// build played, against the class server; the class drive must end with exactly the Linux
-// record and log line. (WebKit's driver turns touch actions into mouse events, so touch on
+// build played, against the class server; every probed screen must be the Linux build's pixel
+// for pixel, and the class drive must end with exactly the Linux record and log line. (WebKit's driver turns touch actions into mouse events, so touch on
 // WebKit is not tested here.)
 //
 //   node webkit_session_test.js SERVER WEB_FOLDER CURRICULUM REFERENCE_FOLDER
@@ -48,6 +48,7 @@ async function main() {
   };
   const home = h.temporaryFolder('webkit-home');
   let session = null, driverBase = null;
+  const failures = [];
   try {
     start('Xvfb', [':' + display, '-screen', '0', '1024x768x24', '-nolisten', 'tcp']);
     await until('Xvfb', () => fs.existsSync('/tmp/.X11-unix/X' + display));
@@ -72,6 +73,9 @@ async function main() {
     const created = await call('POST', '/session', { capabilities: { alwaysMatch: {
       'webkitgtk:browserOptions': { binary: BROWSER, args: ['--automation', '--geometry=800x700'] } } } });
     session = '/session/' + created.sessionId;
+    // Room for the picture at its own size under the browser's bar and the page's, so that the
+    // canvas holds the program's pixels one to one.
+    await call('POST', session + '/window/rect', { width: 800, height: 820 });
     await call('POST', session + '/url', { url: classServer.pupilLink.replace(/^http:\/\/[^/]+\//, classServer.base) + '&pc=7' });
     const run = (script) => call('POST', session + '/execute/sync', { script, args: [] });
     const settle = async (minMs) => {
@@ -84,6 +88,8 @@ async function main() {
       }, 60000);
     };
     await settle(0);
+    assert.strictEqual(await run(`const c = document.getElementById('window'); return c.width + ' × ' + c.height;`), '800 × 600',
+                       'the canvas holds the picture one to one');
     const origin = await run(`const b = document.getElementById('window').getBoundingClientRect();
                               return { left: b.left, top: b.top, scale: b.width / 800 };`);
     const at = (x, y) => ({ x: Math.round(origin.left + (x + 0.5) * origin.scale), y: Math.round(origin.top + (y + 0.5) * origin.scale) });
@@ -104,12 +110,34 @@ async function main() {
         await act([{ type: 'pointerMove', duration: 0, x: a.x, y: a.y }, { type: 'pointerDown', button: 0 },
                    { type: 'pause', duration: 60 }, ...moves, { type: 'pointerUp', button: 0 },
                    { type: 'pointerMove', duration: 0, x: b.x, y: b.y }]);
+      } else if (step.action === 'probe') {
+        // The screen exactly the Linux build's; a blinking one is looked at again for up to 3 s.
+        const picture = h.readPng(path.join(reference, step.file));
+        const begun = Date.now();
+        let off, pixels;
+        do {
+          pixels = Buffer.from(await run(`const canvas = document.getElementById('window');
+            const data = canvas.getContext('2d').getImageData(0, 0, canvas.width, canvas.height).data;
+            let text = '';
+            for (let i = 0; i < data.length; i += 0x8000) text += String.fromCharCode.apply(null, data.subarray(i, i + 0x8000));
+            return btoa(text);`), 'base64');
+          off = h.differingPixels(pixels, picture);
+        } while (off.count !== 0 && Date.now() - begun < 3000);
+        if (off.count !== 0) {
+          const size = await run(`const c = document.getElementById('window'); return c.width + ' × ' + c.height + ' (' + devicePixelRatio + ')';`);
+          failures.push(step.file + ': ' + off.count + ' pixels of the canvas (' + size + ') differ from the Linux build, first ' +
+                        JSON.stringify(off.first));
+          if (process.env.MOJITAN_WEB_SNAPSHOTS)
+            h.writePng(path.join(process.env.MOJITAN_WEB_SNAPSHOTS, 'webkit-' + step.file), pixels);
+        }
+        continue;
       } else {
         continue;
       }
       await settle(step.gap || 0);
     }
     await settle(300);
+    assert.deepStrictEqual(failures, [], 'every probed screen is the Linux build\'s');
     const drive = path.join(shares, 'q', 'mjtn');
     assert.deepStrictEqual(fs.readFileSync(path.join(drive, '7.dat')), fs.readFileSync(path.join(reference, '7.dat')),
                            'the record on the class drive is the Linux build\'s');
@@ -117,7 +145,7 @@ async function main() {
     const linux = fs.readFileSync(path.join(reference, '7.csv')).toString('latin1').split('\r\n');
     assert.strictEqual(log.length, linux.length, 'as many log lines as the Linux build wrote');
     for (let i = 1; i < linux.length - 1; i++) assert.strictEqual(stableColumns(log[i]), stableColumns(linux[i]));
-    console.log('pupil session in WebKitGTK by mouse: record and log line as on Linux');
+    console.log('pupil session in WebKitGTK by mouse: screens, record and log line as on Linux');
   } finally {
     if (session) await fetch(driverBase + session, { method: 'DELETE' }).catch(() => {});
     for (const child of children.reverse()) {
