@@ -11,6 +11,7 @@
 #include <chrono>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <thread>
 
 #include "shared/files/cp932.h"
@@ -48,6 +49,23 @@ protected:
 
     void click(int x, int y) { program_->click(x, y); }
 
+    // From the drive screen to the table of 川 (drive Q, 1年生, the 50th kanji: row 8, column
+    // 1), each choice made by `press` once its screen is up. Call it in ASSERT_NO_FATAL_FAILURE.
+    void openTableOfKawa(const std::function<void(int, int)>& press) {
+        testing::XConnection& x = program_->x();
+        const Window window = program_->window();
+        ASSERT_TRUE(x.waitForPixel(window, 5, 5, TEAL, WINDOW_PATIENCE)) << "the drive screen";
+        press(250, 270);  // Q:
+        ASSERT_TRUE(x.waitForPixel(window, 150, 230, BLUE, WINDOW_PATIENCE)) << "the category screen";
+        press(250, 175);  // 1年生
+        ASSERT_TRUE(x.waitForPixel(window, 390, 515, DARK_GREEN, WINDOW_PATIENCE)) << "the kanji screen";
+        press(302 + 12, 105 + 25 * 7 + 12);  // 川
+        ASSERT_TRUE(x.waitForPixel(window, 600, 20, DARK_GREEN, WINDOW_PATIENCE)) << "the table";
+    }
+    void openTableOfKawa() {
+        openTableOfKawa([this](int x, int y) { click(x, y); });
+    }
+
     testing::TempFolder folder_;
     std::unique_ptr<testing::PrintServer> printServer_;
     std::filesystem::path drives_;
@@ -59,13 +77,7 @@ TEST_F(TeacherWindow, APupilsRecordShowsInItsColumnAfterTheNextClick) {
     const Window window = program_->window();
     EXPECT_EQ(x.utf8Caption(window), "Mojitan　先生用");
     EXPECT_EQ(x.clientSize(window), (std::pair<int, int>{800, 600}));
-    ASSERT_TRUE(x.waitForPixel(window, 5, 5, TEAL, WINDOW_PATIENCE)) << "the drive screen";
-    click(250, 270);  // Q:
-    ASSERT_TRUE(x.waitForPixel(window, 150, 230, BLUE, WINDOW_PATIENCE)) << "the category screen";
-    click(250, 175);  // 1年生
-    ASSERT_TRUE(x.waitForPixel(window, 390, 515, DARK_GREEN, WINDOW_PATIENCE)) << "the kanji screen";
-    click(302 + 12, 105 + 25 * 7 + 12);  // 川, the 50th kanji: row 8, column 1
-    ASSERT_TRUE(x.waitForPixel(window, 600, 20, DARK_GREEN, WINDOW_PATIENCE)) << "the table";
+    ASSERT_NO_FATAL_FAILURE(openTableOfKawa());
     // Nobody has a result yet: every column in light grey, the last one too once the pass is
     // through; the pass made the folder and the files.
     ASSERT_TRUE(x.waitForPixel(window, 13 + 18 * 40 + 8, 300, LIGHT_GREY, WINDOW_PATIENCE));
@@ -111,13 +123,7 @@ TEST_F(TeacherWindow, TapsChooseOnEveryScreenAndRefreshTheTable) {
         program_->xdotool({"mousemove", "--window", std::to_string(window), std::to_string(px), std::to_string(py),
                            "sleep", "0.05", "click", "1", "sleep", "0.2"});
     };
-    ASSERT_TRUE(x.waitForPixel(window, 5, 5, TEAL, WINDOW_PATIENCE)) << "the drive screen";
-    tap(250, 270);  // Q:
-    ASSERT_TRUE(x.waitForPixel(window, 150, 230, BLUE, WINDOW_PATIENCE)) << "the category screen";
-    tap(250, 175);  // 1年生
-    ASSERT_TRUE(x.waitForPixel(window, 390, 515, DARK_GREEN, WINDOW_PATIENCE)) << "the kanji screen";
-    tap(302 + 12, 105 + 25 * 7 + 12);  // 川
-    ASSERT_TRUE(x.waitForPixel(window, 600, 20, DARK_GREEN, WINDOW_PATIENCE)) << "the table";
+    ASSERT_NO_FATAL_FAILURE(openTableOfKawa(tap));
     ASSERT_TRUE(x.waitForPixel(window, 13 + 18 * 40 + 8, 300, LIGHT_GREY, WINDOW_PATIENCE));
     ResultRecord record;
     record.setMistaken(2);
@@ -134,13 +140,8 @@ TEST_F(TeacherWindow, TapsChooseOnEveryScreenAndRefreshTheTable) {
 TEST_F(TeacherWindow, EveryClickAfterALongPressAndARestIsAnswered) {
     testing::XConnection& x = program_->x();
     const Window window = program_->window();
-    ASSERT_TRUE(x.waitForPixel(window, 5, 5, TEAL, WINDOW_PATIENCE)) << "the drive screen";
-    click(250, 270);  // Q:
-    ASSERT_TRUE(x.waitForPixel(window, 150, 230, BLUE, WINDOW_PATIENCE)) << "the category screen";
-    click(250, 175);  // 1年生
-    ASSERT_TRUE(x.waitForPixel(window, 390, 515, DARK_GREEN, WINDOW_PATIENCE)) << "the kanji screen";
-    click(302 + 12, 105 + 25 * 7 + 12);  // 川
-    ASSERT_TRUE(x.waitForPixel(window, 13 + 18 * 40 + 8, 300, LIGHT_GREY, WINDOW_PATIENCE)) << "the table";
+    ASSERT_NO_FATAL_FAILURE(openTableOfKawa());
+    ASSERT_TRUE(x.waitForPixel(window, 13 + 18 * 40 + 8, 300, LIGHT_GREY, WINDOW_PATIENCE)) << "the pass is through";
     const testing::TableGesture gesture{x, program_->display(), window, drives_ / "q" / "mjtn" / "7.dat", "川"_sj,
                                         WINDOW_PATIENCE};
     gesture.run(4, 3000);
@@ -164,12 +165,7 @@ TEST_F(TeacherWindow, EachTerminationSignalEndsItAtAWaitWithStatusZero) {
         const Window window = program_->window();
         ASSERT_TRUE(x.waitForPixel(window, 5, 5, TEAL, WINDOW_PATIENCE)) << "the drive screen";
         if (i > 0) {
-            click(250, 270);  // Q:
-            ASSERT_TRUE(x.waitForPixel(window, 150, 230, BLUE, WINDOW_PATIENCE));
-            click(250, 175);
-            ASSERT_TRUE(x.waitForPixel(window, 390, 515, DARK_GREEN, WINDOW_PATIENCE));
-            click(302 + 12, 105 + 25 * 7 + 12);  // 川
-            ASSERT_TRUE(x.waitForPixel(window, 600, 20, DARK_GREEN, WINDOW_PATIENCE)) << "the table";
+            ASSERT_NO_FATAL_FAILURE(openTableOfKawa());
         }
         if (i == 2) {
             const unsigned long rowBefore = x.pixel(window, 5, 540);
