@@ -377,7 +377,11 @@ void ClassServer::withBody(const Request& request, Response& response) {
             refuse(response, 422, line.problem);
             return;
         }
-        share_.appendLine(api->letter, pc, request.get_header_value("Mojitan-Line-Id"), *line.test);
+        if (share_.appendLine(api->letter, pc, request.get_header_value("Mojitan-Line-Id"), *line.test) ==
+            ClassShare::Appended::IdOfAnotherLine) {
+            refuse(response, 409, "the line id was sent before with another line");
+            return;
+        }
         answer(response, 204, "");
     } catch (const std::exception& error) {
         answerFailure(response, "class " + std::string(1, api->letter) + " PC " + std::to_string(pc), error);

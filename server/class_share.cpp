@@ -187,6 +187,8 @@ ClassShare::Appended ClassShare::appendLine(char driveLetter, int pc, std::strin
     const std::string logPath = resultLogPath(letter, pcNumber);
     const std::string line = test.line();
     if (!state.journal) state.journal.emplace(static_cast<char>(letter[0]), pc);
+    // A page never sends one id for two lines: nothing of such a request goes in.
+    if (state.journal->heldForAnotherLine(lineId, line)) return Appended::IdOfAnotherLine;
     const std::optional<std::int64_t> sent = state.journal->offsetOf(lineId);
     if (sent) {
         // Sent before: there when the log holds the line from where the log ended then.
@@ -205,7 +207,7 @@ ClassShare::Appended ClassShare::appendLine(char driveLetter, int pc, std::strin
         } catch (const Failure& failure) {
             if (failure.code() != FailureCode::NOT_FOUND) throw;
         }
-        state.journal->remember(lineId, size < 0 ? 0 : size);
+        state.journal->remember(lineId, line, size < 0 ? 0 : size);
     }
     appendResultLog(letter, test);
     if (!state.logFolderFlushed) {

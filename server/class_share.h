@@ -52,7 +52,7 @@ public:
     // driveLetter: a class letter, lower or upper case; pc 1–40.
     void checkStatus(char driveLetter) const;
     void saveRecord(char driveLetter, int pc, std::string_view fiveBytes);
-    enum class Appended { Now, Before };
+    enum class Appended { Now, Before, IdOfAnotherLine };
     Appended appendLine(char driveLetter, int pc, std::string_view lineId, const LoggedTest& test);
     std::string recordsTable(char driveLetter) const;
     std::optional<std::string> readLog(char driveLetter, int pc) const;

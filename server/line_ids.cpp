@@ -2,7 +2,11 @@
 
 #include <fcntl.h>
 
+#include <algorithm>
 #include <cerrno>
+#include <cstdio>
+#include <tuple>
+#include <vector>
 #include <cstring>
 #include <ctime>
 #include <sstream>
@@ -10,6 +14,7 @@
 #include "shared/files/failure.h"
 #include "shared/files/file_io.h"
 #include "shared/files/file_table.h"
+#include "shared/files/paths.h"
 #include "shared/files/safe_open.h"
 
 namespace mojitan::server {
@@ -29,6 +34,36 @@ LogDate dateOf(std::time_t seconds) {
     fail(failureForSystemError(error), std::source_location::current(), what + ": " + std::strerror(error));
 }
 
+// FNV-1a of the line, 16 hex digits: enough to tell two lines of one PC apart.
+std::string hashOf(std::string_view line) {
+    std::uint64_t hash = 0xcbf29ce484222325ull;
+    for (unsigned char c : line) {
+        hash ^= c;
+        hash *= 0x100000001b3ull;
+    }
+    char text[17];
+    std::snprintf(text, sizeof text, "%016llx", static_cast<unsigned long long>(hash));
+    return text;
+}
+
+bool isLineHash(std::string_view text) {
+    return text.size() == 16 && std::all_of(text.begin(), text.end(), [](char c) { return (c >= '0' && c <= '9') || (c >= 'a' && c <= 'f'); });
+}
+
+std::string entryLine(std::string_view id, const LogDate& day, std::int64_t offset, const std::string& lineHash) {
+    return day.text() + " " + std::string(id) + " " + std::to_string(offset) + " " + lineHash + "\n";
+}
+
+void writeWhole(int descriptor, const std::string& text, std::int64_t at, const std::string& path) {
+    std::int64_t put;
+    do {
+        put = writeAt(descriptor, text.data(), text.size(), at);
+    } while (put < 0 && errno == EINTR);
+    if (put < 0) failFromSystem(errno, path);
+    if (static_cast<std::size_t>(put) != text.size())
+        fail(FailureCode::PARTIAL_RECORD, std::source_location::current(), path + ": written only in part");
+}
+
 } // namespace
 
 bool isLineId(std::string_view id) {
@@ -43,10 +78,9 @@ std::string LineIdJournal::pathFor(char driveLetter, int pc) {
     return resultLogPath(std::string(1, driveLetter), std::to_string(pc)) + ".ids";
 }
 
-LineIdJournal::LineIdJournal(char driveLetter, int pc) : path_(pathFor(driveLetter, pc)) {
-    const std::time_t now = std::time(nullptr);
-    loadedOn_ = dateOf(now);
-    const LogDate yesterday = dateOf(now - 24 * 60 * 60);
+LineIdJournal::LineIdJournal(char driveLetter, int pc, Clock clock)
+    : path_(pathFor(driveLetter, pc)), clock_(std::move(clock)) {
+    heldFrom_ = dateOf(clock_() - 24 * 60 * 60);
     FileHandle file;
     try {
         file = openExistingFileOnDrive(path_, O_RDONLY);
@@ -57,6 +91,7 @@ LineIdJournal::LineIdJournal(char driveLetter, int pc) : path_(pathFor(driveLett
     const std::int64_t size = fileSizeOf(file.get());
     if (size < 0) failFromSystem(errno, path_);
     const std::int64_t from = size > JOURNAL_READ_LIMIT ? size - JOURNAL_READ_LIMIT : 0;
+    fileHoldsOthers_ = from > 0;
     std::string text(static_cast<std::size_t>(size - from), '\0');
     std::size_t got = 0;
     while (got < text.size()) {
@@ -71,14 +106,23 @@ LineIdJournal::LineIdJournal(char driveLetter, int pc) : path_(pathFor(driveLett
     std::size_t start = from > 0 ? text.find('\n') + 1 : 0;
     while (start < text.size()) {
         const std::size_t end = text.find('\n', start);
-        if (end == std::string::npos) break;
-        std::istringstream entry(text.substr(start, end - start));
-        std::string date, id;
-        std::int64_t offset = -1;
-        if (entry >> date >> id >> offset && offset >= 0 && isLineId(id)) {
-            const std::optional<LogDate> day = LogDate::parse(date);
-            if (day && *day >= yesterday) entries_[id] = Entry{*day, offset};
+        if (end == std::string::npos) {
+            fileHoldsOthers_ = true;
+            break;
         }
+        std::istringstream entry(text.substr(start, end - start));
+        std::string date, id, hash;
+        std::int64_t offset = -1;
+        bool held = false;
+        if (entry >> date >> id >> offset && offset >= 0 && isLineId(id)) {
+            if (!(entry >> hash) || !isLineHash(hash)) hash.clear();
+            const std::optional<LogDate> day = LogDate::parse(date);
+            if (day && *day >= heldFrom_) {
+                held = !entries_.contains(id);
+                entries_[id] = Entry{*day, offset, hash};
+            }
+        }
+        if (!held) fileHoldsOthers_ = true;
         start = end + 1;
     }
 }
@@ -89,15 +133,39 @@ std::optional<std::int64_t> LineIdJournal::offsetOf(std::string_view id) const {
     return found->second.offset;
 }
 
-void LineIdJournal::remember(std::string_view id, std::int64_t logSizeBefore) {
-    const std::time_t now = std::time(nullptr);
-    const LogDate today = dateOf(now);
-    if (today != loadedOn_) {
-        // A server that runs for days holds only the ids of today and yesterday.
-        const LogDate yesterday = dateOf(now - 24 * 60 * 60);
-        std::erase_if(entries_, [&](const auto& entry) { return entry.second.day < yesterday; });
-        loadedOn_ = today;
+bool LineIdJournal::heldForAnotherLine(std::string_view id, std::string_view line) const {
+    const auto found = entries_.find(std::string(id));
+    if (found == entries_.end() || found->second.lineHash.empty()) return false;
+    return found->second.lineHash != hashOf(line);
+}
+
+void LineIdJournal::forgetBefore(const LogDate& day) {
+    if (std::erase_if(entries_, [&](const auto& entry) { return entry.second.day < day; }) > 0) fileHoldsOthers_ = true;
+    heldFrom_ = day;
+}
+
+void LineIdJournal::remember(std::string_view id, std::string_view line, std::int64_t logSizeBefore) {
+    const std::time_t now = clock_();
+    // A server that runs for days holds only the ids of today and yesterday.
+    if (const LogDate yesterday = dateOf(now - 24 * 60 * 60); yesterday != heldFrom_) forgetBefore(yesterday);
+    const Entry entry{dateOf(now), logSizeBefore, hashOf(line)};
+    if (fileHoldsOthers_) {
+        std::unordered_map<std::string, Entry> before = entries_;
+        entries_[std::string(id)] = entry;
+        try {
+            rewrite();
+        } catch (...) {
+            entries_ = std::move(before);
+            throw;
+        }
+        fileHoldsOthers_ = false;
+        return;
     }
+    append(entryLine(id, entry.day, entry.offset, entry.lineHash));
+    entries_[std::string(id)] = entry;
+}
+
+void LineIdJournal::append(const std::string& text) {
     FileHandle file = openFileOnDrive(path_, O_RDWR);
     const std::int64_t size = fileSizeOf(file.get());
     if (size < 0) failFromSystem(errno, path_);
@@ -105,18 +173,40 @@ void LineIdJournal::remember(std::string_view id, std::int64_t logSizeBefore) {
     if (size > 0) {
         char last = '\n';
         if (readAt(file.get(), &last, 1, size - 1) != 1) failFromSystem(errno, path_);
-        if (last != '\n') entry = "\n";  // ends an entry cut off by a stop
+        if (last != '\n') {
+            entry = "\n";  // ends an entry cut off by a stop; the next entry rewrites the file
+            fileHoldsOthers_ = true;
+        }
     }
-    entry += today.text() + " " + std::string(id) + " " + std::to_string(logSizeBefore) + "\n";
-    std::int64_t put;
-    do {
-        put = writeAt(file.get(), entry.data(), entry.size(), size);
-    } while (put < 0 && errno == EINTR);
-    if (put < 0) failFromSystem(errno, path_);
-    if (static_cast<std::size_t>(put) != entry.size())
-        fail(FailureCode::PARTIAL_RECORD, std::source_location::current(), path_ + ": written only in part");
+    entry += text;
+    writeWhole(file.get(), entry, size, path_);
     if (const int error = flushToDisk(file.get()); error != 0) failFromSystem(error, path_);
-    entries_[std::string(id)] = Entry{today, logSizeBefore};
+}
+
+void LineIdJournal::rewrite() {
+    // Oldest first, as they were appended.
+    std::vector<std::pair<const std::string*, const Entry*>> held;
+    held.reserve(entries_.size());
+    for (const auto& [id, entry] : entries_) held.emplace_back(&id, &entry);
+    std::sort(held.begin(), held.end(), [](const auto& a, const auto& b) {
+        return std::tie(a.second->day, a.second->offset, *a.first) < std::tie(b.second->day, b.second->offset, *b.first);
+    });
+    std::string text;
+    for (const auto& [id, entry] : held) text += entryLine(*id, entry->day, entry->offset, entry->lineHash);
+
+    const std::string newPath = path_ + ".new";
+    {
+        FileHandle file = openFileOnDrive(newPath, O_RDWR);
+        if (truncateTo(file.get(), 0) != 0) failFromSystem(errno, newPath);
+        writeWhole(file.get(), text, 0, newPath);
+        if (const int error = flushToDisk(file.get()); error != 0) failFromSystem(error, newPath);
+    }
+    const std::filesystem::path from = nativePathOnDrive(newPath), to = nativePathOnDrive(path_);
+    if (::rename(from.c_str(), to.c_str()) != 0) failFromSystem(errno, path_);
+    // The new name is on the disk once the folder is.
+    FileHandle folder(::open(to.parent_path().c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC));
+    if (!folder) failFromSystem(errno, to.parent_path().string());
+    if (const int error = flushToDisk(folder.get()); error != 0) failFromSystem(error, to.parent_path().string());
 }
 
 } // namespace mojitan::server

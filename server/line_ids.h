@@ -11,6 +11,8 @@
 // entries of today and yesterday are held; older ones are left in the file and not read back.
 
 #include <cstdint>
+#include <ctime>
+#include <functional>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -25,23 +27,37 @@ bool isLineId(std::string_view id);
 
 class LineIdJournal {
 public:
-    // Reads the PC's entries; a missing file is none.
-    LineIdJournal(char driveLetter, int pc);
+    using Clock = std::function<std::time_t()>;
+
+    // Reads the PC's entries; a missing file is none. `clock` gives the time the entries are
+    // dated by (the system's, but for tests).
+    LineIdJournal(char driveLetter, int pc, Clock clock = [] { return std::time(nullptr); });
 
     std::optional<std::int64_t> offsetOf(std::string_view id) const;
-    // Appends the entry and writes it to the disk before it returns (the log folder exists).
-    void remember(std::string_view id, std::int64_t logSizeBefore);
+    // Whether the id is held for a line other than this one.
+    bool heldForAnotherLine(std::string_view id, std::string_view line) const;
+    // Writes the entry to the disk before it returns (the log folder exists): appended, or the
+    // file rewritten with the held entries when it holds others. Callers serialise the calls
+    // of one PC.
+    void remember(std::string_view id, std::string_view line, std::int64_t logSizeBefore);
 
     static std::string pathFor(char driveLetter, int pc);
 
 private:
-    std::string path_;
     struct Entry {
         LogDate day;
         std::int64_t offset = 0;
+        std::string lineHash;  // empty in an entry of an older server
     };
+    void forgetBefore(const LogDate& day);
+    void append(const std::string& entry);
+    void rewrite();
+
+    std::string path_;
+    Clock clock_;
     std::unordered_map<std::string, Entry> entries_;
-    LogDate loadedOn_;
+    LogDate heldFrom_;        // yesterday, when the entries were last pruned
+    bool fileHoldsOthers_ = false;  // lines in the file that are not the held entries
 };
 
 } // namespace mojitan::server

@@ -69,6 +69,10 @@ TEST_F(ServerTest, ALogLineIsAppendedOncePerId) {
     ASSERT_EQ(postLine(Q_PUPIL, 7, first, "line-id-0000000001")->status, 204);
     // The answer lost, the page sends it again: nothing more.
     ASSERT_EQ(postLine(Q_PUPIL, 7, first, "line-id-0000000001")->status, 204);
+    // One id for another line is no retry: refused, nothing appended, the id still the first's.
+    EXPECT_EQ(postLine(Q_PUPIL, 7, second, "line-id-0000000001")->status, 409);
+    EXPECT_EQ(TempFolder::read(logFile('q', 7)), resultLogHeader() + first);
+    ASSERT_EQ(postLine(Q_PUPIL, 7, first, "line-id-0000000001")->status, 204);
     ASSERT_EQ(postLine(Q_PUPIL, 7, second, "line-id-0000000002")->status, 204);
     const std::string expected = resultLogHeader() + first + second;
     EXPECT_EQ(TempFolder::read(logFile('q', 7)), expected);
