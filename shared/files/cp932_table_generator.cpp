@@ -20,6 +20,8 @@
 #include <string>
 #include <vector>
 
+#include "shared/files/utf8_text.h"
+
 namespace {
 
 [[noreturn]] void stop(const std::string& why) {
@@ -43,21 +45,7 @@ bool convert(iconv_t converter, const std::string& input, std::string& output) {
 
 std::string utf8Of(std::uint32_t c) {
     std::string s;
-    if (c < 0x80) {
-        s += static_cast<char>(c);
-    } else if (c < 0x800) {
-        s += static_cast<char>(0xC0 | (c >> 6));
-        s += static_cast<char>(0x80 | (c & 0x3F));
-    } else if (c < 0x10000) {
-        s += static_cast<char>(0xE0 | (c >> 12));
-        s += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
-        s += static_cast<char>(0x80 | (c & 0x3F));
-    } else {
-        s += static_cast<char>(0xF0 | (c >> 18));
-        s += static_cast<char>(0x80 | ((c >> 12) & 0x3F));
-        s += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
-        s += static_cast<char>(0x80 | (c & 0x3F));
-    }
+    mojitan::appendUtf8(s, static_cast<char32_t>(c));
     return s;
 }
 
