@@ -1,7 +1,8 @@
-// The golden scene (tests/screen_drawing/golden_scene.h) as the Linux build draws it, written
-// as a PNG for the browser test that compares the web build's canvas with it.
+// The golden scenes (tests/screen_drawing/golden_scene.h) as the Linux build draws them,
+// written as PNG files for the browser test that compares the web build's canvas with them:
+// primitives.png (the golden scene) and operations.png.
 //
-//     golden_scene_picture OUTPUT.png
+//     golden_scene_picture OUTPUT_FOLDER
 
 #include <cstdio>
 #include <exception>
@@ -12,14 +13,17 @@
 
 int main(int argc, char** argv) {
     if (argc != 2) {
-        std::fprintf(stderr, "usage: golden_scene_picture OUTPUT.png\n");
+        std::fprintf(stderr, "usage: golden_scene_picture OUTPUT_FOLDER\n");
         return 2;
     }
     try {
-        static mojitan::Surface surface;
-        mojitan::testing::drawGoldenScene(surface);
-        std::filesystem::create_directories(std::filesystem::path(argv[1]).parent_path());
-        surface.writePng(argv[1]);
+        const std::filesystem::path folder = argv[1];
+        std::filesystem::create_directories(folder);
+        static mojitan::Surface golden, operations;
+        mojitan::testing::drawGoldenScene(golden);
+        golden.writePng(folder / "primitives.png");
+        mojitan::testing::drawOperationsScene(operations);
+        operations.writePng(folder / "operations.png");
     } catch (const std::exception& error) {
         std::fprintf(stderr, "golden_scene_picture: %s\n", error.what());
         return 1;

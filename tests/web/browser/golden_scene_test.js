@@ -1,17 +1,17 @@
-// The golden scene drawn by the web build (tests/web/golden_scene_page.cpp, the pages'
-// typeface, the pages' window) in headless Chromium is the Linux build's picture
-// (build/snapshots/primitives.png) pixel for pixel, on the canvas as the page shows it: once
-// at the picture's own size, and once on a screen of device pixel ratio 2, where every
+// The golden scenes drawn by the web build (tests/web/golden_scene_page.cpp, the pages'
+// typeface, the pages' window) in headless Chromium are the Linux build's pictures of them
+// (tests/web/golden_scene_picture.cpp) pixel for pixel, on the canvas as the page shows it:
+// once at the picture's own size, and once on a screen of device pixel ratio 2, where every
 // picture pixel must cover its 2 × 2 device pixels in its own colour (no smoothing).
 //
-//   node golden_scene_test.js SERVER TEST_SITE CURRICULUM LINUX_PICTURE
+//   node golden_scene_test.js SERVER TEST_SITE CURRICULUM REFERENCE_FOLDER
 'use strict';
 const assert = require('assert');
 const fs = require('fs');
 const path = require('path');
 const h = require('./harness');
 
-const [server, site, curriculum, linuxPicture] = process.argv.slice(2).map((a) => path.resolve(a));
+const [server, site, curriculum, reference] = process.argv.slice(2).map((a) => path.resolve(a));
 
 // The canvas's own pixels (device pixels) as RGBA, with their size.
 async function deviceCanvas(page) {
@@ -45,21 +45,36 @@ function offAtScale(device, picture, scale) {
   return { count, first };
 }
 
+const SCENES = ['primitives', 'operations'];
+
 async function main() {
-  const picture = h.readPng(linuxPicture);
-  assert.strictEqual(picture.width, h.WIDTH, 'the Linux build\'s picture is 800 wide');
+  const pictures = SCENES.map((scene) => h.readPng(path.join(reference, scene + '.png')));
+  for (const picture of pictures) assert.strictEqual(picture.width, h.WIDTH, 'the Linux build\'s pictures are 800 wide');
   const shares = h.temporaryFolder('shares');
   fs.mkdirSync(path.join(shares, 'q'));
   const classServer = await h.startServer({ server, webFolder: site, curriculum, shares });
   const browser = await h.launchBrowser();
+  const failures = [];
+  const snapshot = (name, rgba, width, height) => {
+    if (process.env.MOJITAN_WEB_SNAPSHOTS) h.writePng(path.join(process.env.MOJITAN_WEB_SNAPSHOTS, 'web-' + name), rgba, width, height);
+  };
   try {
     const url = classServer.base + 'golden_scene.html';
+    // At the picture's own size; a press shows the next scene.
     const page = await h.openPage(browser, url);
-    const off = h.differingPixels(await h.canvasPixels(page), picture);
-    if (off.count && process.env.MOJITAN_WEB_SNAPSHOTS)
-      h.writePng(path.join(process.env.MOJITAN_WEB_SNAPSHOTS, 'web-primitives.png'), await h.canvasPixels(page));
-    assert.strictEqual(off.count, 0, off.count + ' pixels differ from the Linux build (' + off.far +
-                       ' by more than one level), first ' + JSON.stringify(off.first));
+    for (const [i, scene] of SCENES.entries()) {
+      if (i > 0) {
+        await (await h.contact(page, 'mouse')).tap(10, 10);
+        await h.settle(page, 0);
+      }
+      const pixels = await h.canvasPixels(page);
+      const off = h.differingPixels(pixels, pictures[i]);
+      if (off.count !== 0) {
+        failures.push(scene + ': ' + off.count + ' pixels differ from the Linux build (' + off.far + ' by more than one level), first ' +
+                      JSON.stringify(off.first));
+        snapshot(scene + '.png', pixels);
+      }
+    }
     await page.close();
 
     // A screen of device pixel ratio 2 with room for the picture at twice its size.
@@ -68,18 +83,27 @@ async function main() {
     await sharp.setViewport({ width: h.WIDTH, height: h.HEIGHT + 36, deviceScaleFactor: 2 });
     await sharp.goto(url);
     await h.settle(sharp, 0, 60000);
-    const device = await deviceCanvas(sharp);
-    assert.deepStrictEqual([device.width, device.height], [2 * h.WIDTH, 2 * h.HEIGHT], 'the canvas has the device\'s pixels');
-    const scaled = offAtScale(device, picture, 2);
-    assert.strictEqual(scaled.count, 0, scaled.count + ' picture pixels are not their colour at ratio 2, first ' + JSON.stringify(scaled.first));
-    if (process.env.MOJITAN_WEB_SNAPSHOTS)
-      await sharp.screenshot({ path: path.join(process.env.MOJITAN_WEB_SNAPSHOTS, 'web-primitives-ratio-2.png') });
+    for (const [i, scene] of SCENES.entries()) {
+      if (i > 0) {
+        await (await h.contact(sharp, 'mouse')).tap(10, 10);
+        await h.settle(sharp, 0);
+      }
+      const device = await deviceCanvas(sharp);
+      assert.deepStrictEqual([device.width, device.height], [2 * h.WIDTH, 2 * h.HEIGHT], 'the canvas has the device\'s pixels');
+      const off = offAtScale(device, pictures[i], 2);
+      if (off.count !== 0) {
+        failures.push(scene + ' at ratio 2: ' + off.count + ' picture pixels are not their colour, first ' + JSON.stringify(off.first));
+        snapshot(scene + '-ratio-2.png', device.rgba, device.width, device.height);
+      }
+    }
   } finally {
     await browser.close();
     await classServer.remove();
     fs.rmSync(shares, { recursive: true, force: true });
   }
-  console.log('the golden scene of the web build is the Linux build\'s pixel for pixel (at ratio 1 and 2)');
+  for (const failure of failures) console.error(failure);
+  assert.strictEqual(failures.length, 0, 'every scene of the web build is the Linux build\'s');
+  console.log('the golden scenes of the web build are the Linux build\'s pixel for pixel (at ratio 1 and 2)');
 }
 
 main().catch((error) => { console.error(error.stack || error); process.exit(1); });
