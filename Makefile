@@ -42,11 +42,12 @@ $(BUILD)/build.ninja:
 build: setup $(BUILD)/build.ninja
 	cmake --build $(BUILD) -j $(JOBS)
 
-# The Debian packages mojitan-data, mojitan and mojitan-teacher in $(BUILD)/packages, from a
-# Release build in $(BUILD)/release.
-package: setup
+# The Debian packages mojitan-data, mojitan, mojitan-teacher and mojitan-server in
+# $(BUILD)/packages, from a Release build in $(BUILD)/release; mojitan-server holds the web
+# build of $(BUILD)/web (make web, which rebuilds nothing when it is current).
+package: setup web
 	JOBS=$(JOBS) setup/packaging/make_packages.sh $(CURDIR) $(CURDIR)/$(BUILD)/release $(CURDIR)/$(BUILD)/packages \
-	  $(CURDIR)/$(BUILD)/sources/node_modules/@madcat/kanjivg
+	  $(CURDIR)/$(BUILD)/sources/node_modules/@madcat/kanjivg $(CURDIR)/$(BUILD)/web
 
 # Everything: the normal build with all its tests (the install test takes the packages),
 # then the sanitizer build of the unit tests.

@@ -1,9 +1,10 @@
-# The three Debian packages, one per install component, made by CPack's DEB generator
+# The four Debian packages, one per install component, made by CPack's DEB generator
 # (`make package` → build/packages/):
 #   mojitan-data     component data     the curriculum (Architecture: all)
 #   mojitan          component pupil    the pupil program, its launcher, menu entry, conffile
 #   mojitan-teacher  component teacher  the teacher's programs, launchers and menu entries
-#   mojitan-server   component server   the class server, its settings, systemd unit and account
+#   mojitan-server   component server   the class server, its settings, systemd unit and account,
+#                                       and the web build it serves (make web: build/web)
 # A program installed with COMPONENT teacher joins mojitan-teacher without anything here.
 # The version is the project's; the programs' library dependencies come from dpkg-shlibdeps.
 

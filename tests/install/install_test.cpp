@@ -35,6 +35,7 @@
 
 #include "shared/files/file_table.h"
 #include "shared/files/paths.h"
+#include "shared/files/utf8_path.h"
 #include "shared/records/result_record.h"
 #include "shared/lists/list_file.h"
 #include "shared/screen/surface.h"
@@ -725,7 +726,22 @@ TEST_F(ClassServer, TheServiceIsItsOwnAccountOnTheShareOnly) {
         EXPECT_FALSE(fs::exists(root_ / tool)) << tool;
 }
 
-TEST_F(ClassServer, ARecordSavedByABrowserIsReadByTheNativeTeachersReader) {
+// A name of the curriculum as a request names it: every byte outside ASCII percent-encoded.
+std::string percentEncoded(const std::string& utf8) {
+    std::string encoded;
+    for (unsigned char c : utf8) {
+        if (c < 0x80 && c != '%' && c != ' ') {
+            encoded += static_cast<char>(c);
+        } else {
+            char hex[4];
+            std::snprintf(hex, sizeof hex, "%%%02X", c);
+            encoded += hex;
+        }
+    }
+    return encoded;
+}
+
+TEST_F(ClassServer, StartedAsItsUnitItServesTheInstalledPagesAndTheNativeTeacherReadsItsSaves) {
     ASSERT_TRUE(readme("server-share", "/"));
     // The settings file as an administrator changes it: a port of its own here.
     const int port = freePort();
@@ -762,6 +778,30 @@ TEST_F(ClassServer, ARecordSavedByABrowserIsReadByTheNativeTeachersReader) {
     const httplib::Headers asTeacher{{"Authorization", "Bearer " + teacherKey}};
     for (int i = 0; i < 100 && !client.Get("/api/v1/classes/q/status", asPupil); ++i)  // until it listens
         std::this_thread::sleep_for(std::chrono::milliseconds(100));
+
+    // The pages from the package's copy of the web build: the page the pupil's link names,
+    // the program's wasm compressed for a browser that takes gzip, the curriculum from
+    // mojitan-data's folder.
+    const fs::path web = root_ / "usr/share/mojitan-server/web";
+    const std::string pupilPage = pupilLink.substr(base.size(), pupilLink.find('#') - base.size());
+    auto page = client.Get(pupilPage.c_str());
+    ASSERT_TRUE(page) << "the server does not answer";
+    EXPECT_EQ(page->status, 200) << pupilPage;
+    EXPECT_EQ(page->get_header_value("Content-Type").rfind("text/html", 0), 0u) << page->get_header_value("Content-Type");
+    EXPECT_EQ(page->body, readFile(web / "pupil.html"));
+    client.set_decompress(false);
+    auto wasm = client.Get("/mojitan.wasm", httplib::Headers{{"Accept-Encoding", "gzip"}});
+    ASSERT_TRUE(wasm);
+    EXPECT_EQ(wasm->status, 200);
+    EXPECT_EQ(wasm->get_header_value("Content-Encoding"), "gzip");
+    EXPECT_EQ(wasm->get_header_value("Content-Type"), "application/wasm");
+    EXPECT_EQ(wasm->body, readFile(web / "mojitan.wasm.gz"));
+    const std::string list = "1年生.txt";
+    auto curriculum = client.Get(("/curriculum/" + percentEncoded(list)).c_str());
+    ASSERT_TRUE(curriculum);
+    EXPECT_EQ(curriculum->status, 200);
+    EXPECT_EQ(curriculum->body, readFile(root_ / "usr/share/mojitan" / pathFromUtf8(list)));
+
     auto saved = client.Put("/api/v1/classes/q/records/7", asPupil, record.bytes(), "application/octet-stream");
     ASSERT_TRUE(saved) << "the server does not answer";
     ASSERT_EQ(saved->status, 204) << saved->body;
