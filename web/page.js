@@ -281,8 +281,8 @@
       setStatus('');
     } else {
       if (unsavedSince === null) unsavedSince = Date.now();
-      setStatus(code === 72 ? '先生のコンピューターにつながりません（コード 72）。つながると、けっかを保存します。'
-                            : 'けっかを保存できません（コード ' + code + '）。先生に知らせてください。');
+      setStatus(code === 72 ? '先生のコンピューターにつながりません（番号 72）。つながったら、けっかをほぞんします。'
+                            : 'けっかをほぞんできません（番号 ' + code + '）。先生にしらせてください。');
     }
     return code;
   }
@@ -350,7 +350,7 @@
     const url = await openDocument(name, query);
     if (typeof url === 'number') {
       if (opened) opened.close();
-      setStatus('PDF を作れませんでした（コード ' + url + '）。');
+      setStatus('PDF を作れませんでした（番号 ' + url + '）。');
       return;
     }
     if (opened) opened.location = url;

@@ -88,7 +88,7 @@ async function main() {
       // Nothing reached the class; the page says why and keeps the result.
       assert.ok(!fs.existsSync(path.join(drive, '7.dat')), 'nothing saved while the server is stopped');
       const said = await page.evaluate(() => document.getElementById('status').textContent);
-      assert.match(said, /つながりません（コード 72）/, 'the page says the server cannot be reached');
+      assert.match(said, /つながりません（番号 72）/, 'the page says the server cannot be reached');
       if (process.env.MOJITAN_WEB_SNAPSHOTS)
         await page.screenshot({ path: path.join(process.env.MOJITAN_WEB_SNAPSHOTS, kind + '-server-stopped.png') });
       await classServer.start();
