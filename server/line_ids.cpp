@@ -21,8 +21,8 @@ namespace mojitan::server {
 
 namespace {
 
-// An entry is about 90 bytes; a PC's year of lessons stays far below this. Past it only the
-// end of the file is read (the newest entries).
+// An entry is about 60 bytes and the file holds about two days of them; past this only the
+// end of a file is read (the newest entries), and the next entry rewrites it.
 constexpr std::int64_t JOURNAL_READ_LIMIT = 4 * 1024 * 1024;
 
 LogDate dateOf(std::time_t seconds) {
@@ -51,7 +51,9 @@ bool isLineHash(std::string_view text) {
 }
 
 std::string entryLine(std::string_view id, const LogDate& day, std::int64_t offset, const std::string& lineHash) {
-    return day.text() + " " + std::string(id) + " " + std::to_string(offset) + " " + lineHash + "\n";
+    std::string text = day.text() + " " + std::string(id) + " " + std::to_string(offset);
+    if (!lineHash.empty()) text += " " + lineHash;
+    return text + "\n";
 }
 
 void writeWhole(int descriptor, const std::string& text, std::int64_t at, const std::string& path) {

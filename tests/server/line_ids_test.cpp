@@ -86,7 +86,7 @@ TEST_F(LineIdsTest, TodayAndYesterdayAreHeldAndOlderDaysDropOutOfTheFile) {
     const std::vector<std::string> kept = linesOf(ids);
     ASSERT_EQ(kept.size(), 4u);
     EXPECT_EQ(kept[0], dateText(now - DAY) + " yesterday-0000000 300 0123456789abcdef");
-    EXPECT_EQ(kept[1].rfind(dateText(now - DAY) + " yesterday-older-1 310 ", 0), 0u) << kept[1];
+    EXPECT_EQ(kept[1], dateText(now - DAY) + " yesterday-older-1 310");
     EXPECT_EQ(kept[2], dateText(now) + " this-morning-0000 400 0123456789abcdef");
     EXPECT_EQ(kept[3].rfind(dateText(now) + " after-the-break-0 500 ", 0), 0u) << kept[3];
     EXPECT_FALSE(std::filesystem::exists(ids.string() + ".new"));
