@@ -5,12 +5,13 @@
 #
 #   setup/windows/build_dependencies.sh CACHE_DIR        (make windows-deps: build/windows-deps)
 #
-# The sources come through a private apt configuration in CACHE_DIR/apt: deb-src entries made
-# from the machine's own sources (its bookworm suites), its own lists and cache, so the
-# machine's apt state is never touched. The cache is trusted only through CACHE_DIR/stamp,
-# written last: it holds a digest of this script, of the toolchain files and of the exact
-# source packages (.dsc names and SHA-256), and a digest of what the prefix held when it was
-# complete. A missing or different stamp wipes the prefix and builds everything again.
+# The sources come through a private apt configuration in CACHE_DIR/apt
+# (setup/debian_sources.sh, shared with the web build): deb-src entries made from the
+# machine's own sources (its bookworm suites), its own lists and cache, so the machine's apt
+# state is never touched. The cache is trusted only through CACHE_DIR/stamp, written last: it
+# holds a digest of this script and of setup/debian_sources.sh, of the toolchain files and of
+# the exact source packages (.dsc names and SHA-256), and a digest of what the prefix held when
+# it was complete. A missing or different stamp wipes the prefix and builds everything again.
 #
 # Costs on 15 cores from an empty cache: about 55 s, most of it SDL2 (its CMake checks run one
 # by one), built beside the rest; 56 MB of sources. A run on a complete cache refreshes the
@@ -33,6 +34,7 @@ mkdir -p "$1"
 CACHE=$(cd "$1" && pwd)
 HERE=$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)
 SCRIPT=$HERE/$(basename "${BASH_SOURCE[0]}")
+SOURCES_SCRIPT=$(cd "$HERE/.." && pwd)/debian_sources.sh
 TOOLCHAIN=$HERE/mingw-toolchain.cmake
 PREFIX=$CACHE/prefix
 STAMP=$CACHE/stamp
@@ -50,100 +52,11 @@ done
 exec 9>"$CACHE/lock"
 flock 9
 
-# --- the private apt configuration ---------------------------------------------------------
+# --- the source packages --------------------------------------------------------------------
 
-APT_DIR=$CACHE/apt
-DOWNLOADS=$CACHE/downloads
-mkdir -p "$APT_DIR/sources.list.d" "$APT_DIR/lists/partial" "$APT_DIR/cache/archives/partial" "$DOWNLOADS"
-: > "$APT_DIR/sources.list"
-APT_OPTIONS=(-o "Dir::Etc::SourceList=$APT_DIR/sources.list"
-             -o "Dir::Etc::SourceParts=$APT_DIR/sources.list.d"
-             -o "Dir::State::Lists=$APT_DIR/lists"
-             -o "Dir::Cache=$APT_DIR/cache")
-# apt downloads as its own unprivileged user when run as root: let it write here.
-if [ "$(id -u)" = 0 ] && id _apt >/dev/null 2>&1; then
-  chown _apt "$APT_DIR/lists/partial" "$APT_DIR/cache/archives/partial" "$DOWNLOADS"
-fi
-
-# deb-src entries for the machine's own archives, limited to the suites of $SUITE
-# (bookworm, bookworm-updates, bookworm-security); the rest of each entry (URIs, components,
-# Signed-By, including an inline key) is kept as it stands.
-deb822_sources() {
-  awk -v suite="$SUITE" '
-    function keep(s) { return s == suite || index(s, suite "-") == 1 }
-    function flush(   i, n, parts, kept) {
-      if (nlines > 0 && enabled && has_deb) {
-        n = split(suites, parts, /[ \t]+/); kept = ""
-        for (i = 1; i <= n; i++) if (parts[i] != "" && keep(parts[i])) kept = kept " " parts[i]
-        if (kept != "") {
-          print "Types: deb-src"; print "Suites:" kept
-          for (i = 1; i <= nlines; i++) print lines[i]
-          print ""
-        }
-      }
-      nlines = 0; enabled = 1; has_deb = 0; suites = ""; field = ""
-    }
-    BEGIN { nlines = 0; enabled = 1 }
-    /^[ \t]*#/ { next }
-    /^[ \t]*$/ { flush(); next }
-    /^[ \t]/ { if (field == "suites") suites = suites " " $0; else if (field != "types") lines[++nlines] = $0; next }
-    {
-      name = tolower(substr($0, 1, index($0, ":") - 1)); value = substr($0, index($0, ":") + 1)
-      field = name
-      if (name == "types") { if (value ~ /(^|[ \t])deb([ \t]|$)/) has_deb = 1; next }
-      if (name == "suites") { suites = value; next }
-      if (name == "enabled" && value ~ /[Nn][Oo]/) enabled = 0
-      lines[++nlines] = $0
-    }
-    END { flush() }' "$@"
-}
-one_line_sources() {
-  awk -v suite="$SUITE" '
-    $1 == "deb" {
-      i = 2; options = ""
-      if ($2 ~ /^\[/) { while (i <= NF && $i !~ /\]$/) { options = options " " $i; i++ } options = options " " $i; i++ }
-      if ($(i + 1) == suite || index($(i + 1), suite "-") == 1) {
-        line = "deb-src" options
-        for (; i <= NF; i++) line = line " " $i
-        print line
-      }
-    }' "$@"
-}
-shopt -s nullglob
-deb822_files=(/etc/apt/sources.list.d/*.sources)
-list_files=(/etc/apt/sources.list /etc/apt/sources.list.d/*.list)
-shopt -u nullglob
-existing_lists=()
-for f in "${list_files[@]}"; do [ -f "$f" ] && existing_lists+=("$f"); done
-: > "$APT_DIR/sources.list.d/debian-src.sources"
-[ ${#deb822_files[@]} -eq 0 ] || deb822_sources "${deb822_files[@]}" > "$APT_DIR/sources.list.d/debian-src.sources"
-[ ${#existing_lists[@]} -eq 0 ] || one_line_sources "${existing_lists[@]}" > "$APT_DIR/sources.list"
-if [ ! -s "$APT_DIR/sources.list.d/debian-src.sources" ] && [ ! -s "$APT_DIR/sources.list" ]; then
-  die "the machine's apt sources (/etc/apt/sources.list, /etc/apt/sources.list.d) name no $SUITE suite"
-fi
-
-echo "windows-deps: refreshing the $SUITE source index"
-if ! apt-get "${APT_OPTIONS[@]}" -q update > "$APT_DIR/update.log" 2>&1 \
-   || grep -qE '^(E:|Err:|W: (Failed to fetch|Some index files))' "$APT_DIR/update.log"; then
-  if compgen -G "$APT_DIR/lists/*Sources*" >/dev/null; then
-    echo "windows-deps: WARNING: could not refresh the source index (see $APT_DIR/update.log);" \
-         "going on with the one fetched before" >&2
-  else
-    sed 's/^/  /' "$APT_DIR/update.log" >&2
-    die "could not fetch the $SUITE source index with the machine's apt sources (log: $APT_DIR/update.log)"
-  fi
-fi
-
-# The exact source packages apt would fetch now: name, size and SHA-256 of each .dsc (which
-# holds the digests of the rest).
-declare -A DSC
-for package in "${PACKAGES[@]}"; do
-  uris=$(apt-get "${APT_OPTIONS[@]}" -qq source --print-uris "$package" 2>&1) \
-    || die "no source package $package in the $SUITE index: $uris"
-  line=$(printf '%s\n' "$uris" | awk '$2 ~ /\.dsc$/ { print $2, $3, $4; exit }')
-  [ -n "$line" ] || die "apt names no .dsc for $package: $uris"
-  DSC[$package]=$line
-done
+LABEL=windows-deps
+# shellcheck source=../debian_sources.sh
+source "$SOURCES_SCRIPT"
 
 # --- the cache stamp -----------------------------------------------------------------------
 
@@ -153,6 +66,7 @@ manifest() {  # what the prefix holds: every file with its size
 wanted=$(
   echo "prefix $PREFIX"
   sha256sum "$SCRIPT" "$TOOLCHAIN" "$HERE/mingw-static-rules.cmake" "$HERE"/patches/* | sed "s|$HERE/||"
+  sha256sum "$SOURCES_SCRIPT" | sed "s|${SOURCES_SCRIPT%/*}/||"
   for package in "${PACKAGES[@]}"; do echo "source $package ${DSC[$package]}"; done
   echo "googletest $(dpkg-query -W -f='${Version}' googletest 2>/dev/null || echo unpackaged)" \
        "$(cd "$GOOGLETEST_SOURCE" && find . -type f -printf '%P %s\n' | LC_ALL=C sort | sha256sum | cut -d' ' -f1)"
