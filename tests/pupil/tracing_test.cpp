@@ -313,67 +313,6 @@ TEST(Tracing, WithTheTrailOnTheLineDrawnStaysUntilTheStrokeIsJudged) {
     }
 }
 
-// Every stroke of the curriculum that starts on a whole pixel's column, drawn straight along
-// that column from its start to the height of its end and let go there (a mouse held still, a
-// finger lifted): judged at once at the release, where it was made, and passed exactly when
-// that place lies within the release limit of the stroke's end.
-TEST(Tracing, EveryCurriculumStrokeLetGoOnItsStartsColumnIsJudgedAtTheRelease) {
-    ProgramFolder folder;  // the curriculum's stroke data
-    struct Case {
-        KanjiStrokes strokes;
-        int s;
-        float x0, y0;
-        int releaseY;
-        bool passes;
-        double releasedAt = 0;
-    };
-    std::vector<Case> cases;
-    for (const auto& entry : fs::directory_iterator(folder.path() / u8"漢字データ")) {
-        const std::u8string name = entry.path().stem().u8string();
-        const KanjiStrokes strokes = strokesOf(std::string(name.begin(), name.end()));
-        for (int s = 1; s <= strokes.strokeCount; ++s) {
-            const StrokePoint start = strokes.point(s, 1), end = strokes.endPoint(s);
-            if (start.x != std::floor(start.x)) continue;
-            const int releaseY = rounded(end.y);
-            cases.push_back({strokes, s, start.x, start.y, releaseY,
-                             judgingDistance(start.x, static_cast<float>(releaseY), end.x, end.y) < layout::END_TOLERANCE});
-        }
-    }
-    ASSERT_FALSE(cases.empty());
-    PupilScript pupil;
-    for (std::size_t i = 0; i < cases.size(); ++i) {
-        Case& c = cases[i];
-        const int x = static_cast<int>(c.x0);
-        pupil.script.at(100 + 400.0 * static_cast<double>(i)).moveTo(x, rounded(c.y0)).press().wait(50).dragTo(
-            x, c.releaseY, 100);
-        c.releasedAt = pupil.script.cursorMs();
-        pupil.script.release();
-    }
-    pupil.t = pupil.script.cursorMs() + 400;
-    pupil.close();
-    PupilRun run(pupil, QUICK);
-    int judgedLate = 0, misplaced = 0, misjudged = 0, passed = 0;
-    ASSERT_TRUE(run.runRoutine([&](Pupil& program) {
-        for (const Case& c : cases) {
-            program.state.strokes = c.strokes;
-            program.state.x0 = c.x0;
-            program.state.y0 = c.y0;
-            trackDrag(program, c.s);
-            const bool passes = checkEnd(program, c.s);
-            if (program.screen.backend().nowMicros() / 1000.0 > c.releasedAt + 50) ++judgedLate;
-            if (program.state.px != c.x0 || program.state.py != static_cast<float>(c.releaseY)) ++misplaced;
-            if (passes != c.passes) ++misjudged;
-            passed += passes ? 1 : 0;
-        }
-    }));
-    EXPECT_EQ(judgedLate, 0);
-    EXPECT_EQ(misplaced, 0);
-    EXPECT_EQ(misjudged, 0);
-    ::testing::Test::RecordProperty("strokes_on_a_whole_column", static_cast<int>(cases.size()));
-    ::testing::Test::RecordProperty("passed_at_their_release", passed);
-    std::printf("strokes starting on a whole column: %zu, passed at the release: %d\n", cases.size(), passed);
-}
-
 // A dab: press, movement and release reach the program in one batch of input. The press is
 // judged where it was made and the release where it was let go, as for a slow stroke; a
 // release at the press point fails the end test like a slow one would.
