@@ -274,6 +274,13 @@ TEST_F(WineInstaller, AnUpgradeKeepsAChangedSettingsFileAndRemovalWithPurgeLeave
     fs::remove_all(work);
 }
 
+// The set-up's log of the PC's account, UTF-8; "" when there is none.
+std::string setupLog(const WinePc& pc) {
+    for (const auto& entry : fs::recursive_directory_iterator(pc.c() / "users"))
+        if (entry.path().filename() == "mojitan-setup.log") return utf8FromUtf16le(fileBytes(entry.path()));
+    return "";
+}
+
 TEST_F(WineInstaller, BadCommandLinesAndADamagedListChangeNothing) {
     WinePc pc("refusals");
     ASSERT_TRUE(pc.ready());
@@ -285,7 +292,12 @@ TEST_F(WineInstaller, BadCommandLinesAndADamagedListChangeNothing) {
     for (const auto& options : refused) {
         std::vector<std::string> argv{installer().string(), "/S"};
         argv.insert(argv.end(), options.begin(), options.end());
-        EXPECT_EQ(pc.run(argv), 3) << options.front();
+        const std::string logged = setupLog(pc);
+        int code = pc.run(argv);
+        // A start that never reached the set-up's script (exit 1 and no line in its log) was
+        // seen once in some hundreds of these starts under wine: that start is made once more.
+        if (code == 1 && setupLog(pc) == logged) code = pc.run(argv);
+        EXPECT_EQ(code, 3) << options.front() << ": " << setupLog(pc).substr(logged.size());
     }
     expectNothingInstalled(pc);
     EXPECT_FALSE(fs::exists(pc.settingsFile().parent_path()));
@@ -309,13 +321,6 @@ TEST_F(WineInstaller, BadCommandLinesAndADamagedListChangeNothing) {
     writeBytes(list, intact);
     EXPECT_EQ(pc.uninstall(), 0);
     expectNothingInstalled(pc);
-}
-
-// The set-up's log of the PC's account, UTF-8; "" when there is none.
-std::string setupLog(const WinePc& pc) {
-    for (const auto& entry : fs::recursive_directory_iterator(pc.c() / "users"))
-        if (entry.path().filename() == "mojitan-setup.log") return utf8FromUtf16le(fileBytes(entry.path()));
-    return "";
 }
 
 TEST_F(WineInstaller, OptionsInAnyCaseAndASilentRunNeverWaitsInABox) {
