@@ -14,6 +14,7 @@
 #include "shared/files/failure.h"
 #include "shared/files/paths.h"
 #include "shared/files/safe_open.h"
+#include "shared/screen/image_file.h"
 
 namespace mojitan {
 
@@ -63,23 +64,11 @@ std::string bmpHeaderProblem(SDL_RWops* stream) {
 
 } // namespace
 
-Image::Image(int width, int height, std::vector<Rgb> pixels)
-    : width_(width), height_(height), pixels_(std::move(pixels)) {
-    if (width < 0 || height < 0 ||
-        pixels_.size() != static_cast<std::size_t>(width) * static_cast<std::size_t>(height))
-        throw std::invalid_argument("image pixels do not match its size");
-}
-
 Image loadImage(std::string_view cp932Path, std::source_location step) {
-    const std::filesystem::path file = nativePath(cp932Path, step);
-    std::error_code error;
-    const auto status = std::filesystem::status(file, error);
-    if (!std::filesystem::exists(status)) fail(FailureCode::NOT_FOUND, step, file.string());
-    if (std::filesystem::is_directory(status)) fail(FailureCode::NOT_FOUND, step, file.string() + " is a folder");
-
-    // Opened without blocking and only as a regular file (a FIFO of this name must not freeze
-    // the window); SDL then reads no more than the checked headers ask for.
-    FileHandle opened = openFileToRead(file, step);
+    // SDL reads no more than the checked headers ask for.
+    OpenedImageFile image = openImageFile(cp932Path, step);
+    const std::filesystem::path& file = image.path;
+    FileHandle& opened = image.handle;
     std::FILE* stdioFile = ::fdopen(opened.get(), "rb");
     if (!stdioFile) fail(FailureCode::OUT_OF_MEMORY, step, file.string() + ": no stream for the file");
     opened.release();

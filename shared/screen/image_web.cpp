@@ -15,6 +15,7 @@
 #include "shared/files/file_io.h"
 #include "shared/files/paths.h"
 #include "shared/files/safe_open.h"
+#include "shared/screen/image_file.h"
 
 namespace mojitan {
 
@@ -175,23 +176,12 @@ Decoded decodeBmp(const std::vector<std::uint8_t>& file) {
 
 } // namespace
 
-Image::Image(int width, int height, std::vector<Rgb> pixels)
-    : width_(width), height_(height), pixels_(std::move(pixels)) {
-    if (width < 0 || height < 0 ||
-        pixels_.size() != static_cast<std::size_t>(width) * static_cast<std::size_t>(height))
-        throw std::invalid_argument("image pixels do not match its size");
-}
-
 Image loadImage(std::string_view cp932Path, std::source_location step) {
-    const std::filesystem::path file = nativePath(cp932Path, step);
-    std::error_code error;
-    const auto status = std::filesystem::status(file, error);
-    if (!std::filesystem::exists(status)) fail(FailureCode::NOT_FOUND, step, file.string());
-    if (std::filesystem::is_directory(status)) fail(FailureCode::NOT_FOUND, step, file.string() + " is a folder");
-
-    // Opened only as a regular file, as everywhere; read whole within the largest picture's
-    // bound (32 bits a pixel and a little more for the headers).
-    FileHandle opened = openFileToRead(file, step);
+    // Read whole within the largest picture's bound (32 bits a pixel and a little more for
+    // the headers).
+    OpenedImageFile image = openImageFile(cp932Path, step);
+    const std::filesystem::path& file = image.path;
+    const FileHandle& opened = image.handle;
     const std::int64_t length = fileSizeOf(opened.get());
     constexpr std::int64_t LARGEST_FILE = LARGEST_IMAGE_PIXELS * 4 + 64 * 1024;
     if (length < 0) fail(FailureCode::FILE_SYSTEM_ERROR, step, file.string() + ": its size cannot be read");
