@@ -118,9 +118,14 @@ public:
     int uninstall(const std::string& options = "") const {
         const int code = runBatch(options.empty() ? QUIET_UNINSTALL
                                                   : replaced(QUIET_UNINSTALL, " /S ", " /S " + options + " "));
-        // the uninstaller's own file goes a moment after the program that waited has ended
-        for (int i = 0; i < 50 && fs::exists(programFolder() / "uninstall.exe"); ++i)
-            std::this_thread::sleep_for(std::chrono::milliseconds(100));
+        // The uninstaller's own file goes a moment after the program that waited has ended, and
+        // then the folder if nothing else is in it.
+        const auto removalPending = [this] {
+            std::error_code ignored;
+            return fs::exists(programFolder() / "uninstall.exe", ignored) ||
+                   (fs::is_directory(programFolder(), ignored) && fs::is_empty(programFolder(), ignored));
+        };
+        for (int i = 0; i < 50 && removalPending(); ++i) std::this_thread::sleep_for(std::chrono::milliseconds(100));
         return code;
     }
     // The Apps & features entry as `reg export` writes it, "" when there is none.
